@@ -1,0 +1,49 @@
+// Pitch tracker: the voice pitch every 10 ms hop, in semitones above 55 Hz,
+// estimated with the YIN difference function (de Cheveigné & Kawahara 2002) on
+// a 70..900 Hz band-limited copy of the signal, kept in a 60 s ring.
+#pragma once
+
+#include <cstdint>
+
+namespace kw {
+
+constexpr float NoPitch = -99.0f;          // stored for a hop without a trustworthy pitch
+constexpr float kUnvoicedBelow = -50.0f;   // consumers: a value below this is unvoiced
+constexpr int32_t kPitchHistoryHops = 6000;
+constexpr int32_t kPitchBufferSamples = 880;
+constexpr int32_t kPitchWindowSamples = 400;
+constexpr int32_t kMaxLagLimit = 280;
+
+struct Biquad {
+  double b0, b1, b2, a1, a2;  // normalised by a0
+  double x1, x2, y1, y2;      // state, direct form I
+};
+
+// A single, statically allocated object with no heap parts.
+struct PitchTracker {
+  int32_t sampleRate;      // always 16000 in the program
+  int32_t hopSize;         // sampleRate / 100
+  int32_t minLag;          // sampleRate / 420 (38 at 16 kHz)
+  int32_t maxLag;          // min(sampleRate / 58, 280) (275 at 16 kHz)
+  Biquad highPass;         // 70 Hz
+  Biquad lowPass;          // 900 Hz, fed by highPass
+  float buffer[kPitchBufferSamples];  // most recent filtered samples, oldest first
+  int32_t bufferedCount;   // 0..880
+  int32_t samplesSinceHop;
+  double noiseFloorDb;     // init -70, never below -90
+  double levelDb;          // level of the last analysed window (init -100)
+  int64_t hopCount;        // hops completed since init; hop k in slot k mod 6000
+  float history[kPitchHistoryHops];  // semitones above 55 Hz (0..~36.4) or NoPitch
+
+  void init(int32_t sampleRateHz);
+  // Consumes count samples; count < 1 does nothing. Writes one history value
+  // every hopSize samples.
+  void process(const int16_t* samples, int32_t count);
+  // Value of hop hopCount - 1 - age (age 0 = newest); NoPitch when that hop does
+  // not exist or age > 5989.
+  float valueAt(int32_t age) const;
+  // Value of hop k (0 <= k < hopCount, at most 6000 back).
+  float hop(int64_t k) const { return history[k % kPitchHistoryHops]; }
+};
+
+}  // namespace kw

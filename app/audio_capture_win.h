@@ -1,0 +1,22 @@
+// Wave input at 16 kHz mono 16-bit, eight queued 50 ms buffers.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace kw {
+
+// Opens device deviceId (-1 = WAVE_MAPPER) with the main window as callback
+// target and starts recording; false when the open fails.
+bool OpenWaveIn(int32_t deviceId);
+// Resets, unprepares and closes the open device; does nothing when none is open.
+void CloseWaveIn();
+// MM_WIM_DATA: wParam = device handle, lParam = the filled header.
+void OnWaveData(WPARAM wParam, LPARAM lParam);
+// Start-up: finds the saved microphone name among the devices (sets deviceId).
+void LookUpSavedMicrophone();
+// WM_COMMAND 1000..1099 from the microphone submenu.
+void OnMicrophoneChoice(int id);
+
+}  // namespace kw

@@ -1,0 +1,31 @@
+// Process-wide handles and the one program state of the Win32 program.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+
+namespace kw {
+
+extern AppState g_app;           // the whole display and mode state
+extern HINSTANCE g_instance;
+extern HWND g_mainWindow;
+extern HWND g_settingsWindow;    // null while the settings window is closed
+
+// The platform seam of the decisions: settings file, wave input, message boxes.
+Host& Win32Host();
+
+// Requests a repaint of the whole client area without erasing.
+void InvalidateMainWindow();
+
+// UTF-8 (the core's texts) to UTF-16 for the platform, and back.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// Message box owned by `owner`; kind chooses icon and buttons.
+Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text);
+
+}  // namespace kw

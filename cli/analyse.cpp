@@ -1,0 +1,4 @@
+#include "cli/analyse.h"
+namespace kw {
+int analyseMain(int, char**) { return 2; }
+}  // namespace kw

@@ -1,0 +1,3 @@
+#include "cli/analyse.h"
+
+int main(int argc, char** argv) { return kw::analyseMain(argc, argv); }
