@@ -34,4 +34,33 @@ int computeMelodyStats(const PitchTracker& tracker, double seconds, MelodyStats&
 void updateMelody(MelodyDisplay& melody, const PitchTracker& tracker, double messfensterSeconds,
                   double melodieUnten, double melodieOben, bool speaking);
 
+// --- What the melody panel shows (drawn by the painting) ---
+
+// "Melodie: monoton" etc.; for NoVerdict "Melodie: misst …" while the lamp is
+// in a rate state, otherwise "Melodie".
+const char* melodyTitle(MelodyVerdict verdict, LampState lamp);
+// The spread the panel shows: currentSpread with a verdict, else lastSpread.
+double shownSpread(const MelodyDisplay& melody);
+// "–" when the shown spread is below 0, else "2,3 HT  ·  ≈ 140 Hz".
+std::string melodyValueText(const MelodyDisplay& melody);
+// Position on the 0..8 semitone melody scale: clamp(v / 8, 0, 1).
+double melodyScaleFraction(double semitones);
+
+// Centre of the dot curve in semitones: from voicePitchHz when it is above 0
+// and gives a centre of at least 0, else the median of the recent voiced values
+// (ages 0, 12, ..., 792; at most 64); -1 when there is none.
+double dotCurveCentre(const PitchTracker& tracker, double voicePitchHz);
+
+constexpr int32_t kDotCurveHops = 800;     // 8 s
+constexpr int32_t kDotCurveMaxDots = 400;  // every second hop
+struct DotCurve {
+  int32_t count = 0;
+  // Horizontal position as the fraction a / 800 measured from the right edge
+  // (0 = newest), and the deviation clamp((p - centre) / 8, -1, 1) (+1 = top).
+  float ageFraction[kDotCurveMaxDots];
+  float deviation[kDotCurveMaxDots];
+};
+// The dots of the last 8 s around `centre`; none when centre < 0.
+void dotCurve(const PitchTracker& tracker, double centre, DotCurve& out);
+
 }  // namespace kw
