@@ -1,0 +1,164 @@
+#include "app/app_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "app/number_text.h"
+
+namespace kw {
+namespace {
+
+SettingTexts textsWith(std::initializer_list<std::pair<SettingKey, const char*>> values) {
+  SettingTexts texts;
+  for (const auto& [key, text] : values) texts[static_cast<std::size_t>(key)] = utf8ToUtf16(text);
+  return texts;
+}
+
+TEST(AppSettings, MissingFileGivesTheDefaults) {
+  const AppSettings s = settingsFromTexts(SettingTexts{});
+  EXPECT_EQ(s.Untergrenze, 3.5);
+  EXPECT_EQ(s.Obergrenze, 5.0);
+  EXPECT_EQ(s.Messfenster, 10.0);
+  EXPECT_EQ(s.MelodieUnten, 2.0);
+  EXPECT_EQ(s.MelodieOben, 5.0);
+  EXPECT_TRUE(s.Vordergrund);
+  EXPECT_TRUE(s.MelodieAnzeigen);
+  EXPECT_TRUE(mikrofonName(s).empty());
+  EXPECT_EQ(s.X, 0);
+  EXPECT_EQ(s.Y, 0);
+  EXPECT_EQ(s.B, 0);
+  EXPECT_EQ(s.H, 0);
+}
+
+TEST(AppSettings, RepairRulesUseTheValuesRepairedBeforeThem) {
+  struct Case {
+    std::initializer_list<std::pair<SettingKey, const char*>> texts;
+    double unter, ober, fenster, mUnten, mOben;
+  };
+  using K = SettingKey;
+  const Case cases[] = {
+      {{{K::Untergrenze, "0.5"}}, 3.5, 5.0, 10, 2, 5},
+      {{{K::Untergrenze, "9"}}, 9.0, 10.5, 10, 2, 5},  // the default upper bound no longer fits
+      {{{K::Untergrenze, "9.01"}}, 3.5, 5.0, 10, 2, 5},
+      {{{K::Untergrenze, "6"}, {K::Obergrenze, "5"}}, 6.0, 7.5, 10, 2, 5},
+      {{{K::Obergrenze, "12"}}, 3.5, 12.0, 10, 2, 5},
+      {{{K::Obergrenze, "12.5"}}, 3.5, 5.0, 10, 2, 5},
+      {{{K::Messfenster, "4.9"}}, 3.5, 5.0, 10, 2, 5},
+      {{{K::Messfenster, "60"}}, 3.5, 5.0, 10, 2, 5},
+      {{{K::Messfenster, "55"}}, 3.5, 5.0, 55, 2, 5},
+      {{{K::MelodieUnten, "0.2"}}, 3.5, 5.0, 10, 2, 5},
+      {{{K::MelodieOben, "2"}}, 3.5, 5.0, 10, 2, 5},
+      {{{K::MelodieUnten, "10"}, {K::MelodieOben, "15"}}, 3.5, 5.0, 10, 10, 15},
+      {{{K::MelodieUnten, "10"}}, 3.5, 5.0, 10, 10, 13},
+      {{{K::Untergrenze, "3,5"}}, 3.0, 5.0, 10, 2, 5},  // a comma ends the number
+      {{{K::Untergrenze, "abc"}}, 3.5, 5.0, 10, 2, 5},   // no number reads as 0, then repaired
+      {{{K::Untergrenze, "1.0"}, {K::Obergrenze, "1.0"}}, 1.0, 2.5, 10, 2, 5},
+  };
+  for (const Case& c : cases) {
+    const AppSettings s = settingsFromTexts(textsWith(c.texts));
+    EXPECT_EQ(s.Untergrenze, c.unter);
+    EXPECT_EQ(s.Obergrenze, c.ober);
+    EXPECT_EQ(s.Messfenster, c.fenster);
+    EXPECT_EQ(s.MelodieUnten, c.mUnten);
+    EXPECT_EQ(s.MelodieOben, c.mOben);
+  }
+}
+
+TEST(AppSettings, SwitchesAreOnUnlessTheNumberIsExactlyZero) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true}, {"1.00", true}, {"2", true}, {"0", false}, {"0.00", false}, {"nein", false}, {"-0", false},
+  };
+  for (const auto& [text, on] : cases) {
+    const AppSettings s = settingsFromTexts(textsWith({{SettingKey::Vordergrund, text}, {SettingKey::MelodieAnzeigen, text}}));
+    EXPECT_EQ(s.Vordergrund, on) << text;
+    EXPECT_EQ(s.MelodieAnzeigen, on) << text;
+  }
+}
+
+TEST(AppSettings, CoordinatesAreTruncatedAndPinnedTo32Bits) {
+  const AppSettings s = settingsFromTexts(textsWith(
+      {{SettingKey::X, "8.75"}, {SettingKey::Y, "-5.5"}, {SettingKey::B, "1e999"}, {SettingKey::H, "-3000000000"}}));
+  EXPECT_EQ(s.X, 8);
+  EXPECT_EQ(s.Y, -5);
+  EXPECT_EQ(s.B, INT32_MAX);
+  EXPECT_EQ(s.H, INT32_MIN);
+}
+
+TEST(AppSettings, DamagedNumbersNeverLeaveNanOrInfinity) {
+  // A NaN would pass every repair rule (all comparisons false).
+  for (const char* bad : {"nan", "inf", "-inf", "1e999", "-1e999", "0x10", "infinity"}) {
+    SettingTexts texts;
+    for (auto key : {SettingKey::Untergrenze, SettingKey::Obergrenze, SettingKey::Messfenster,
+                     SettingKey::MelodieUnten, SettingKey::MelodieOben}) {
+      texts[static_cast<std::size_t>(key)] = utf8ToUtf16(bad);
+    }
+    const AppSettings s = settingsFromTexts(texts);
+    for (double v : {s.Untergrenze, s.Obergrenze, s.Messfenster, s.MelodieUnten, s.MelodieOben}) {
+      EXPECT_TRUE(std::isfinite(v)) << bad;
+    }
+    EXPECT_GE(s.Untergrenze, 1.0) << bad;
+    EXPECT_LE(s.Obergrenze, 12.0) << bad;
+    EXPECT_GT(s.Obergrenze, s.Untergrenze) << bad;
+    EXPECT_GE(s.Messfenster, 5.0) << bad;
+    EXPECT_LE(s.Messfenster, 55.0) << bad;
+  }
+}
+
+TEST(AppSettings, SaveTextsAreTwoDecimalNumbersInKeyOrder) {
+  AppSettings s;
+  s.X = 96;
+  s.Y = 64;
+  s.B = -8;
+  s.H = 444;
+  s.Vordergrund = false;
+  s.Untergrenze = 3.456;  // held exactly during the run, rounded in the file
+  setMikrofonName(s, u"Mikrofon (USB) – Grün Ω");
+  const SettingTexts t = settingsToTexts(s);
+  const char* expected[] = {"3.46", "5.00", "10.00", "0.00", "2.00", "5.00",
+                            "1.00", "Mikrofon (USB) – Grün Ω", "96.00", "64.00", "-8.00", "444.00"};
+  for (int k = 0; k < kSettingKeyCount; ++k) EXPECT_EQ(utf16ToUtf8(t[k]), expected[k]) << k;
+  EXPECT_EQ(utf16ToUtf8(kSettingKeyNames[3]), "Vordergrund");
+}
+
+TEST(AppSettings, SavedTextsLoadBackToTheSameRecord) {
+  AppSettings s;
+  s.Untergrenze = 4.2;
+  s.Obergrenze = 5.9;
+  s.Messfenster = 12;
+  s.MelodieUnten = 1.5;
+  s.MelodieOben = 6.5;
+  s.MelodieAnzeigen = false;
+  s.X = -8;
+  s.Y = 10;
+  s.B = 1912;
+  s.H = 1200;
+  setMikrofonName(s, u"Mikrofonarray (Intel Smart Soun");  // 31 characters, the longest reported
+  const AppSettings back = settingsFromTexts(settingsToTexts(s));
+  EXPECT_EQ(back.Untergrenze, 4.2);
+  EXPECT_EQ(back.Obergrenze, 5.9);
+  EXPECT_EQ(back.Messfenster, 12);
+  EXPECT_EQ(back.MelodieUnten, 1.5);
+  EXPECT_EQ(back.MelodieOben, 6.5);
+  EXPECT_FALSE(back.MelodieAnzeigen);
+  EXPECT_TRUE(back.Vordergrund);
+  EXPECT_EQ(mikrofonName(back), mikrofonName(s));
+  EXPECT_EQ(back.X, -8);
+  EXPECT_EQ(back.B, 1912);
+}
+
+TEST(AppSettings, LongTextsAreCutTo63Characters) {
+  const std::string longName(200, 'x');
+  const AppSettings s = settingsFromTexts(textsWith({{SettingKey::Mikrofon, longName.c_str()}}));
+  EXPECT_EQ(mikrofonName(s).size(), 63u);
+  // A 1 MB line of digits is cut before it is read: 63 digits of 9 are 1e63,
+  // far above every bound, and repaired.
+  const std::string digits(1 << 20, '9');
+  const AppSettings t = settingsFromTexts(textsWith({{SettingKey::Untergrenze, digits.c_str()}}));
+  EXPECT_EQ(t.Untergrenze, 3.5);
+}
+
+}  // namespace
+}  // namespace kw
