@@ -1,7 +1,209 @@
-// placeholder, replaced by the real implementation
 #include "analysis/syllable_detector.h"
+
+#include <cmath>
+#include <cstring>
+
 namespace kw {
-void SyllableDetector::init(int32_t) {}
-void SyllableDetector::process(const int16_t*, int32_t) {}
-double SyllableDetector::articulationRate(double, double*, double*) const { return -1; }
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kCentreHz = 900.0;   // middle of the voice's energy band
+constexpr double kTwoQ = 1.2;         // Q = 0.6: the pass band spans more than an octave
+constexpr double kPowerEpsilon = 1e-12;  // keeps log10 finite; digital silence reads -120 dB
+constexpr double kSpeechMinDb = -58.0;   // quieter than this is never speech, whatever the floor
+constexpr double kThresholdAboveFloorDb = 12.0;
+constexpr double kFloorMinDb = -90.0;
+constexpr double kNucleusProminenceDb = 3.0;
+constexpr int64_t kNucleusMinDistance = 9;  // frames: at most ~11 syllables per second
+constexpr int64_t kMaxBridgedGap = 24;      // frames (240 ms): a longer silence is a pause
+constexpr int64_t kMaxRateFrames = 5950;    // 59.5 s: the query stays clear of the slot being overwritten
+
+inline uint8_t& slotOf(SyllableDetector& d, int64_t frame) { return d.history[frame % kHistoryFrames]; }
+
+// Everything that happens once per 10 ms frame. Kept out of the sample loop so
+// that the loop itself is nothing but the filter and the energy sum.
+void completeFrame(SyllableDetector& d) {
+  const int64_t f = d.frameCount;
+  const double meanSquare = d.frameEnergy / d.frameFill;
+  // Smoothing over about two frames steadies the level of a single syllable
+  // without smearing neighbouring syllables into each other.
+  d.smoothedPower = 0.4 * meanSquare + 0.6 * d.smoothedPower;
+  const double level = 10.0 * std::log10(d.smoothedPower + kPowerEpsilon);
+  d.levelDb = level;
+
+  // The floor drops within a few frames when the room gets quieter, but only
+  // creeps upwards (about 20 s), so that speech itself does not lift it much.
+  if (d.noiseFloorDb > level) {
+    d.noiseFloorDb += 0.2 * (level - d.noiseFloorDb);
+  } else {
+    d.noiseFloorDb += 0.0005 * (level - d.noiseFloorDb);
+  }
+  if (d.noiseFloorDb < kFloorMinDb) d.noiseFloorDb = kFloorMinDb;
+  const double threshold = d.noiseFloorDb + kThresholdAboveFloorDb;
+
+  const bool speech = level > threshold && level > kSpeechMinDb;
+  if (speech) {
+    // A short dip between two speech frames (a plosive, a consonant) belongs to
+    // the speaking time. It can only be judged once speech resumes.
+    const int64_t distance = f - d.lastSpeechFrame;
+    if (distance >= 2 && distance <= kMaxBridgedGap + 1) {
+      for (int64_t g = d.lastSpeechFrame + 1; g < f; ++g) slotOf(d, g) |= Bridged;
+    }
+    d.lastSpeechFrame = f;
+  }
+
+  // Peak picker with a 3 dB hysteresis: a maximum is a nucleus once the level
+  // has fallen clearly below it; a new rise starts only clearly above the
+  // minimum in between. Only strictly higher (lower) levels move the extreme,
+  // so on a plateau its first frame stays.
+  if (d.peakRising) {
+    if (level > d.extremeDb) {
+      d.extremeDb = level;
+      d.extremeFrame = f;
+    } else if (level < d.extremeDb - kNucleusProminenceDb) {
+      // The threshold is the one of the confirming frame. The age limit keeps
+      // a mark from landing in a slot that already holds a newer frame.
+      if (d.extremeDb > threshold && d.extremeDb > kSpeechMinDb &&
+          d.extremeFrame - d.lastNucleusFrame >= kNucleusMinDistance && f - d.extremeFrame < kHistoryFrames) {
+        slotOf(d, d.extremeFrame) |= Nucleus;
+        d.lastNucleusFrame = d.extremeFrame;
+      }
+      d.peakRising = 0;
+      d.extremeDb = level;
+      d.extremeFrame = f;
+    }
+  } else {
+    if (level < d.extremeDb) {
+      d.extremeDb = level;
+      d.extremeFrame = f;
+    } else if (level > d.extremeDb + kNucleusProminenceDb) {
+      d.peakRising = 1;
+      d.extremeDb = level;
+      d.extremeFrame = f;
+    }
+  }
+
+  uint8_t& slot = slotOf(d, f);
+  slot = static_cast<uint8_t>((slot & Nucleus) | (speech ? Speech : 0));
+  // The next slot still holds the frame of 60 s ago: clear it before it is reused.
+  slotOf(d, f + 1) = 0;
+  d.frameCount = f + 1;
+  d.frameEnergy = 0.0;
+  d.frameFill = 0;
+}
+
+}  // namespace
+
+void SyllableDetector::init(int32_t sampleRateHz) {
+  std::memset(this, 0, sizeof *this);
+  sampleRate = sampleRateHz;
+  hopSize = sampleRateHz / kFramesPerSecond;
+
+  // Band-pass biquad with 0 dB peak gain (Audio EQ Cookbook): 0 dB at 900 Hz,
+  // falling off on both sides, so hum and hiss count little.
+  const double w0 = 2.0 * kPi * kCentreHz / sampleRateHz;
+  const double alpha = std::sin(w0) / kTwoQ;
+  const double a0 = 1.0 + alpha;
+  b0 = alpha / a0;
+  b1 = 0.0;
+  b2 = -alpha / a0;
+  a1 = -2.0 * std::cos(w0) / a0;
+  a2 = (1.0 - alpha) / a0;
+
+  noiseFloorDb = -70.0;
+  levelDb = -100.0;
+  peakRising = 1;
+  extremeDb = -200.0;
+  extremeFrame = 0;
+  frameCount = 0;
+  // Frames "long ago": the first nucleus passes the distance rule, the first
+  // speech frame bridges no gap, and the time since speech reads ~1000 s.
+  lastNucleusFrame = -1000;
+  lastSpeechFrame = -100000;
+}
+
+void SyllableDetector::process(const int16_t* samples, int32_t count) {
+  if (count < 1) return;
+  // The filter state and the partial frame live in the object between calls,
+  // so a frame may span any number of calls with identical results; inside
+  // the loop they are held in locals.
+  double fx1 = x1, fx2 = x2, fy1 = y1, fy2 = y2, energy = frameEnergy;
+  int32_t fill = frameFill;
+  for (int32_t i = 0; i < count; ++i) {
+    ++fill;
+    const double x = samples[i] / 32768.0;
+    const double y = b0 * x + b1 * fx1 + b2 * fx2 - a1 * fy1 - a2 * fy2;
+    fx2 = fx1;
+    fx1 = x;
+    fy2 = fy1;
+    fy1 = y;
+    energy += y * y;
+    if (fill >= hopSize) {
+      frameEnergy = energy;
+      frameFill = fill;
+      completeFrame(*this);
+      energy = 0.0;
+      fill = 0;
+    }
+  }
+  x1 = fx1;
+  x2 = fx2;
+  y1 = fy1;
+  y2 = fy2;
+  frameEnergy = energy;
+  frameFill = fill;
+}
+
+double SyllableDetector::articulationRate(double windowSeconds, double* speechSeconds,
+                                          double* secondsSinceSpeech) const {
+  const int64_t end = frameCount;
+  // Truncated toward zero; the limit is applied in double first so that no
+  // window value can overflow the conversion (a NaN or a negative window
+  // covers no frame, which is what truncation would give for -1 < W < 0 too).
+  const double scaled = windowSeconds * 100.0;
+  int64_t n = 0;
+  if (scaled >= static_cast<double>(kMaxRateFrames)) {
+    n = kMaxRateFrames;
+  } else if (scaled >= 1.0) {
+    n = static_cast<int64_t>(scaled);
+  }
+  int64_t start = end - n;
+  if (start < 0) start = 0;
+
+  if (secondsSinceSpeech) *secondsSinceSpeech = static_cast<double>(end - 1 - lastSpeechFrame) / 100.0;
+
+  if (start > end - 1) {
+    if (speechSeconds) *speechSeconds = 0.0;
+    return -1.0;
+  }
+
+  // Walk the ring in at most two contiguous pieces.
+  int64_t speechFrames = 0;
+  int64_t nuclei = 0;
+  auto count = [&](int32_t from, int32_t to) {
+    int32_t s = 0, k = 0;
+    for (int32_t i = from; i < to; ++i) {
+      const uint32_t flags = history[i];
+      s += static_cast<int32_t>((flags | (flags >> 2)) & 1u);  // Speech or Bridged
+      k += static_cast<int32_t>((flags >> 1) & 1u);            // Nucleus
+    }
+    speechFrames += s;
+    nuclei += k;
+  };
+  const int32_t first = static_cast<int32_t>(start % kHistoryFrames);
+  const int32_t length = static_cast<int32_t>(end - start);
+  if (first + length <= kHistoryFrames) {
+    count(first, first + length);
+  } else {
+    count(first, kHistoryFrames);
+    count(0, first + length - kHistoryFrames);
+  }
+
+  const double speech = static_cast<double>(speechFrames) / 100.0;
+  if (speechSeconds) *speechSeconds = speech;
+  if (speech < 2.0) return -1.0;
+  return static_cast<double>(nuclei) / speech;
+}
+
 }  // namespace kw
