@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the native core tests, the analyser's
+# tests, the Windows build of the core tests under Wine, and the tests of the
+# real kadenzwacht.exe under Wine on a virtual display with a virtual microphone.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${KW_BUILD_DIR:-$root/build}"
+jobs="$(nproc)"
+cd "$root"
+
+bash scripts/setup-debian.sh test
+
+summary=()
+run_ctest() {  # name, build dir, extra ctest args...
+  local name="$1" dir="$2"
+  shift 2
+  local log="$dir/ctest.log"
+  local rc=0
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log" || rc=$?
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)"
+  summary+=("$name: ${line:-no result}")
+  return $rc
+}
+
+echo "== Native build (core, analyser, tests, benchmarks)"
+cmake -S . -B "$out/native" -G Ninja -DKW_WERROR=ON >/dev/null
+ninja -C "$out/native"
+
+echo "== Windows build (MinGW-w64: kadenzwacht.exe and the core tests)"
+cmake -S . -B "$out/windows" -G Ninja -DKW_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+ninja -C "$out/windows"
+
+status=0
+echo "== Native tests"
+run_ctest native "$out/native" || status=1
+
+echo "== Windows tests under Wine"
+export WINEDEBUG=-all
+export WINEPREFIX="$out/windows/wineprefix-console"
+export KW_ANALYSE="$out/native/cli/kadenzwacht-analyse"
+export KW_ARTEFACTS="$out/wine-artefacts"
+mkdir -p "$KW_ARTEFACTS"
+if [ ! -d "$WINEPREFIX" ]; then
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i </dev/null >/dev/null 2>&1 || true
+fi
+run_ctest windows "$out/windows" || status=1
+wineserver -k 2>/dev/null || true
+
+echo
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
+passed=0
+failed=0
+for s in "${summary[@]}"; do
+  if [[ "$s" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    status=1
+  fi
+done
+[ -d "$KW_ARTEFACTS" ] && echo "Screenshots of the Wine tests: $KW_ARTEFACTS"
+echo "$passed passed, $failed failed"
+exit $status
