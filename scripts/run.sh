@@ -11,21 +11,21 @@ cd "$root"
 
 case "$(uname -s)" in
   MINGW* | MSYS* | CYGWIN*)
-    cmake -S . -B "$out/windows" -G Ninja -DBUILD_TESTING=OFF >/dev/null
-    ninja -C "$out/windows" kadenzwacht
-    exec "$out/windows/kadenzwacht.exe"
+    cmake -S . -B "$out/windows-app" -G Ninja -DBUILD_TESTING=OFF >/dev/null
+    ninja -C "$out/windows-app" kadenzwacht
+    exec "$out/windows-app/kadenzwacht.exe"
     ;;
 esac
 
 bash scripts/setup-debian.sh run
-cmake -S . -B "$out/windows" -G Ninja -DBUILD_TESTING=OFF \
+cmake -S . -B "$out/windows-app" -G Ninja -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-ninja -C "$out/windows" kadenzwacht
+ninja -C "$out/windows-app" kadenzwacht
 
 if [ -n "${DISPLAY:-}" ]; then
   export WINEDEBUG="${WINEDEBUG:--all}"
-  exec wine "$out/windows/kadenzwacht.exe"
+  exec wine "$out/windows-app/kadenzwacht.exe"
 fi
 
 echo "No display found: running Kadenzwacht on a virtual display with a virtual microphone."
-exec bash tests/wine/demo.sh "$out/windows/kadenzwacht.exe"
+exec bash tests/wine/demo.sh "$out/windows-app/kadenzwacht.exe"
