@@ -33,9 +33,24 @@ cmake -S . -B "$out/windows" -G Ninja -DKW_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 ninja -C "$out/windows"
 
+echo "== Native build with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B "$out/sanitize" -G Ninja -DKW_WERROR=ON -DKW_SANITIZE=ON >/dev/null
+ninja -C "$out/sanitize"
+
 status=0
 echo "== Native tests"
 run_ctest native "$out/native" || status=1
+
+echo "== Native tests under the sanitizers"
+run_ctest sanitize "$out/sanitize" || status=1
+
+echo "== Fuzzing (${KW_FUZZ_SECONDS:-30} s per target)"
+if KW_BUILD_DIR="$out" bash scripts/fuzz.sh; then
+  summary+=("fuzz: passed")
+else
+  summary+=("fuzz: FAILED")
+  status=1
+fi
 
 echo "== Windows tests under Wine"
 export WINEDEBUG=-all
@@ -55,7 +70,11 @@ printf '%s\n' "${summary[@]}"
 passed=0
 failed=0
 for s in "${summary[@]}"; do
-  if [[ "$s" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+  if [[ "$s" == "fuzz: passed" ]]; then
+    passed=$((passed + 1))
+  elif [[ "$s" == "fuzz: FAILED" ]]; then
+    failed=$((failed + 1))
+  elif [[ "$s" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
     failed=$((failed + BASH_REMATCH[1]))
     passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
   else
