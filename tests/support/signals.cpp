@@ -82,4 +82,15 @@ Samples concat(const std::vector<Samples>& parts) {
   return out;
 }
 
+Samples sweep(double startHz, double endHz, double amplitude, double seconds, int rate) {
+  Samples out(count(seconds, rate));
+  const double growth = std::log(endHz / startHz) / static_cast<double>(out.size());
+  double phase = 0.0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = toSample(amplitude * std::sin(phase));
+    phase += 2 * kPi * startHz * std::exp(growth * static_cast<double>(i)) / rate;
+  }
+  return out;
+}
+
 }  // namespace kw::test

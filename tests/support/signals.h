@@ -24,5 +24,7 @@ Samples speechLike(double seconds, double syllablesPerSecond, double pitchHz = 1
                    unsigned seed = 7, int sampleRate = 16000);
 // Concatenation.
 Samples concat(const std::vector<Samples>& parts);
+// Sine whose frequency glides exponentially from startHz to endHz.
+Samples sweep(double startHz, double endHz, double amplitude, double seconds, int sampleRate = 16000);
 
 }  // namespace kw::test
