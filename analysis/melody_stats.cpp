@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/melody_verdict.h"
 #include "app/number_text.h"
 
 namespace kw {
@@ -23,7 +24,6 @@ constexpr double kKeepSemitones = 10.5;
 // (2 x 1.28): turns the 10..90 % range into a standard deviation.
 constexpr double kCentral80Width = 2.563;
 constexpr double kMinSpanSeconds = 15.0;
-constexpr double kHysteresisSemitones = 0.15;
 constexpr double kSemitonesPerOctave = 12.0;
 constexpr double kPitchBaseHz = 55.0;
 constexpr double kScaleTopSemitones = 8.0;
@@ -99,27 +99,6 @@ struct RankSelector {
   }
 };
 
-MelodyVerdict nextVerdict(MelodyVerdict current, double s, double lo, double hi) {
-  const double h = kHysteresisSemitones;
-  switch (current) {
-    case Monotone:
-      if (s < lo + h) return Monotone;
-      return s > hi + h ? VeryAnimated : Lively;
-    case Lively:
-      if (s < lo - h) return Monotone;
-      return s > hi + h ? VeryAnimated : Lively;
-    case VeryAnimated:
-      if (s > hi - h) return VeryAnimated;
-      return s >= lo - h ? Lively : Monotone;
-    case NoVerdict:
-      break;
-  }
-  // A fresh start (after a pause or a failed computation) has no side to
-  // stick to, so it classifies without hysteresis.
-  if (s < lo) return Monotone;
-  return s > hi ? VeryAnimated : Lively;
-}
-
 }  // namespace
 
 int computeMelodyStats(const PitchTracker& tracker, double seconds, MelodyStats& out) {
@@ -175,7 +154,7 @@ void updateMelody(MelodyDisplay& melody, const PitchTracker& tracker, double mes
     melody.melodyVerdict = NoVerdict;
     return;
   }
-  melody.melodyVerdict = nextVerdict(melody.melodyVerdict, s, melodieUnten, melodieOben);
+  melody.melodyVerdict = nextMelodyVerdict(melody.melodyVerdict, s, melodieUnten, melodieOben);
 }
 
 const char* melodyTitle(MelodyVerdict verdict, LampState lamp) {
