@@ -1,4 +1,344 @@
 #include "cli/analyse.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/number_text.h"
+#include "cli/analyse_options.h"
+#include "cli/audio_input.h"
+#include "cli/number_format.h"
+#include "ui/calibration.h"
+
 namespace kw {
-int analyseMain(int, char**) { return 2; }
+
+const char* const kCsvHeader =
+    "t_seconds,frameCount,currentRate,speechTime,sinceSpeech,lampState,displayLevelDb,currentSpread,lastSpread,"
+    "voicePitchHz,melodyVerdict";
+
+namespace {
+
+// The capture hands over 50 ms blocks and the timer fires every 100 ms: one
+// tick after every second block.
+constexpr int32_t kBlocksPerTick = kTickMs * kSampleRate / 1000 / kBlockSamples;
+constexpr int32_t kFrameSamples = kSampleRate / kFramesPerSecond;
+// A frame's flags are final once this many frames have followed it (the
+// longest look-back of the detector stays below it, the ring above it).
+constexpr int64_t kFlagsFinalAfterFrames = 5951;
+
+std::string quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+std::string secondsText(int64_t samples) { return formatFixed(static_cast<double>(samples) / kSampleRate, 4); }
+
+// Text collected in memory and handed to its stream in large pieces.
+struct BufferedText {
+  std::ostream* stream = nullptr;
+  std::string text;
+  void flushIfLarge() {
+    if (text.size() >= (1u << 16)) flush();
+  }
+  void flush() {
+    if (stream && !text.empty()) stream->write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  }
+};
+
+// The platform as the analyser plays it: the capture always runs, nothing is
+// saved, and every message box is printed and answered from the command line.
+class AnalyseHost final : public Host {
+ public:
+  AnalyseHost(std::ostream& err, bool answerYes, const AppState& state, const int64_t& samplesFed)
+      : err_(err), answerYes_(answerYes), state_(state), samplesFed_(samplesFed) {}
+
+  void saveSettings(const AppSettings& s) override {
+    // Only an accepted calibration saves in the analyser: report what now counts.
+    err_ << "Übernommen ab t = " << secondsText(samplesFed_) << " s: Untergrenze=" << formatShortest(s.Untergrenze)
+         << " Obergrenze=" << formatShortest(s.Obergrenze) << " MelodieUnten=" << formatShortest(s.MelodieUnten)
+         << " MelodieOben=" << formatShortest(s.MelodieOben) << "\n\n";
+  }
+  bool openCapture(int32_t) override { return true; }
+  void closeCapture() override {}
+
+  Answer showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
+    err_ << "Meldung bei t = " << secondsText(samplesFed_) << " s: " << title << "\n" << text << "\n";
+    Answer answer = Answer::Ok;
+    switch (kind) {
+      case MessageKind::Warning:
+      case MessageKind::Information:
+        err_ << "Antwort: OK\n";
+        break;
+      case MessageKind::OkCancel:
+        err_ << "Antwort: OK\n";
+        break;
+      case MessageKind::YesNo:
+        printProposalNumbers(text);
+        answer = answerYes_ ? Answer::Yes : Answer::No;
+        err_ << (answerYes_ ? "Antwort: Ja\n" : "Antwort: Nein\n");
+        break;
+    }
+    if (answer != Answer::Yes) err_ << "\n";
+    return answer;
+  }
+
+ private:
+  // The box shows the proposal rounded for the eye; the exact numbers are
+  // measured again from the same, unchanged analyser state. They are printed
+  // only when they give the very text of the box, so they cannot disagree.
+  void printProposalNumbers(const std::string& text) {
+    const double span =
+        static_cast<double>(state_.detector.frameCount - state_.calibration.calibrationStartFrame) / 100.0;
+    const double tempo = state_.detector.articulationRate(span);
+    MelodyStats stats{};
+    const bool melodyOk = computeMelodyStats(state_.tracker, span, stats) == 1;
+    const CalibrationProposal p = proposeBounds(tempo, melodyOk ? &stats : nullptr);
+    if (proposalText(p) != text) return;
+    err_ << "Vorschlag: Normaltempo=" << formatShortest(p.tempo) << " Untergrenze=" << formatShortest(p.lo)
+         << " Obergrenze=" << formatShortest(p.hi);
+    if (p.hasMelody) {
+      err_ << " Streuung=" << formatShortest(p.spread) << " Stimmlage=" << formatShortest(p.medianHz)
+           << " MelodieUnten=" << formatShortest(p.mlo) << " MelodieOben=" << formatShortest(p.mhi);
+    }
+    err_ << "\n";
+  }
+
+  std::ostream& err_;
+  bool answerYes_;
+  const AppState& state_;
+  const int64_t& samplesFed_;
+};
+
+void appendCsvLine(std::string& line, const AppState& s, int64_t samplesFed) {
+  const TempoDisplay& t = s.tempo;
+  const MelodyDisplay& m = s.melody;
+  line += secondsText(samplesFed);
+  line += ',';
+  line += std::to_string(s.detector.frameCount);
+  line += ',';
+  line += formatG17(t.currentRate);
+  line += ',';
+  line += formatG17(t.speechSeconds);
+  line += ',';
+  line += formatG17(t.secondsSinceSpeech);
+  line += ',';
+  line += std::to_string(static_cast<int>(t.lampState));
+  line += ',';
+  line += formatG17(t.displayLevelDb);
+  line += ',';
+  line += formatG17(m.currentSpread);
+  line += ',';
+  line += formatG17(m.lastSpread);
+  line += ',';
+  line += formatG17(m.voicePitchHz);
+  line += ',';
+  line += std::to_string(static_cast<int>(m.melodyVerdict));
+  line += '\n';
+}
+
+// --frames: the level of each frame is taken right after it completed, its
+// flags once later frames can no longer change them.
+struct FrameLog {
+  bool enabled = false;
+  std::ofstream file;
+  BufferedText out;
+  double levelOf[kHistoryFrames] = {};  // levelDb of pending frame f in slot f mod 6000
+  int64_t levelsTaken = 0;              // frames whose level is recorded
+  int64_t written = 0;                  // frames whose line is written
+
+  void takeLevels(const SyllableDetector& d) {
+    while (levelsTaken < d.frameCount) levelOf[levelsTaken++ % kHistoryFrames] = d.levelDb;
+  }
+  void writeUpTo(const SyllableDetector& d, int64_t end) {
+    for (; written < end && written < levelsTaken; ++written) {
+      out.text += std::to_string(written);
+      out.text += ',';
+      out.text += std::to_string(static_cast<int>(d.flagsOf(written)));
+      out.text += ',';
+      out.text += formatG17(levelOf[written % kHistoryFrames]);
+      out.text += '\n';
+    }
+    out.flushIfLarge();
+  }
+};
+
+// --pitch: every hop's stored value, read while it is still in the ring.
+struct PitchLog {
+  bool enabled = false;
+  std::ofstream file;
+  BufferedText out;
+  int64_t written = 0;
+
+  void writeNew(const PitchTracker& tracker) {
+    for (; written < tracker.hopCount; ++written) {
+      out.text += std::to_string(written);
+      out.text += ',';
+      out.text += formatG9(tracker.hop(written));
+      out.text += '\n';
+    }
+    out.flushIfLarge();
+  }
+};
+
+bool openLog(std::ofstream& file, const std::string& path, std::ostream& err) {
+  file.open(path, std::ios::binary | std::ios::trunc);
+  if (file) return true;
+  err << "Fehler: Die Datei " << quoted(path) << " kann nicht geschrieben werden.\n";
+  return false;
+}
+
+std::string openErrorText(AudioOpenResult result, const std::string& path) {
+  const std::string name = quoted(path);
+  switch (result) {
+    case AudioOpenResult::Missing:
+      return "Die Datei " + name + " wurde nicht gefunden.";
+    case AudioOpenResult::Unreadable:
+      return "Die Datei " + name + " kann nicht gelesen werden.";
+    case AudioOpenResult::Empty:
+      return "Die Datei " + name + " ist leer.";
+    case AudioOpenResult::NotAudio:
+      return "Die Datei " + name + " ist keine lesbare Audiodatei.";
+    case AudioOpenResult::NoSamples:
+      return "Die Datei " + name + " enthält keine Audiodaten.";
+    case AudioOpenResult::Damaged:
+      return "Die Datei " + name + " ist beschädigt; es ließ sich kein Audiodatum daraus lesen.";
+    case AudioOpenResult::Ok:
+      break;
+  }
+  return {};
+}
+
+std::string germanSeconds(int64_t samples) {
+  std::string text = formatFixed(static_cast<double>(samples) / kSampleRate, 2);
+  for (char& c : text) {
+    if (c == '.') c = ',';
+  }
+  return text;
+}
+
+}  // namespace
+
+int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  AnalyseOptions options;
+  std::string message;
+  if (!parseAnalyseArgs(args, options, message)) {
+    err << "Fehler: " << message << "\n\n" << kUsageText;
+    return kAnalyseError;
+  }
+  if (options.help) {
+    out << kUsageText;
+    return kAnalyseOk;
+  }
+  // One instance for the whole run, like the program's single state; on the
+  // heap only because of its size.
+  auto state = std::make_unique<AppState>();
+  if (!settingsForRun(options, state->settings, message)) {
+    err << "Fehler: " << message << "\n";
+    return kAnalyseError;
+  }
+
+  AudioInput input;
+  const AudioOpenResult opened = openAudioInput(input, options.audioPath);
+  if (opened != AudioOpenResult::Ok) {
+    err << "Fehler: " << openErrorText(opened, options.audioPath) << "\n";
+    return kAnalyseError;
+  }
+  auto frames = std::make_unique<FrameLog>();
+  PitchLog pitch;
+  if (!options.framesPath.empty()) {
+    if (!openLog(frames->file, options.framesPath, err)) return kAnalyseError;
+    frames->enabled = true;
+    frames->out.stream = &frames->file;
+    frames->out.text = "frame,flags,levelDb\n";
+  }
+  if (!options.pitchPath.empty()) {
+    if (!openLog(pitch.file, options.pitchPath, err)) return kAnalyseError;
+    pitch.enabled = true;
+    pitch.out.stream = &pitch.file;
+    pitch.out.text = "hop,pitch\n";
+  }
+
+  int64_t samplesFed = 0;
+  AnalyseHost host(err, options.answerYes, *state, samplesFed);
+  initAppState(*state);
+  startCapture(*state, host);
+
+  BufferedText csv{&out, std::string(kCsvHeader) + "\n"};
+  bool calibrationStarted = false;
+  auto calibrateIfDue = [&] {
+    if (calibrationStarted || !options.calibrateAtSeconds) return;
+    if (static_cast<double>(samplesFed) < *options.calibrateAtSeconds * kSampleRate) return;
+    calibrationStarted = true;
+    startCalibration(*state, host);
+  };
+  calibrateIfDue();  // at 0 s the calibration covers the whole recording
+
+  int16_t block[kBlockSamples];
+  int64_t blocks = 0;
+  for (;;) {
+    const int32_t n = readAudio(input, block, kBlockSamples);
+    if (n == 0) break;
+    // Fed frame by frame so that each frame's level can be read as it
+    // completes; the detector's results do not depend on block boundaries.
+    for (int32_t at = 0; at < n; at += kFrameSamples) {
+      feedAudio(*state, block + at, n - at < kFrameSamples ? n - at : kFrameSamples);
+      if (frames->enabled) frames->takeLevels(state->detector);
+    }
+    samplesFed += n;
+    ++blocks;
+    if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount - kFlagsFinalAfterFrames + 1);
+    if (pitch.enabled) pitch.writeNew(state->tracker);
+    // A trailing odd block is fed but, like the last buffer before the
+    // capture stops, never reaches a tick.
+    if (blocks % kBlocksPerTick != 0) continue;
+    tick(*state, host);
+    appendCsvLine(csv.text, *state, samplesFed);
+    csv.flushIfLarge();
+    calibrateIfDue();
+  }
+  if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount);
+  csv.flush();
+  frames->out.flush();
+  pitch.out.flush();
+  out.flush();
+
+  if (options.calibrateAtSeconds && !calibrationStarted) {
+    err << "Hinweis: Die Aufnahme ist nur " << germanSeconds(samplesFed)
+        << " s lang; die Kalibrierung wurde nicht gestartet.\n";
+  } else if (state->calibration.calibrating) {
+    err << "Hinweis: Die Aufnahme endete, bevor die Kalibrierung abgeschlossen war.\n";
+  }
+
+  bool written = static_cast<bool>(out);
+  if (frames->enabled) {
+    frames->file.close();
+    if (!frames->file) {
+      err << "Fehler: Die Datei " << quoted(options.framesPath) << " konnte nicht vollständig geschrieben werden.\n";
+      written = false;
+    }
+  }
+  if (pitch.enabled) {
+    pitch.file.close();
+    if (!pitch.file) {
+      err << "Fehler: Die Datei " << quoted(options.pitchPath) << " konnte nicht vollständig geschrieben werden.\n";
+      written = false;
+    }
+  }
+  if (!static_cast<bool>(out)) err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
+  if (!written) return kAnalyseError;
+  if (input.damaged) {
+    err << "Warnung: Die Datei " << quoted(options.audioPath)
+        << " ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
+        << germanSeconds(samplesFed) << " s.\n";
+    return kAnalysePartial;
+  }
+  return kAnalyseOk;
+}
+
+int analyseMain(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return runAnalyse(args, std::cout, std::cerr);
+}
+
 }  // namespace kw

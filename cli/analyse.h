@@ -2,9 +2,25 @@
 // recording and prints what the window would have shown after every tick.
 #pragma once
 
+#include <iosfwd>
+#include <string>
+#include <vector>
+
 namespace kw {
 
-// Full run with the process's arguments; returns the exit code (0 ok, 2 error).
+// Exit codes.
+constexpr int kAnalyseOk = 0;
+constexpr int kAnalysePartial = 1;  // the file is damaged; the output covers what could be read
+constexpr int kAnalyseError = 2;    // bad arguments or input; no CSV body was written
+
+// The header line of the CSV on standard output.
+extern const char* const kCsvHeader;
+
+// One run. args are the arguments after the program name; the CSV goes to out,
+// messages (German) to err. Returns one of the exit codes above.
+int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Full run with the process's arguments and standard streams.
 int analyseMain(int argc, char** argv);
 
 }  // namespace kw

@@ -1,0 +1,221 @@
+#include "cli/analyse_options.h"
+
+#include "app/number_text.h"
+#include "cli/ini_reader.h"
+#include "cli/number_format.h"
+#include "ui/settings_dialog.h"
+
+namespace kw {
+
+const char* const kUsageText =
+    "Aufruf: kadenzwacht-analyse [OPTIONEN] DATEI\n"
+    "\n"
+    "Analysiert eine Aufnahme wie Kadenzwacht und schreibt nach jedem Takt (100 ms)\n"
+    "eine CSV-Zeile mit der Anzeige des Fensters auf die Standardausgabe.\n"
+    "\n"
+    "Optionen (Zahlen mit Punkt oder Komma):\n"
+    "  --untergrenze ZAHL       untere Grenze des grünen Bereichs, Silben/s\n"
+    "  --obergrenze ZAHL        obere Grenze des grünen Bereichs, Silben/s\n"
+    "  --messfenster ZAHL       Messfenster in Sekunden (5–55)\n"
+    "  --melodie-unten ZAHL     untere Grenze „lebendig“, Halbtöne\n"
+    "  --melodie-oben ZAHL      obere Grenze „lebendig“, Halbtöne\n"
+    "  --melodie an|aus         Melodieanalyse ein- oder ausschalten\n"
+    "  --einstellungen DATEI    Einstellungen aus einer kadenzwacht.ini lesen;\n"
+    "                           Optionen auf der Befehlszeile gehen vor\n"
+    "  --frames DATEI           je 10-ms-Frame eine Zeile frame,flags,levelDb\n"
+    "  --pitch DATEI            je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, −99 = keine)\n"
+    "  --kalibrieren SEKUNDEN   nach dem Takt bei dieser Zeit der Aufnahme kalibrieren\n"
+    "                           (0 = von Anfang an)\n"
+    "  --antwort ja|nein        Antwort auf den Kalibrierungsvorschlag (Vorgabe: nein)\n"
+    "  --hilfe                  diesen Text zeigen\n"
+    "\n"
+    "Rückgabewert: 0 fertig, 1 Datei beschädigt und nur teilweise analysiert, 2 Fehler.\n";
+
+namespace {
+
+std::string quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+enum class OptionKind { Number, Melodie, Antwort, Path, Seconds, Help };
+
+struct OptionSpec {
+  const char* name;
+  OptionKind kind;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--untergrenze", OptionKind::Number},   {"--obergrenze", OptionKind::Number},
+    {"--messfenster", OptionKind::Number},   {"--melodie-unten", OptionKind::Number},
+    {"--melodie-oben", OptionKind::Number},  {"--melodie", OptionKind::Melodie},
+    {"--einstellungen", OptionKind::Path},   {"--frames", OptionKind::Path},
+    {"--pitch", OptionKind::Path},           {"--kalibrieren", OptionKind::Seconds},
+    {"--antwort", OptionKind::Antwort},      {"--hilfe", OptionKind::Help},
+};
+
+std::optional<double>* numberSlot(AnalyseOptions& o, std::string_view name) {
+  if (name == "--untergrenze") return &o.untergrenze;
+  if (name == "--obergrenze") return &o.obergrenze;
+  if (name == "--messfenster") return &o.messfenster;
+  if (name == "--melodie-unten") return &o.melodieUnten;
+  return &o.melodieOben;
+}
+
+std::string* pathSlot(AnalyseOptions& o, std::string_view name) {
+  if (name == "--einstellungen") return &o.settingsPath;
+  if (name == "--frames") return &o.framesPath;
+  return &o.pitchPath;
+}
+
+}  // namespace
+
+bool readOptionNumber(std::string_view text, double& value) {
+  std::string copy(text);
+  for (char& c : copy) {
+    if (c == ',') c = '.';
+  }
+  std::size_t consumed = 0;
+  const double v = readDecimal(copy, &consumed);
+  if (consumed == 0 || consumed != copy.size()) return false;
+  value = v;
+  return true;
+}
+
+bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, std::string& message) {
+  std::vector<std::string> files;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "-h") {
+      o.help = true;
+      continue;
+    }
+    // "--name value" and "--name=value" are both accepted.
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : kOptions) {
+      if (name == s.name) spec = &s;
+    }
+    if (spec == nullptr) {
+      message = "Unbekannte Option: " + quoted(name);
+      return false;
+    }
+    if (spec->kind == OptionKind::Help) {
+      if (eq != std::string::npos) {
+        message = "Die Option " + name + " hat keinen Wert.";
+        return false;
+      }
+      o.help = true;
+      continue;
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      message = "Die Option " + name + " braucht einen Wert.";
+      return false;
+    }
+    switch (spec->kind) {
+      case OptionKind::Number: {
+        double v = 0;
+        if (!readOptionNumber(value, v)) {
+          message = "Keine gültige Zahl für " + name + ": " + quoted(value);
+          return false;
+        }
+        *numberSlot(o, name) = v;
+        break;
+      }
+      case OptionKind::Seconds: {
+        double v = 0;
+        if (!readOptionNumber(value, v) || v < 0) {
+          message = "Keine gültige Zeit in Sekunden (ab 0) für " + name + ": " + quoted(value);
+          return false;
+        }
+        o.calibrateAtSeconds = v;
+        break;
+      }
+      case OptionKind::Melodie:
+        if (value != "an" && value != "aus") {
+          message = "Die Option --melodie erwartet „an“ oder „aus“, nicht " + quoted(value) + ".";
+          return false;
+        }
+        o.melodie = value == "an";
+        break;
+      case OptionKind::Antwort:
+        if (value != "ja" && value != "nein") {
+          message = "Die Option --antwort erwartet „ja“ oder „nein“, nicht " + quoted(value) + ".";
+          return false;
+        }
+        o.answerYes = value == "ja";
+        break;
+      case OptionKind::Path:
+        if (value.empty()) {
+          message = "Die Option " + name + " braucht einen Dateinamen.";
+          return false;
+        }
+        *pathSlot(o, name) = value;
+        break;
+      case OptionKind::Help:
+        break;
+    }
+  }
+  if (o.help) return true;
+  if (files.empty()) {
+    message = "Keine Audiodatei angegeben.";
+    return false;
+  }
+  if (files.size() > 1) {
+    message = "Nur eine Audiodatei ist möglich, angegeben sind " + quoted(files[0]) + " und " + quoted(files[1]) + ".";
+    return false;
+  }
+  o.audioPath = files[0];
+  return true;
+}
+
+bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string& message) {
+  settings = AppSettings{};
+  if (!o.settingsPath.empty()) {
+    SettingTexts texts;
+    switch (readIniFile(o.settingsPath, texts)) {
+      case IniReadResult::Missing:
+        message = "Die Einstellungsdatei " + quoted(o.settingsPath) + " wurde nicht gefunden.";
+        return false;
+      case IniReadResult::Unreadable:
+        message = "Die Einstellungsdatei " + quoted(o.settingsPath) + " kann nicht gelesen werden.";
+        return false;
+      case IniReadResult::Ok:
+        break;
+    }
+    settings = settingsFromTexts(texts);
+  }
+  const bool anyNumber = o.untergrenze || o.obergrenze || o.messfenster || o.melodieUnten || o.melodieOben;
+  SettingsInput input{o.untergrenze.value_or(settings.Untergrenze), o.obergrenze.value_or(settings.Obergrenze),
+                      o.messfenster.value_or(settings.Messfenster), o.melodieUnten.value_or(settings.MelodieUnten),
+                      o.melodieOben.value_or(settings.MelodieOben)};
+  // Numbers from the command line count as typed into the settings window:
+  // "OK" checks all five together, the ones left from the file included. A
+  // file alone is taken as the program takes it at start-up, repaired only.
+  if (anyNumber) {
+    if (!settingsInputValid(input)) {
+      message = std::string(kSettingsWarningText) + "\n(Untergrenze " + formatShortest(input.untergrenze) +
+                ", Obergrenze " + formatShortest(input.obergrenze) + ", Messfenster " +
+                formatShortest(input.messfenster) + ", Melodie " + formatShortest(input.melodieUnten) + " bis " +
+                formatShortest(input.melodieOben) + ")";
+      return false;
+    }
+    applySettingsInput(settings, input);
+  }
+  if (o.melodie) settings.MelodieAnzeigen = *o.melodie;
+  return true;
+}
+
+}  // namespace kw

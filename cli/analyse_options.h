@@ -1,0 +1,43 @@
+// Command line of the analyser: the options, their parsing, and the settings a
+// run uses (defaults or a settings file, with the options on top).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_settings.h"
+
+namespace kw {
+
+struct AnalyseOptions {
+  std::string audioPath;
+  std::string settingsPath;  // --einstellungen; empty = the defaults
+  std::string framesPath;    // --frames; empty = not written
+  std::string pitchPath;     // --pitch; empty = not written
+  // The numbers named after the ini keys; unset = from the file or the defaults.
+  std::optional<double> untergrenze, obergrenze, messfenster, melodieUnten, melodieOben;
+  std::optional<bool> melodie;             // --melodie an|aus
+  std::optional<double> calibrateAtSeconds;  // --kalibrieren, seconds of the recording (>= 0)
+  bool answerYes = false;  // --antwort: the calibration proposal is rejected unless "ja"
+  bool help = false;       // --hilfe
+};
+
+extern const char* const kUsageText;
+
+// Parses the arguments after the program name. On failure returns false and a
+// German message (without the usage text).
+bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& options, std::string& message);
+
+// A number as the settings window reads it, point or comma, but the whole text
+// must be the number: "4,5" and "4.5" give 4.5; "4,5 s", "" and "abc" are refused.
+bool readOptionNumber(std::string_view text, double& value);
+
+// The settings of the run: the defaults, or the file through the program's own
+// conversion and repair; then the options. When a number was given on the
+// command line, the five numbers together must pass the settings window's
+// rules. On failure returns false and a German message.
+bool settingsForRun(const AnalyseOptions& options, AppSettings& settings, std::string& message);
+
+}  // namespace kw

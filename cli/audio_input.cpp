@@ -1,0 +1,195 @@
+#include "cli/audio_input.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <soxr.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+
+namespace kw {
+
+namespace {
+
+// Sample frames per libsndfile read: small enough that an hour of audio is
+// never held in memory, large enough that the calls cost nothing.
+constexpr sf_count_t kChunkFrames = 4096;
+
+// libsndfile reads damaged files as far as it can and reports what it noticed
+// only in its log, not through sf_error: a WAV data chunk longer than the
+// file, an Ogg stream without its end, lost sync in FLAC, and so on.
+bool logShowsDamage(SNDFILE* file) {
+  std::string log(16384, '\0');
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  log.resize(std::strlen(log.c_str()));
+  for (const char* marker : {"ended unexpectedly", "Corrupted", "hole at", "ERROR"}) {
+    if (log.find(marker) != std::string::npos) return true;
+  }
+  // "data : 96000 (should be 57582)": more data announced than the file holds.
+  // Writers that cannot seek back leave 0 or 0xFFFFFFFF there; that is no damage.
+  std::size_t at = 0;
+  while ((at = log.find("data :", at)) != std::string::npos) {
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at += 6;
+    const std::size_t should = line.find("(should be ");
+    if (should == std::string::npos) continue;
+    const unsigned long long announced = std::strtoull(line.c_str() + 6, nullptr, 10);
+    const unsigned long long actual = std::strtoull(line.c_str() + should + 11, nullptr, 10);
+    if (announced > actual && announced != 0xFFFFFFFFull) return true;
+  }
+  return false;
+}
+
+void appendPcm(AudioInput& in, const double* samples, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) in.ready.push_back(toPcm16(samples[i]));
+}
+
+// Runs `count` mono samples (or the end of input, when samples is null)
+// through the resampler and converts everything it gives back.
+void resample(AudioInput& in, const double* samples, std::size_t count) {
+  soxr_t r = in.resampler.get();
+  const double ratio = static_cast<double>(kSampleRate) / in.fileRate;
+  const std::size_t room = static_cast<std::size_t>(static_cast<double>(kChunkFrames) * ratio) + 256;
+  if (in.resampled.size() < room) in.resampled.resize(room);
+  if (samples == nullptr) {
+    // End of input: drain the filter's tail until it is empty.
+    for (;;) {
+      std::size_t produced = 0;
+      if (soxr_process(r, nullptr, 0, nullptr, in.resampled.data(), room, &produced) != nullptr) {
+        in.damaged = true;
+        return;
+      }
+      if (produced == 0) return;
+      appendPcm(in, in.resampled.data(), produced);
+    }
+  }
+  std::size_t used = 0;
+  while (used < count) {
+    std::size_t taken = 0;
+    std::size_t produced = 0;
+    if (soxr_process(r, samples + used, count - used, &taken, in.resampled.data(), room, &produced) != nullptr) {
+      in.damaged = true;
+      return;
+    }
+    used += taken;
+    appendPcm(in, in.resampled.data(), produced);
+    if (taken == 0 && produced == 0) break;  // cannot happen with this much room; never spin
+  }
+}
+
+// Decodes the next chunk into `ready`. Returns false when nothing is left.
+bool refill(AudioInput& in) {
+  in.ready.clear();
+  in.readyPos = 0;
+  while (in.ready.empty()) {
+    if (in.flushed) return false;
+    if (in.fileAtEnd) {
+      if (in.resampler) resample(in, nullptr, 0);
+      in.flushed = true;
+      continue;
+    }
+    const sf_count_t got = sf_readf_double(in.file.get(), in.interleaved.data(), kChunkFrames);
+    const sf_count_t frames = got > 0 ? got : 0;
+    if (frames < kChunkFrames) {
+      in.fileAtEnd = true;
+      // A short read is the normal end unless the library saw an error or the
+      // header promised more frames than the file gave.
+      if (sf_error(in.file.get()) != SF_ERR_NO_ERROR) in.damaged = true;
+      if (in.framesAnnounced >= 0 && in.framesDecoded + frames < in.framesAnnounced) in.damaged = true;
+      if (logShowsDamage(in.file.get())) in.damaged = true;
+    }
+    in.framesDecoded += frames;
+    const std::size_t n = static_cast<std::size_t>(frames);
+    const int32_t ch = in.channels;
+    for (std::size_t i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (int32_t c = 0; c < ch; ++c) sum += in.interleaved[i * static_cast<std::size_t>(ch) + static_cast<std::size_t>(c)];
+      in.mono[i] = ch == 1 ? sum : sum / ch;
+    }
+    if (in.resampler) {
+      resample(in, in.mono.data(), n);
+    } else {
+      appendPcm(in, in.mono.data(), n);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void SndfileCloser::operator()(sf_private_tag* file) const { sf_close(file); }
+void SoxrDeleter::operator()(soxr* resampler) const { soxr_delete(resampler); }
+
+int16_t toPcm16(double fullScale) {
+  if (std::isnan(fullScale)) return 0;
+  const double s = std::round(fullScale * 32768.0);
+  if (s >= 32767.0) return 32767;
+  if (s <= -32768.0) return -32768;
+  return static_cast<int16_t>(s);
+}
+
+AudioOpenResult openAudioInput(AudioInput& in, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? AudioOpenResult::Missing
+                                                                                    : AudioOpenResult::Unreadable;
+  if (S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return AudioOpenResult::Unreadable;
+  // Checked on the opened descriptor: a regular file of zero bytes is empty;
+  // pipes and devices report 0 too and are left to the decoder.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    ::close(fd);
+    return AudioOpenResult::Empty;
+  }
+  SF_INFO info{};
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+  if (file == nullptr) {
+    ::close(fd);
+    return AudioOpenResult::NotAudio;
+  }
+  in.file.reset(file);
+  if (info.channels < 1 || info.samplerate < 1) return AudioOpenResult::NotAudio;
+  in.channels = info.channels;
+  in.fileRate = info.samplerate;
+  // Some decoders cannot know the length in advance and announce the maximum.
+  in.framesAnnounced = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
+  in.interleaved.assign(static_cast<std::size_t>(kChunkFrames) * static_cast<std::size_t>(info.channels), 0.0);
+  in.mono.assign(static_cast<std::size_t>(kChunkFrames), 0.0);
+  // Integer formats come normalised to +-1 with 32768 as full scale, so a
+  // 16-bit file at 16000 Hz comes back sample for sample; float files are not
+  // rescaled either way.
+  sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
+  if (info.samplerate != kSampleRate) {
+    soxr_error_t error = nullptr;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_t r = soxr_create(info.samplerate, kSampleRate, 1, &error, &io, &quality, &runtime);
+    if (r == nullptr || error != nullptr) {
+      if (r) soxr_delete(r);
+      return AudioOpenResult::NotAudio;
+    }
+    in.resampler.reset(r);
+  }
+  if (!refill(in)) return in.damaged ? AudioOpenResult::Damaged : AudioOpenResult::NoSamples;
+  return AudioOpenResult::Ok;
+}
+
+int32_t readAudio(AudioInput& in, int16_t* out, int32_t maxCount) {
+  int32_t copied = 0;
+  while (copied < maxCount) {
+    if (in.readyPos == in.ready.size() && !refill(in)) break;
+    while (copied < maxCount && in.readyPos < in.ready.size()) out[copied++] = in.ready[in.readyPos++];
+  }
+  return copied;
+}
+
+}  // namespace kw

@@ -1,0 +1,28 @@
+// Reads the program's settings file outside Windows, the way the private-profile
+// layer hands the key texts to the program: section [Ampel], key=value lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/app_settings.h"
+
+namespace kw {
+
+// The file's bytes as text: UTF-16LE or UTF-16BE with byte order mark, UTF-8
+// with or without one; bytes that are not UTF-8 are read as Windows-1252 (the
+// ANSI code page of a German system).
+std::u16string decodeIniBytes(std::string_view bytes);
+
+// The texts of the twelve keys of section [Ampel], empty where missing. Section
+// and key names compare without regard to ASCII letter case, blanks around keys
+// and values are dropped, one pair of enclosing quotes is removed, the first
+// occurrence counts, and a value is cut to 63 characters as the profile layer does.
+SettingTexts settingTextsFromIni(std::u16string_view text);
+
+enum class IniReadResult { Ok, Missing, Unreadable };
+
+// Reads the file at path into texts (unchanged on failure).
+IniReadResult readIniFile(const std::string& path, SettingTexts& texts);
+
+}  // namespace kw
