@@ -1,0 +1,361 @@
+#include "ui/main_view.h"
+
+#include <algorithm>
+
+#include "analysis/melody_stats.h"
+#include "analysis/tempo.h"
+#include "ui/calibration.h"
+
+namespace kw {
+
+namespace {
+
+// The tempo scale spans 2..7 syllables/s; what lies outside sits at its ends.
+constexpr double kTempoScaleLow = 2.0;
+constexpr double kTempoScaleSpan = 5.0;
+// The level meter shows -70..-10 dB.
+constexpr double kLevelFloorDb = -70.0;
+constexpr double kLevelSpanDb = 60.0;
+
+constexpr uint32_t channel(Argb c, int shift) { return (c >> shift) & 0xffu; }
+constexpr Argb opaque(uint32_t red, uint32_t green, uint32_t blue) {
+  return 0xff000000u | (red << 16) | (green << 8) | blue;
+}
+
+Argb statusColour(LampState state) {
+  switch (state) {
+    case TooSlow: return Palette::Yellow;
+    case Good: return Palette::Green;
+    case TooFast:
+    case MicUnavailable: return Palette::Red;
+    case WaitingForSpeech:
+    case Pause:
+    case Stopped: break;
+  }
+  return Palette::Grey;
+}
+
+// Title and dots of the melody panel share the verdict's colour.
+Argb verdictColour(MelodyVerdict verdict) {
+  switch (verdict) {
+    case Monotone: return Palette::Yellow;
+    case Lively: return Palette::Green;
+    case VeryAnimated: return Palette::Orange;
+    case NoVerdict: break;
+  }
+  return Palette::Grey;
+}
+
+double tempoScaleX(const MainLayout& l, double rate) {
+  return l.x0 + l.tw * std::clamp((rate - kTempoScaleLow) / kTempoScaleSpan, 0.0, 1.0);
+}
+
+double melodyScaleX(const MainLayout& l, double semitones) {
+  return l.x0 + l.tw * melodyScaleFraction(semitones);
+}
+
+DrawOp makeOp(DrawRole role, DrawKind kind) {
+  DrawOp op;
+  op.role = role;
+  op.kind = kind;
+  return op;
+}
+
+struct OpList {
+  std::vector<DrawOp>& ops;
+
+  void label(DrawRole role, std::string text, float size, FontStyle style, Argb colour, RectF rect,
+             TextAlign align = TextAlign::Near) {
+    DrawOp op = makeOp(role, DrawKind::Label);
+    op.text = std::move(text);
+    op.size = size;
+    op.style = style;
+    op.colour = colour;
+    op.rect = rect;
+    op.align = align;
+    ops.push_back(std::move(op));
+  }
+  void rect(DrawRole role, Argb colour, RectF r) {
+    DrawOp op = makeOp(role, DrawKind::FillRect);
+    op.colour = colour;
+    op.rect = r;
+    ops.push_back(std::move(op));
+  }
+  // A bar segment between two scale positions worked out in double.
+  void segment(DrawRole role, Argb colour, double from, double to, float top, float height) {
+    rect(role, colour,
+         RectF{static_cast<float>(from), top, static_cast<float>(to - from), height});
+  }
+  void triangle(DrawRole role, Argb colour, PointF a, PointF b, PointF c) {
+    DrawOp op = makeOp(role, DrawKind::FillTriangle);
+    op.colour = colour;
+    op.points = {a, b, c};
+    ops.push_back(std::move(op));
+  }
+};
+
+}  // namespace
+
+Argb lampDimColour(Argb c) {
+  auto dim = [](uint32_t v) { return v / 5 + 20; };
+  return opaque(dim(channel(c, 16)), dim(channel(c, 8)), dim(channel(c, 0)));
+}
+
+Argb lampCentreColour(Argb c) {
+  auto brighten = [](uint32_t v) { return std::min<uint32_t>(v + 90, 255); };
+  return opaque(brighten(channel(c, 16)), brighten(channel(c, 8)), brighten(channel(c, 0)));
+}
+
+MainLayout mainLayout(float W, float H, bool melodyOn) {
+  MainLayout l;
+  l.W = W;
+  l.H = H;
+  const float m = 0.05f * std::min(W, H);
+  l.m = m;
+  // In double so that a width of exactly 1.15 H counts as wide whatever the
+  // float rounding of the product.
+  l.wide = static_cast<double>(W) >= 1.15 * static_cast<double>(H);
+
+  float r;
+  float hh;
+  if (l.wide) {
+    r = 0.4f * (H - 2 * m) / 3;
+    if (2.9f * r > 0.38f * W) r = 0.38f * W / 2.9f;
+    hh = 8.4f * r;  // three lamps of 2r, two gaps of 0.9r, 0.6r of end caps
+  } else {
+    r = (0.62f * H - 2 * m) / 7.3f;
+    if (2.9f * r > W - 2 * m) r = (W - 2 * m) / 2.9f;
+    hh = 7.3f * r;
+  }
+  l.r = r;
+  const float hw = 2.9f * r;
+  const float hx = l.wide ? m : (W - hw) / 2;
+  const float hy = l.wide ? (H - hh) / 2 : m;
+  l.housing = RectF{hx, hy, hw, hh};
+
+  const float s = (hh - 1.2f * r) / 3;
+  l.lampX = hx + hw / 2;
+  for (int k = 0; k < 3; ++k) l.lampY[k] = hy + 0.6f * r + s / 2 + static_cast<float>(k) * s;
+
+  if (l.wide) {
+    l.x0 = hx + hw + 1.2f * m;
+    l.y0 = m;
+    l.tw = W - l.x0 - m;
+    l.th = H - 2 * m;
+  } else {
+    l.x0 = m;
+    l.y0 = hy + hh + 0.8f * m;
+    l.tw = W - 2 * m;
+    l.th = H - l.y0 - 0.5f * m;
+  }
+  l.bottom = l.y0 + l.th;
+  l.hasText = !(l.tw < 40 || l.th < 30);
+  if (l.hasText) {
+    // The melody panel needs three and a half more units of height.
+    if (melodyOn) {
+      l.u = std::min(l.tw / 16, l.th / 12.5f);
+      l.B = 2.8f * l.u;
+    } else {
+      l.u = std::min(l.tw / 16, l.th / 9);
+      l.B = 3.4f * l.u;
+    }
+  }
+  return l;
+}
+
+std::array<ArcF, 4> roundedRectArcs(RectF rc, float d) {
+  const float right = rc.x + rc.w - d;
+  const float lower = rc.y + rc.h - d;
+  return {{
+      {RectF{rc.x, rc.y, d, d}, 180, 90},
+      {RectF{right, rc.y, d, d}, 270, 90},
+      {RectF{right, lower, d, d}, 0, 90},
+      {RectF{rc.x, lower, d, d}, 90, 90},
+  }};
+}
+
+LampLook lampLook(float cx, float cy, float r, Argb colour, bool lit) {
+  LampLook look;
+  const float rr = 1.08f * r;
+  look.rim = RectF{cx - rr, cy - rr, 2.16f * r, 2.16f * r};
+  look.disc = RectF{cx - r, cy - r, 2 * r, 2 * r};
+  look.lit = lit;
+  look.fill = lit ? colour : lampDimColour(colour);
+  look.centreColour = lampCentreColour(colour);
+  look.centrePoint = PointF{cx - 0.25f * r, cy - 0.3f * r};
+  return look;
+}
+
+MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn& measure) {
+  const AppSettings& settings = state.settings;
+  const LampState lamp = state.tempo.lampState;
+
+  MainFrame frame;
+  frame.layout = mainLayout(static_cast<float>(W), static_cast<float>(H), settings.MelodieAnzeigen);
+  const MainLayout& l = frame.layout;
+  std::vector<DrawOp>& ops = frame.ops;
+  ops.reserve(32 + kDotCurveMaxDots);
+  OpList out{ops};
+
+  // Housing.
+  {
+    DrawOp op = makeOp(DrawRole::Housing, DrawKind::RoundedRect);
+    op.rect = l.housing;
+    op.colour = kHousingFill;
+    op.outline = kHousingOutline;
+    op.size = std::max(0.05f * l.r, 1.0f);
+    op.size2 = 1.2f * l.r;  // corner radius 0.6 r
+    ops.push_back(std::move(op));
+  }
+
+  // Lamps, top to bottom, so that a lower lamp's rim covers the lamp above
+  // where they overlap in the tall layout.
+  {
+    const Argb colours[3] = {Palette::Red, Palette::Green, Palette::Yellow};
+    const LampState litIn[3] = {TooFast, Good, TooSlow};
+    for (int k = 0; k < 3; ++k) {
+      DrawOp op = makeOp(DrawRole::Lamp, DrawKind::Lamp);
+      op.points[0] = PointF{l.lampX, l.lampY[k]};
+      op.size = l.r;
+      op.colour = colours[k];
+      op.lit = lamp == litIn[k];
+      ops.push_back(std::move(op));
+    }
+  }
+
+  if (!l.hasText) return frame;
+
+  const float x0 = l.x0, y0 = l.y0, tw = l.tw, u = l.u, B = l.B, bottom = l.bottom;
+
+  // Status line.
+  if (state.calibration.calibrating) {
+    out.label(DrawRole::Status, calibrationStatusText(state), 1.15f * u, FontStyle::Bold,
+              Palette::NearWhite, RectF{x0, y0, tw, 1.7f * u});
+  } else {
+    out.label(DrawRole::Status, statusText(lamp), 1.15f * u, FontStyle::Bold, statusColour(lamp),
+              RectF{x0, y0, tw, 1.7f * u});
+  }
+
+  // Rate number and its unit.
+  const bool rateState = isRateState(lamp);
+  const double shown = shownRate(state.tempo);
+  const Argb numberColour = rateState ? Palette::NearWhite : Palette::Grey;
+  const float y1 = y0 + 1.8f * u;
+  std::string number = rateText(shown);
+  const float bw = measure ? measure(number, B, FontStyle::Bold) : 0.0f;
+  out.label(DrawRole::RateNumber, std::move(number), B, FontStyle::Bold, numberColour,
+            RectF{x0 - 0.15f * u, y1, tw, 1.27f * B});
+  out.label(DrawRole::RateUnit, "Silben/s", 0.85f * u, FontStyle::Regular, Palette::Grey,
+            RectF{x0 + bw, y1 + 0.75f * B, tw - bw, 1.3f * u});
+
+  // Words per minute and the target range.
+  const float y2 = y1 + 1.3f * B;
+  out.label(DrawRole::TargetLine, targetLine(shown, settings.Untergrenze, settings.Obergrenze),
+            0.72f * u, FontStyle::Regular, Palette::Grey, RectF{x0, y2, tw, 1.1f * u});
+  const float y3 = y2 + 1.3f * u;
+  float y = y3;
+
+  // Tempo scale.
+  if (y3 + 1.1f * u < bottom) {
+    const float bt = y3 + 0.2f * u;
+    const float bh = 0.38f * u;
+    const uint8_t alpha = rateState ? kScaleAlphaActive : kScaleAlphaFaint;
+    const double lo = tempoScaleX(l, settings.Untergrenze);
+    const double hi = tempoScaleX(l, settings.Obergrenze);
+    out.segment(DrawRole::TempoSegment, withAlpha(Palette::Yellow, alpha), x0, lo, bt, bh);
+    out.segment(DrawRole::TempoSegment, withAlpha(Palette::Green, alpha), lo, hi, bt, bh);
+    out.segment(DrawRole::TempoSegment, withAlpha(Palette::Red, alpha), hi,
+                static_cast<double>(x0) + tw, bt, bh);
+    if (shown > 0) {
+      const float xr = static_cast<float>(tempoScaleX(l, shown));
+      out.triangle(DrawRole::TempoMarker, numberColour, PointF{xr, bt + bh + 0.05f * u},
+                   PointF{xr - 0.3f * u, bt + bh + 0.5f * u}, PointF{xr + 0.3f * u, bt + bh + 0.5f * u});
+      out.rect(DrawRole::TempoTick, numberColour, RectF{xr - 0.05f * u, bt - 0.15f * u, 0.1f * u, 0.58f * u});
+    }
+    y = y3 + 1.3f * u;
+  }
+
+  // Melody panel.
+  if (settings.MelodieAnzeigen && y + 1.2f * u < bottom) {
+    const MelodyDisplay& melody = state.melody;
+    const bool verdict = melody.melodyVerdict != NoVerdict;
+    const Argb verdictCol = verdictColour(melody.melodyVerdict);
+    out.label(DrawRole::MelodyTitle, melodyTitle(melody.melodyVerdict, lamp), 0.82f * u, FontStyle::Bold,
+              verdictCol, RectF{x0, y, 0.6f * tw, 1.15f * u});
+    out.label(DrawRole::MelodyValue, melodyValueText(melody), 0.68f * u, FontStyle::Regular, Palette::Grey,
+              RectF{x0 + 0.4f * tw, y + 0.12f * u, 0.6f * tw, u}, TextAlign::Far);
+    float ym = y + 1.2f * u;
+
+    if (ym + u < bottom) {
+      const float bt = ym + 0.15f * u;
+      const float bh = 0.3f * u;
+      const uint8_t alpha = verdict ? kScaleAlphaActive : kScaleAlphaFaint;
+      const double lo = melodyScaleX(l, settings.MelodieUnten);
+      const double hi = melodyScaleX(l, settings.MelodieOben);
+      out.segment(DrawRole::MelodySegment, withAlpha(Palette::Yellow, alpha), x0, lo, bt, bh);
+      out.segment(DrawRole::MelodySegment, withAlpha(Palette::Green, alpha), lo, hi, bt, bh);
+      out.segment(DrawRole::MelodySegment, withAlpha(Palette::Orange, alpha), hi,
+                  static_cast<double>(x0) + tw, bt, bh);
+      const double spread = shownSpread(melody);
+      if (spread >= 0) {
+        const Argb markerCol = verdict ? Palette::NearWhite : Palette::Grey;
+        const float xm = static_cast<float>(melodyScaleX(l, spread));
+        out.triangle(DrawRole::MelodyMarker, markerCol, PointF{xm, bt + bh + 0.05f * u},
+                     PointF{xm - 0.26f * u, bt + bh + 0.42f * u}, PointF{xm + 0.26f * u, bt + bh + 0.42f * u});
+        out.rect(DrawRole::MelodyTick, markerCol, RectF{xm - 0.05f * u, bt - 0.12f * u, 0.1f * u, 0.46f * u});
+      }
+      ym = ym + u;
+    }
+
+    // The dot curve keeps 0.9 u free for the level row below it.
+    if (ym + 1.5f * u + 0.2f * u < bottom - 0.9f * u) {
+      const float pc = ym + 0.1f * u;
+      const float yc = pc + 0.75f * u;
+      out.rect(DrawRole::DotPanel, kDotPanel, RectF{x0, pc, tw, 1.5f * u});
+      {
+        DrawOp op = makeOp(DrawRole::DotMidLine, DrawKind::Line);
+        op.colour = kHousingOutline;
+        op.size = 1.0f;
+        op.points[0] = PointF{x0, yc};
+        op.points[1] = PointF{x0 + tw, yc};
+        ops.push_back(std::move(op));
+      }
+      const double centre = dotCurveCentre(state.tracker, melody.voicePitchHz);
+      if (centre >= 0) {
+        DotCurve dots;
+        dotCurve(state.tracker, centre, dots);
+        const float rd = std::max(0.07f * u, 1.0f);
+        // A deviation of +-1 puts the dot's edge on the panel's edge.
+        const float reach = 0.75f * u - rd;
+        for (int32_t i = 0; i < dots.count; ++i) {
+          const float cx = x0 + tw - dots.ageFraction[i] * tw;
+          const float cy = yc - reach * dots.deviation[i];
+          DrawOp op = makeOp(DrawRole::Dot, DrawKind::FillEllipse);
+          op.colour = verdictCol;
+          op.rect = RectF{cx - rd, cy - rd, 2 * rd, 2 * rd};
+          ops.push_back(std::move(op));
+        }
+      }
+      ym = ym + 1.5f * u + 0.3f * u;
+    }
+    y = ym;
+  }
+
+  // Level row.
+  if (y + 0.9f * u < bottom) {
+    out.label(DrawRole::LevelLabel, "Pegel", 0.55f * u, FontStyle::Regular, Palette::Grey,
+              RectF{x0, y, 2.2f * u, 0.8f * u});
+    const float trackX = x0 + 2.2f * u;
+    const float trackW = tw - 2.2f * u;
+    out.rect(DrawRole::LevelTrack, kLevelTrack, RectF{trackX, y + 0.25f * u, trackW, 0.25f * u});
+    // A paused or closed device has no level worth showing.
+    if (state.capture.deviceOpen && !state.capture.stopped) {
+      const double f = std::clamp((state.tempo.displayLevelDb - kLevelFloorDb) / kLevelSpanDb, 0.0, 1.0);
+      out.rect(DrawRole::LevelFill, kLevelFill,
+               RectF{trackX, y + 0.25f * u, static_cast<float>(trackW * f), 0.25f * u});
+    }
+  }
+  return frame;
+}
+
+}  // namespace kw

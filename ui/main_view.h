@@ -1,0 +1,166 @@
+// The main window's picture without the platform: colours, the layout of
+// traffic light and text panel for a client size, and the ordered list of
+// drawing operations (geometry, texts, sizes, colours) that the GDI+ layer
+// carries out one by one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace kw {
+
+using Argb = uint32_t;  // 0xAARRGGBB
+
+// The six display colours.
+struct Palette {
+  static constexpr Argb Orange = 0xfff08732;     // melody VeryAnimated
+  static constexpr Argb Grey = 0xff8c9098;       // inactive texts and markers, secondary texts
+  static constexpr Argb NearWhite = 0xffebecf0;  // active number and markers, calibration text
+  static constexpr Argb Yellow = 0xfff5be14;     // bottom lamp, too slow, monotone
+  static constexpr Argb Green = 0xff2ecc71;      // middle lamp, good, lively
+  static constexpr Argb Red = 0xffe84142;        // top lamp, too fast, no microphone
+};
+
+// The further fixed colours of the picture.
+constexpr Argb kBackground = 0xff1e1f22;
+constexpr Argb kHousingFill = 0xff303238;
+constexpr Argb kHousingOutline = 0xff464950;  // also the dot curve's mid line
+constexpr Argb kDotPanel = 0xff26282d;
+constexpr Argb kLevelTrack = 0xff37393f;
+constexpr Argb kLevelFill = 0xff78a0dc;
+constexpr Argb kLampRim = 0xff121214;
+constexpr uint8_t kScaleAlphaActive = 0xc8;
+constexpr uint8_t kScaleAlphaFaint = 0x5a;
+
+// The colour with its alpha replaced.
+constexpr Argb withAlpha(Argb colour, uint8_t alpha) {
+  return (static_cast<Argb>(alpha) << 24) | (colour & 0x00ffffffu);
+}
+// A dark lamp: each of red, green, blue divided by 5 (integer) plus 20; opaque.
+Argb lampDimColour(Argb colour);
+// The bright spot of a lit lamp: each of red, green, blue plus 90, capped at
+// 255; opaque.
+Argb lampCentreColour(Argb colour);
+
+// Pixels of the client area, origin top left, y down.
+struct PointF {
+  float x, y;
+};
+struct RectF {
+  float x, y, w, h;
+};
+
+// Font style and horizontal alignment, with the values of the graphics library.
+enum class FontStyle : int32_t { Regular = 0, Bold = 1 };
+enum class TextAlign : int32_t { Near = 0, Far = 2 };
+
+struct MainLayout {
+  float W = 0, H = 0;   // client size
+  bool wide = false;    // W >= 1.15 H: housing left, text right; else housing on top
+  float m = 0;          // margin
+  float r = 0;          // lamp radius
+  RectF housing{};      // hx, hy, hw, hh
+  float lampX = 0;      // centre x of all three lamps
+  std::array<float, 3> lampY{};  // centre y of lamp 0 (red, top), 1 (green), 2 (yellow)
+  float x0 = 0, y0 = 0, tw = 0, th = 0;  // text area
+  float bottom = 0;     // y0 + th
+  bool hasText = false; // the text area is at least 40 x 30; else only the traffic light
+  float u = 0;          // text unit (0 without text)
+  float B = 0;          // size of the rate number (0 without text)
+};
+
+// Layout for a client area of W x H pixels; melodyOn chooses the text unit.
+MainLayout mainLayout(float W, float H, bool melodyOn);
+
+// One arc of the housing outline: the bounding square and the angles in
+// degrees (clockwise, 0 = right), in the order they join into the figure.
+struct ArcF {
+  RectF box;
+  float startDeg, sweepDeg;
+};
+// The rounded rectangle as four 90 degree arcs on squares of side d, starting
+// at the top left corner; consecutive arcs are joined by straight lines.
+std::array<ArcF, 4> roundedRectArcs(RectF rect, float d);
+
+// Everything the lamp painter needs.
+struct LampLook {
+  RectF rim;           // disc of kLampRim, radius 1.08 r, drawn first
+  RectF disc;          // the lamp itself, radius r
+  bool lit;
+  Argb fill;           // dark: the dimmed colour; lit: the colour at the disc's edge
+  Argb centreColour;   // lit: the colour at the bright spot
+  PointF centrePoint;  // lit: the bright spot, up and left of the disc centre
+};
+LampLook lampLook(float cx, float cy, float r, Argb colour, bool lit);
+
+// What an operation belongs to, so that tests and pixel probes can find it.
+enum class DrawRole : int32_t {
+  Housing,
+  Lamp,
+  Status,
+  RateNumber,
+  RateUnit,
+  TargetLine,
+  TempoSegment,  // three, yellow / green / red from left to right
+  TempoMarker,   // triangle under the bar
+  TempoTick,
+  MelodyTitle,
+  MelodyValue,
+  MelodySegment,  // three, yellow / green / orange
+  MelodyMarker,
+  MelodyTick,
+  DotPanel,
+  DotMidLine,
+  Dot,
+  LevelLabel,
+  LevelTrack,
+  LevelFill,
+};
+
+enum class DrawKind : int32_t {
+  RoundedRect,  // rect with corner square side `size2`, fill `colour`, outline `outline` of width `size`
+  Lamp,         // centre `points[0]`, radius `size`, `colour`, `lit`
+  Label,        // `text` in `rect`, font `size` px, `style`, `colour`, `align`, top line alignment
+  FillRect,     // `rect` in `colour`
+  FillTriangle, // `points[0..2]` in `colour`
+  Line,         // from `points[0]` to `points[1]`, pen `colour` of width `size`
+  FillEllipse,  // ellipse in the box `rect`, `colour`
+};
+
+struct DrawOp {
+  DrawRole role = DrawRole::Housing;
+  DrawKind kind = DrawKind::FillRect;
+  Argb colour = 0;
+  Argb outline = 0;
+  RectF rect{};
+  std::array<PointF, 3> points{};
+  float size = 0;
+  float size2 = 0;
+  FontStyle style = FontStyle::Regular;
+  TextAlign align = TextAlign::Near;
+  bool lit = false;
+  std::string text;  // UTF-8
+};
+
+// Width in pixels of `text` (UTF-8) set in the UI font at sizePx and style, as
+// the graphics library measures it. The unit "Silben/s" starts where the rate
+// number ends.
+using TextWidthFn = std::function<float(std::string_view text, float sizePx, FontStyle style)>;
+
+struct MainFrame {
+  MainLayout layout;
+  Argb background = kBackground;  // the whole client area is cleared to it first
+  std::vector<DrawOp> ops;        // in drawing order
+};
+
+// The complete picture for a client area of W x H pixels (both above 0) from
+// the display state; reads the state and changes nothing.
+MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn& measure);
+
+}  // namespace kw
