@@ -1,0 +1,129 @@
+#include "app/audio_capture_win.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cwchar>
+#include <string_view>
+
+#include "app/app_settings.h"
+#include "app/main_window_win.h"
+#include "ui/commands.h"
+
+namespace kw {
+
+namespace {
+
+constexpr int kBufferCount = 8;
+constexpr DWORD kBufferBytes = kBlockSamples * sizeof(int16_t);  // 1600 bytes, 50 ms
+
+// Static storage the device fills. A buffer belongs to the device from
+// waveInAddBuffer until its MM_WIM_DATA is handled, and to the GUI thread from
+// then until it is queued again.
+int16_t g_buffers[kBufferCount][kBlockSamples];
+WAVEHDR g_headers[kBufferCount];
+
+// The open device, null when none is open. It doubles as a generation mark:
+// it is cleared before every reset, so buffers still on their way from an
+// earlier opening are recognised as stale.
+HWAVEIN g_waveIn = nullptr;
+
+// The device name of a capability record; szPname need not be terminated.
+std::u16string_view DeviceName(const WAVEINCAPSW& caps) {
+  const std::size_t length = wcsnlen(caps.szPname, sizeof caps.szPname / sizeof caps.szPname[0]);
+  return std::u16string_view(reinterpret_cast<const char16_t*>(caps.szPname), length);
+}
+
+bool QueryDevice(UINT device, WAVEINCAPSW* caps) {
+  return waveInGetDevCapsW(device, caps, sizeof *caps) == MMSYSERR_NOERROR;
+}
+
+}  // namespace
+
+bool OpenWaveIn(int32_t deviceId) {
+  WAVEFORMATEX format = {};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = 1;
+  format.nSamplesPerSec = kSampleRate;
+  format.nAvgBytesPerSec = kSampleRate * sizeof(int16_t);
+  format.nBlockAlign = sizeof(int16_t);
+  format.wBitsPerSample = 16;
+  format.cbSize = 0;
+
+  const UINT device = deviceId < 0 ? WAVE_MAPPER : static_cast<UINT>(deviceId);
+  HWAVEIN handle = nullptr;
+  if (waveInOpen(&handle, device, &format, reinterpret_cast<DWORD_PTR>(g_mainWindow), 0, CALLBACK_WINDOW) !=
+      MMSYSERR_NOERROR) {
+    return false;
+  }
+  for (int i = 0; i < kBufferCount; ++i) {
+    g_headers[i] = WAVEHDR{};
+    g_headers[i].lpData = reinterpret_cast<LPSTR>(g_buffers[i]);
+    g_headers[i].dwBufferLength = kBufferBytes;
+    waveInPrepareHeader(handle, &g_headers[i], sizeof(WAVEHDR));
+    waveInAddBuffer(handle, &g_headers[i], sizeof(WAVEHDR));
+  }
+  g_waveIn = handle;
+  waveInStart(handle);
+  return true;
+}
+
+void CloseWaveIn() {
+  if (!g_waveIn) return;
+  // Cleared first: the reset hands every queued buffer back, and their
+  // MM_WIM_DATA messages arrive only after this function has returned.
+  HWAVEIN handle = g_waveIn;
+  g_waveIn = nullptr;
+  waveInReset(handle);
+  for (WAVEHDR& header : g_headers) waveInUnprepareHeader(handle, &header, sizeof(WAVEHDR));
+  waveInClose(handle);
+}
+
+void OnWaveData(WPARAM wParam, LPARAM lParam) {
+  if (!g_waveIn || reinterpret_cast<HWAVEIN>(wParam) != g_waveIn) return;
+  WAVEHDR* header = reinterpret_cast<WAVEHDR*>(lParam);
+  // A device opened again can get the same handle value as the one closed
+  // before it (Wine numbers its handles by device), so a stale message may pass
+  // the handle test. Its header is then one of ours that the new device owns:
+  // queued and not yet done, or done and about to be announced by a message of
+  // its own. Only a header marked done is processed, and queuing it again
+  // clears the mark, so each filled buffer is fed exactly once.
+  if (!header || !(header->dwFlags & WHDR_DONE)) return;
+  // TODO(watchdog): note the time of this buffer here; a timer check that finds
+  // no buffer for 3 s while recording would treat the device as gone.
+  feedAudio(g_app, reinterpret_cast<const int16_t*>(header->lpData),
+            static_cast<int32_t>(header->dwBytesRecorded / 2));
+  waveInAddBuffer(g_waveIn, header, sizeof(WAVEHDR));
+}
+
+void LookUpSavedMicrophone() {
+  g_app.capture.deviceId = -1;
+  const std::u16string_view saved = mikrofonName(g_app.settings);
+  if (saved.empty()) return;
+  const UINT count = waveInGetNumDevs();
+  for (UINT device = 0; device < count; ++device) {
+    WAVEINCAPSW caps = {};
+    if (QueryDevice(device, &caps) && DeviceName(caps) == saved) {
+      g_app.capture.deviceId = static_cast<int32_t>(device);
+      return;
+    }
+  }
+  // Not connected now: the default device is used and the name stays saved, so
+  // the device is chosen again at a later start when it is back.
+}
+
+void OnMicrophoneChoice(int id) {
+  if (id == kMicrophoneDefaultId) {
+    chooseMicrophone(g_app, Win32Host(), id, nullptr);
+    return;
+  }
+  WAVEINCAPSW caps = {};
+  if (QueryDevice(static_cast<UINT>(id - kMicrophoneFirstDeviceId), &caps)) {
+    const std::u16string_view name = DeviceName(caps);
+    chooseMicrophone(g_app, Win32Host(), id, &name);
+  } else {
+    chooseMicrophone(g_app, Win32Host(), id, nullptr);
+  }
+}
+
+}  // namespace kw

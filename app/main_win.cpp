@@ -1,0 +1,286 @@
+// Process entry, the single-instance rule, the two window classes and the
+// frame half of the main window procedure.
+#include <windows.h>
+#include <commctrl.h>
+#include <objidl.h>  // gdiplus.h needs it under WIN32_LEAN_AND_MEAN
+#include <gdiplus.h>
+#include <mmsystem.h>
+
+#include <cstdint>
+
+#include "app/audio_capture_win.h"
+#include "app/main_window_win.h"
+#include "app/settings_file_win.h"
+#include "app/window_placement.h"
+#include "ui/commands.h"
+#include "ui/commands_win.h"
+#include "ui/paint_win.h"
+#include "ui/settings_window_win.h"
+
+namespace kw {
+
+AppState g_app;
+HINSTANCE g_instance = nullptr;
+HWND g_mainWindow = nullptr;
+HWND g_settingsWindow = nullptr;
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"KadenzwachtWnd";
+constexpr wchar_t kSettingsClass[] = L"KadenzwachtEinst";
+constexpr wchar_t kInstanceMutex[] = L"Kadenzwacht_EineInstanz";
+constexpr wchar_t kTitle[] = L"Kadenzwacht";
+constexpr UINT_PTR kTickTimer = 1;
+constexpr int kIconResource = 1;
+
+class Win32HostImpl final : public Host {
+ public:
+  // There is one settings record, g_app.settings, and every caller hands that.
+  void saveSettings(const AppSettings&) override { SaveSettings(); }
+  bool openCapture(int32_t deviceId) override { return OpenWaveIn(deviceId); }
+  void closeCapture() override { CloseWaveIn(); }
+  Answer showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
+    return ShowMessageBox(g_mainWindow, kind, title, text);
+  }
+};
+
+// ---- the frame's message handlers ----
+
+void OnCreate(HWND hwnd) {
+  // First: the capture names this window as the receiver of its buffers.
+  g_mainWindow = hwnd;
+  initAppState(g_app);
+  LookUpSavedMicrophone();
+  startCapture(g_app, Win32Host());  // a failure only sets micUnavailable
+  SetTimer(hwnd, kTickTimer, kTickMs, nullptr);
+}
+
+void OnDestroy(HWND hwnd) {
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  if (GetWindowPlacement(hwnd, &placement)) {
+    // The normal rectangle: a maximised or minimised window is saved as it
+    // would be when restored.
+    g_app.settings.X = placement.rcNormalPosition.left;
+    g_app.settings.Y = placement.rcNormalPosition.top;
+    g_app.settings.B = placement.rcNormalPosition.right;
+    g_app.settings.H = placement.rcNormalPosition.bottom;
+  }
+  SaveSettings();
+  KillTimer(hwnd, kTickTimer);
+  stopCapture(g_app, Win32Host());
+  // Nothing may address the window any more (InvalidateRect on a null window
+  // would repaint every window on the desktop).
+  g_mainWindow = nullptr;
+  PostQuitMessage(0);
+}
+
+void OnGetMinMaxInfo(LPARAM lParam) {
+  MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+  info->ptMinTrackSize.x = kMinWindowPixels;
+  info->ptMinTrackSize.y = kMinWindowPixels;
+}
+
+void OnTimer() {
+  tick(g_app, Win32Host());
+  InvalidateMainWindow();
+}
+
+void OnCommandMessage(HWND hwnd, WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  if (id >= kMicrophoneDefaultId && id <= kMicrophoneLastId) {
+    OnMicrophoneChoice(id);
+  } else {
+    OnCommand(hwnd, id);
+  }
+  InvalidateMainWindow();
+}
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: OnCreate(hwnd); return 0;
+    case WM_DESTROY: OnDestroy(hwnd); return 0;
+    case WM_SIZE: InvalidateMainWindow(); return 0;
+    case WM_PAINT: PaintMainWindow(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
+    case WM_TIMER: OnTimer(); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(hwnd, lParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, wParam); return 0;
+    case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
+    case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+// ---- start-up ----
+
+void RegisterWindowClasses(HINSTANCE instance) {
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+  HICON smallIcon = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+  HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+
+  WNDCLASSEXW main = {};
+  main.cbSize = sizeof main;
+  main.lpfnWndProc = MainWindowProc;
+  main.hInstance = instance;
+  main.hIcon = icon;
+  main.hIconSm = smallIcon;
+  main.hCursor = arrow;
+  main.hbrBackground = nullptr;
+  main.lpszClassName = kMainClass;
+  RegisterClassExW(&main);
+
+  WNDCLASSEXW settings = {};
+  settings.cbSize = sizeof settings;
+  settings.lpfnWndProc = SettingsWindowProc;
+  settings.hInstance = instance;
+  settings.hIcon = icon;
+  settings.hCursor = arrow;
+  settings.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  settings.lpszClassName = kSettingsClass;
+  RegisterClassExW(&settings);
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+// The saved rectangle when it is large enough and on some monitor (a partial
+// overlap is enough), else the default size at a position the system chooses.
+RECT InitialWindowRect() {
+  const AppSettings& s = g_app.settings;
+  WindowSize size;
+  if (savedWindowSize(s, &size)) {
+    const RECT saved = {s.X, s.Y, s.B, s.H};
+    if (MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) return RECT{s.X, s.Y, size.width, size.height};
+  }
+  size = defaultWindowSize(ScreenDpi());
+  return RECT{CW_USEDEFAULT, CW_USEDEFAULT, size.width, size.height};
+}
+
+// left, top = position; right, bottom = width, height (see InitialWindowRect).
+HWND CreateMainWindow(HINSTANCE instance) {
+  const RECT r = InitialWindowRect();
+  const DWORD exStyle = g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0;
+  return CreateWindowExW(exStyle, kMainClass, kTitle, WS_OVERLAPPEDWINDOW, r.left, r.top, r.right, r.bottom,
+                         nullptr, nullptr, instance, nullptr);
+}
+
+void RunMessageLoop() {
+  MSG msg;
+  // Both the quit message (0) and an error (-1) end the loop.
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The settings window gets first refusal, for its keyboard navigation.
+    if (g_settingsWindow && IsDialogMessageW(g_settingsWindow, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void BringFirstInstanceForward() {
+  HWND first = FindWindowW(kMainClass, nullptr);
+  if (!first) return;  // not created yet, or already ending: leave silently
+  ShowWindow(first, SW_RESTORE);
+  SetForegroundWindow(first);
+}
+
+}  // namespace
+
+Host& Win32Host() {
+  static Win32HostImpl host;
+  return host;
+}
+
+void InvalidateMainWindow() {
+  if (g_mainWindow) InvalidateRect(g_mainWindow, nullptr, FALSE);
+}
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
+                      nullptr);
+  return utf8;
+}
+
+Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text) {
+  UINT style = MB_OK | MB_ICONWARNING;
+  switch (kind) {
+    case MessageKind::Warning: style = MB_OK | MB_ICONWARNING; break;
+    case MessageKind::Information: style = MB_OK | MB_ICONINFORMATION; break;
+    case MessageKind::OkCancel: style = MB_OKCANCEL | MB_ICONINFORMATION; break;
+    case MessageKind::YesNo: style = MB_YESNO | MB_ICONQUESTION; break;
+  }
+  const int result = MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), style);
+  switch (result) {
+    case IDOK: return Answer::Ok;
+    case IDYES: return Answer::Yes;
+    case IDNO: return Answer::No;
+    case IDCANCEL: return Answer::Cancel;
+    default:
+      // The box could not be shown: the cautious answer, never a consent.
+      if (kind == MessageKind::OkCancel) return Answer::Cancel;
+      if (kind == MessageKind::YesNo) return Answer::No;
+      return Answer::Ok;
+  }
+}
+
+}  // namespace kw
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  using namespace kw;
+  g_instance = instance;
+
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceMutex);
+  if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    BringFirstInstanceForward();
+    CloseHandle(mutex);
+    return 0;
+  }
+
+  ULONG_PTR gdiplusToken = 0;
+  Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no callback, nothing suppressed
+  Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+
+  INITCOMMONCONTROLSEX controls = {};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
+  InitCommonControlsEx(&controls);
+
+  LoadSettings();
+  RegisterWindowClasses(instance);
+
+  int exitCode = 0;
+  HWND window = CreateMainWindow(instance);
+  if (window) {
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    RunMessageLoop();
+  } else {
+    // Without its window the program could only wait for ever.
+    MessageBoxW(nullptr, L"Das Hauptfenster von Kadenzwacht konnte nicht geöffnet werden.", kTitle,
+                MB_OK | MB_ICONERROR);
+    exitCode = 1;
+  }
+
+  Gdiplus::GdiplusShutdown(gdiplusToken);
+  if (mutex) CloseHandle(mutex);
+  return exitCode;
+}

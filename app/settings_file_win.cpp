@@ -1,0 +1,77 @@
+#include "app/settings_file_win.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstddef>
+
+#include "app/app_settings.h"
+#include "app/main_window_win.h"
+
+namespace kw {
+
+namespace {
+
+constexpr std::size_t kMaxPathChars = 260;  // including the terminator
+
+std::wstring g_settingsPath = L"kadenzwacht.ini";
+
+const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+std::wstring ChooseSettingsPath() {
+  wchar_t folder[MAX_PATH] = {};
+  if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) {
+    // The profile functions decide where a bare name lands.
+    return L"kadenzwacht.ini";
+  }
+  std::wstring dir = folder;
+  dir += L"\\Kadenzwacht";
+  CreateDirectoryW(dir.c_str(), nullptr);  // it usually exists already
+  std::wstring path = dir + L"\\kadenzwacht.ini";
+  if (path.size() > kMaxPathChars - 1) path.resize(kMaxPathChars - 1);
+  return path;
+}
+
+// A file that the profile functions create themselves is written in the ANSI
+// code page, so a device name with a character outside it (say "Ω") would come
+// back altered, no longer match its device, and the choice would be lost. A file
+// that starts with a UTF-16LE byte order mark is kept in UTF-16 by the same
+// functions. An existing file is left exactly as it is (CREATE_NEW fails).
+void CreateUnicodeFileIfMissing(const std::wstring& path) {
+  // A bare file name is resolved by the profile functions, not relative to the
+  // current directory: creating it here would put the mark into another file.
+  if (path.find(L'\\') == std::wstring::npos) return;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const unsigned char bom[2] = {0xFF, 0xFE};
+  DWORD written = 0;
+  WriteFile(file, bom, sizeof bom, &written, nullptr);
+  CloseHandle(file);
+}
+
+}  // namespace
+
+const std::wstring& SettingsPath() { return g_settingsPath; }
+
+void LoadSettings() {
+  g_settingsPath = ChooseSettingsPath();
+  SettingTexts texts;
+  for (int32_t i = 0; i < kSettingKeyCount; ++i) {
+    wchar_t buffer[kSettingTextChars] = {};
+    GetPrivateProfileStringW(wide(kSettingsSection), wide(kSettingKeyNames[i]), L"", buffer, kSettingTextChars,
+                             g_settingsPath.c_str());
+    texts[i].assign(reinterpret_cast<const char16_t*>(buffer));
+  }
+  g_app.settings = settingsFromTexts(texts);
+}
+
+void SaveSettings() {
+  CreateUnicodeFileIfMissing(g_settingsPath);
+  const SettingTexts texts = settingsToTexts(g_app.settings);
+  for (int32_t i = 0; i < kSettingKeyCount; ++i) {
+    WritePrivateProfileStringW(wide(kSettingsSection), wide(kSettingKeyNames[i]), wide(texts[i].c_str()),
+                               g_settingsPath.c_str());
+  }
+}
+
+}  // namespace kw
