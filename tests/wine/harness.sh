@@ -1,0 +1,394 @@
+# shellcheck shell=bash
+# Test harness for kadenzwacht.exe under Wine, sourced by tests/wine/*.sh.
+#
+# kw_up starts, for one test run: Xvfb on a free display, openbox, PulseAudio
+# with a null sink and a virtual microphone fed from it, and a private
+# WINEPREFIX copied from a template that is prepared once in ~/.cache.
+# kw_down stops exactly what kw_up started. Everything lives in one run folder.
+#
+# Knobs (environment, read by kw_up):
+#   KW_DPI=96|120|144     screen dpi of the prefix (LogPixels)
+#   KW_AUDIO=pulse|none   none: no sound server and Wine's audio drivers off
+#   KW_KEEP=1             keep the run folder after kw_down
+#   KW_ARTEFACTS=DIR      where screenshots go (kept; default: ./wine-artefacts)
+#   KW_TEMPLATE=DIR       template prefix (default ~/.cache/kw-wineprefix)
+# Paths of the programs under test: KW_EXE (kadenzwacht.exe), KW_WINTOOL
+# (kw_wintool.exe), KW_LAYOUT (kw_layout.exe); kw_take_args sets them from the
+# test's arguments.
+
+export WINEDEBUG=-all
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+KW_PIDS=()
+KW_RUN=""
+KW_DISPLAY_NUM=""
+
+kw_log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
+kw_die() { kw_log "ERROR: $*"; exit 1; }
+
+# A failed check: says what was expected and what was seen, keeps a screenshot
+# of the moment and ends the test with a non-zero code (kw_down runs from the trap).
+kw_fail() {
+  kw_log "FAIL: $*"
+  if [ -n "$KW_DISPLAY_NUM" ]; then kw_screenshot "FAILED-${KW_TEST_NAME:-test}" >/dev/null 2>&1 || true; fi
+  exit 1
+}
+
+# kw_take_args EXE WINTOOL [LAYOUT]: paths given by ctest, else from the environment.
+kw_take_args() {
+  KW_EXE="$(realpath "${1:-${KW_EXE:?path of kadenzwacht.exe missing}}")"
+  KW_WINTOOL="$(realpath "${2:-${KW_WINTOOL:?path of kw_wintool.exe missing}}")"
+  if [ -n "${3:-${KW_LAYOUT:-}}" ]; then KW_LAYOUT="$(realpath "${3:-$KW_LAYOUT}")"; fi
+  [ -f "$KW_EXE" ] || kw_die "no program at $KW_EXE"
+  [ -f "$KW_WINTOOL" ] || kw_die "no wintool at $KW_WINTOOL"
+  export KW_EXE KW_WINTOOL KW_LAYOUT
+}
+
+# ---------------------------------------------------------------- waiting
+
+# kw_wait_until SECONDS COMMAND...: polls every 0.1 s; non-zero on time-out.
+kw_wait_until() {
+  local end_ns
+  end_ns=$(($(date +%s%N) + $(awk -v t="$1" 'BEGIN { printf "%d", t * 1e9 }')))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$(date +%s%N)" -lt "$end_ns" ] || return 1
+    sleep 0.1
+  done
+}
+
+kw_pid_alive() { kill -0 "$1" 2>/dev/null; }
+kw_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# ---------------------------------------------------------------- template prefix
+
+kw_template_dir() { printf '%s' "${KW_TEMPLATE:-$HOME/.cache/kw-wineprefix}"; }
+
+# Prepares the template once per Wine version; concurrent test runs wait on a lock.
+kw_prefix_template() {
+  local template stamp
+  template="$(kw_template_dir)"
+  stamp="$(wine --version 2>/dev/null)"
+  mkdir -p "$(dirname "$template")"
+  (
+    flock 9
+    if [ -f "$template/kw-stamp" ] && [ "$(cat "$template/kw-stamp")" = "$stamp" ]; then exit 0; fi
+    kw_log "preparing the template prefix $template ($stamp)"
+    local work="$template.new.$$"
+    rm -rf "$work" "$template"
+    mkdir -p "$work"
+    WINEPREFIX="$work" DISPLAY= wineboot -i </dev/null >/dev/null 2>&1 || true
+    WINEPREFIX="$work" wineserver -w
+    # Wine does not look into its own font folder: without these links every
+    # GDI+ label is missing.
+    ln -sf /usr/share/wine/fonts/* "$work/drive_c/windows/Fonts/"
+    cat >"$work/kw-template.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"="no-debugger.exe"
+"Auto"="1"
+
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"winemenubuilder.exe"=""
+EOF
+    WINEPREFIX="$work" DISPLAY= wine regedit /S 'C:\kw-template.reg' </dev/null >/dev/null 2>&1
+    WINEPREFIX="$work" wineserver -w
+    rm -f "$work/kw-template.reg"
+    printf '%s' "$stamp" >"$work/kw-stamp"
+    mv "$work" "$template"
+  ) 9>"$template.lock"
+}
+
+# ---------------------------------------------------------------- up and down
+
+kw_start_bg() {  # LOGNAME COMMAND...: starts a helper in the background, records its PID
+  local name="$1"
+  shift
+  "$@" >"$KW_RUN/$name.log" 2>&1 &
+  KW_PIDS+=("$!")
+}
+
+kw_start_xvfb() {
+  local n
+  for n in $(seq 100 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$KW_RUN/xvfb.log" 2>&1 &
+    local pid=$!
+    # Another run may have taken the same number in the meantime: then Xvfb
+    # ends at once and the next number is tried.
+    if kw_wait_until 10 xdpyinfo -display ":$n" && kw_pid_alive "$pid"; then
+      KW_PIDS+=("$pid")
+      KW_DISPLAY_NUM="$n"
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  kw_die "no free X display between :100 and :199"
+}
+
+kw_start_pulse() {
+  local xdg="$KW_RUN/xdg" home="$KW_RUN/pulse-home"
+  mkdir -p "$xdg" "$home"
+  chmod 700 "$xdg"
+  cat >"$KW_RUN/run.pa" <<EOF
+load-module module-native-protocol-unix auth-anonymous=1 socket=$xdg/pulse/native
+load-module module-null-sink sink_name=kw_sink sink_properties=device.description=KW-Lautsprecher
+load-module module-remap-source source_name=kw_mic master=kw_sink.monitor source_properties=device.description=KW-Mikrofon
+set-default-sink kw_sink
+set-default-source kw_mic
+EOF
+  printf 'autospawn = no\n' >"$KW_RUN/client.conf"
+  export XDG_RUNTIME_DIR="$xdg"
+  export PULSE_SERVER="unix:$xdg/pulse/native"
+  export PULSE_CLIENTCONFIG="$KW_RUN/client.conf"
+  HOME="$home" kw_start_bg pulseaudio pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    -n -F "$KW_RUN/run.pa"
+  kw_wait_until 10 pactl info || kw_die "PulseAudio did not come up (see $KW_RUN/pulseaudio.log)"
+  # Without a stream that asks for low latency the null sink renders in blocks
+  # of up to 2 s, and the program's first buffer comes that late.
+  kw_start_bg keepalive pacat --playback --device=kw_sink --latency-msec=20 --raw --rate=16000 --channels=1 \
+    --format=s16le </dev/zero
+}
+
+kw_start_prefix() {
+  export WINEPREFIX="$KW_RUN/prefix"
+  cp -a "$(kw_template_dir)" "$WINEPREFIX"
+  kw_start_bg wineserver wineserver -f -p
+  local logpixels audio=""
+  logpixels="$(printf '%08x' "${KW_DPI:-96}")"
+  if [ "${KW_AUDIO:-pulse}" = none ]; then audio=$'\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Audio"=""\n'; fi
+  cat >"$WINEPREFIX/drive_c/kw-run.reg" <<EOF
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Control Panel\\Desktop]
+"LogPixels"=dword:$logpixels
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
+"Segoe UI"="DejaVu Sans"
+$audio
+EOF
+  # This is the first Wine process of the prefix: the services it starts
+  # inherit its output, so it must not write into a pipe anybody waits on.
+  wine regedit /S 'C:\kw-run.reg' </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+# kw_up: the whole environment of one test; knobs above. Sets DISPLAY, WINEPREFIX,
+# PULSE_SERVER and friends for everything the test starts afterwards.
+kw_up() {
+  local t0=$SECONDS
+  KW_TEST_NAME="${KW_TEST_NAME:-$(basename "$0" .sh)}"
+  KW_ARTEFACTS="${KW_ARTEFACTS:-$PWD/wine-artefacts}"
+  mkdir -p "$KW_ARTEFACTS"
+  KW_ARTEFACTS="$(realpath "$KW_ARTEFACTS")"
+  KW_RUN="$(mktemp -d /tmp/kw-wine.XXXXXX)"
+  trap kw_down EXIT
+  trap 'exit 130' INT TERM
+  kw_prefix_template
+  kw_start_xvfb
+  kw_start_bg openbox openbox --sm-disable
+  if [ "${KW_AUDIO:-pulse}" = none ]; then
+    # Point any stray client at a socket that does not exist.
+    export PULSE_SERVER="unix:$KW_RUN/no-pulse"
+  else
+    kw_start_pulse
+  fi
+  kw_start_prefix
+  kw_log "up in $((SECONDS - t0)) s: display :$KW_DISPLAY_NUM, prefix $WINEPREFIX, dpi ${KW_DPI:-96}, audio ${KW_AUDIO:-pulse}"
+}
+
+# kw_down: ends the Wine processes of this prefix, then the helpers in reverse
+# order of their start, and removes the run folder unless KW_KEEP=1.
+kw_down() {
+  local rc=$?
+  trap - EXIT
+  if [ -n "${WINEPREFIX:-}" ] && [ -n "$KW_RUN" ] && [[ "$WINEPREFIX" == "$KW_RUN"/* ]]; then
+    wineserver -k 2>/dev/null || true
+  fi
+  local i pid
+  for ((i = ${#KW_PIDS[@]} - 1; i >= 0; i--)); do
+    pid="${KW_PIDS[$i]}"
+    kill "$pid" 2>/dev/null || true
+    # Give it a moment, then insist.
+    kw_wait_until 3 kw_pid_gone "$pid" || kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  KW_PIDS=()
+  if [ -n "$KW_RUN" ] && [ -d "$KW_RUN" ]; then
+    if [ "${KW_KEEP:-0}" = 1 ]; then
+      kw_log "run folder kept: $KW_RUN"
+    else
+      rm -rf "$KW_RUN"
+    fi
+  fi
+  KW_RUN=""
+  KW_DISPLAY_NUM=""
+  return "$rc"
+}
+
+# ---------------------------------------------------------------- the program
+
+# kw_start_app: starts kadenzwacht.exe in the background; KW_APP_PID is the
+# process (the wine loader execs into it, so the PID is the program's own).
+kw_start_app() {
+  (cd "$(dirname "$KW_EXE")" && exec wine "$KW_EXE" </dev/null >>"$KW_RUN/app.log" 2>&1) &
+  KW_APP_PID=$!
+}
+
+# kw_main_window [ms]: prints the hwnd of the main window once it exists.
+kw_main_window() { kw_wt find KadenzwachtWnd Kadenzwacht "${1:-10000}"; }
+
+# kw_stop_app HWND: closes the window and waits for the program's exit code (0 expected).
+kw_stop_app() {
+  local hwnd="$1" rc=0
+  kw_wt close "$hwnd" || true
+  kw_wait_until 10 kw_pid_gone "$KW_APP_PID" || kw_fail "kadenzwacht.exe did not end within 10 s of WM_CLOSE"
+  wait "$KW_APP_PID" || rc=$?
+  [ "$rc" -eq 0 ] || kw_fail "kadenzwacht.exe ended with exit code $rc after WM_CLOSE, expected 0"
+}
+
+# kw_wt ARGS...: the Win32 window helper, run in this prefix. Its output never
+# goes to a pipe that outlives it (the prefix's services run already).
+kw_wt() { wine "$KW_WINTOOL" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+
+# kw_client HWND: sets KW_CX KW_CY KW_CW KW_CH (client origin on screen and size).
+kw_client() {
+  local out
+  out="$(kw_wt client "$1")" || kw_fail "no client rectangle for $1"
+  read -r KW_CX KW_CY KW_CW KW_CH <<<"$out"
+}
+
+# kw_set_client HWND W H: resizes until the client area is W x H (the window
+# manager answers asynchronously).
+kw_set_client() {
+  local hwnd="$1" w="$2" h="$3"
+  kw_wt setclient "$hwnd" "$w" "$h" || kw_fail "setclient $w x $h refused"
+  kw_wait_until 5 kw_client_is "$hwnd" "$w" "$h" || { kw_client "$hwnd"; kw_fail "client area is ${KW_CW}x$KW_CH, wanted ${w}x$h"; }
+}
+kw_client_is() { local c; c="$(kw_wt client "$1")" && [ "$(cut -d' ' -f3- <<<"$c")" = "$2 $3" ]; }
+
+# ---------------------------------------------------------------- settings file
+
+kw_ini_path() {
+  local user
+  user="$(id -un)"
+  printf '%s' "$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Kadenzwacht/kadenzwacht.ini"
+}
+
+# kw_ini_text: the settings file as UTF-8 text without CRs (empty if missing).
+kw_ini_text() {
+  local f
+  f="$(kw_ini_path)"
+  [ -f "$f" ] || return 1
+  if [ "$(head -c 2 "$f" | od -An -tx1 | tr -d ' ')" = fffe ]; then
+    iconv -f UTF-16 -t UTF-8 "$f" | tr -d '\r'
+  else
+    tr -d '\r' <"$f"
+  fi
+}
+
+# kw_ini_get KEY: the value of KEY in section Ampel.
+kw_ini_get() {
+  kw_ini_text | awk -v key="$1" '
+    /^\[/ { section = $0; next }
+    section == "[Ampel]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }'
+}
+
+# kw_ini_write LINES...: writes the settings file as UTF-16LE with BOM and CRLF.
+kw_ini_write() {
+  local f
+  f="$(kw_ini_path)"
+  mkdir -p "$(dirname "$f")"
+  { printf '\xff\xfe'; printf '%s\r\n' "$@" | iconv -f UTF-8 -t UTF-16LE; } >"$f"
+}
+
+# ---------------------------------------------------------------- sound
+
+# kw_speech OUT.wav RATE TEXT: German speech at RATE words/min, 16 kHz mono.
+kw_speech() {
+  local out="$1" rate="$2" text="$3" raw
+  raw="$(mktemp --suffix=.wav)"
+  espeak-ng -v de -s "$rate" -w "$raw" "$text"
+  sox "$raw" -r 16000 -c 1 -b 16 "$out"
+  rm -f "$raw"
+}
+
+# kw_mic_play FILE: plays FILE into the virtual microphone in the background;
+# KW_PLAY_PID is the player.
+kw_mic_play() {
+  paplay --device=kw_sink --latency-msec=20 "$1" >>"$KW_RUN/paplay.log" 2>&1 &
+  KW_PLAY_PID=$!
+  KW_PIDS+=("$KW_PLAY_PID")
+}
+
+# ---------------------------------------------------------------- screenshots and pixels
+
+# kw_screenshot NAME: the whole screen into $KW_ARTEFACTS/NAME.png; prints the path.
+kw_screenshot() {
+  local out="$KW_ARTEFACTS/$1.png"
+  import -display ":$KW_DISPLAY_NUM" -window root "$out"
+  printf '%s' "$out"
+}
+
+# kw_pixel PNG X Y: "R G B" (0-255) of the screen pixel at X, Y.
+kw_pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+
+# kw_client_pixel PNG X Y: as kw_pixel, at client coordinates of the window last
+# measured with kw_client (fractions are rounded).
+kw_client_pixel() {
+  local x y
+  x="$(awk -v v="$2" -v o="$KW_CX" 'BEGIN { printf "%d", o + v + 0.5 }')"
+  y="$(awk -v v="$3" -v o="$KW_CY" 'BEGIN { printf "%d", o + v + 0.5 }')"
+  kw_pixel "$1" "$x" "$y"
+}
+
+# kw_near "R G B" "R G B" TOL: true when every channel differs by at most TOL.
+kw_near() {
+  awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN {
+    split(a, p, " "); split(b, q, " ")
+    for (i = 1; i <= 3; i++) { d = p[i] - q[i]; if (d < 0) d = -d; if (d > t) exit 1 }
+  }'
+}
+
+# kw_hex_rgb 0xAARRGGBB|RRGGBB: "R G B".
+kw_hex_rgb() {
+  local h="${1#0x}"
+  h="${h: -6}"
+  printf '%d %d %d' "0x${h:0:2}" "0x${h:2:2}" "0x${h:4:2}"
+}
+
+# kw_count_colour PNG X Y W H "R G B" TOL: how many pixels of the client-area
+# region X, Y, W, H lie within TOL of the colour in every channel.
+kw_count_colour() {
+  local png="$1" x y w h
+  x="$(awk -v v="$2" -v o="$KW_CX" 'BEGIN { printf "%d", o + v }')"
+  y="$(awk -v v="$3" -v o="$KW_CY" 'BEGIN { printf "%d", o + v }')"
+  w="$(awk -v v="$4" 'BEGIN { printf "%d", v }')"
+  h="$(awk -v v="$5" 'BEGIN { printf "%d", v }')"
+  local rgb=($6) tol="$7"
+  [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || { echo 0; return; }
+  convert "$png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- | awk -v r="${rgb[0]}" -v g="${rgb[1]}" -v b="${rgb[2]}" -v t="$tol" '
+    function abs(v) { return v < 0 ? -v : v }
+    NR > 1 {
+      s = $2; gsub(/[()]/, "", s); split(s, c, ",")
+      if (abs(c[1] - r) <= t && abs(c[2] - g) <= t && abs(c[3] - b) <= t) n++
+    }
+    END { print n + 0 }'
+}
+
+# kw_count_not_colour PNG X Y W H "R G B" TOL: pixels farther than TOL from the colour.
+kw_count_not_colour() {
+  local total near
+  total="$(awk -v w="$4" -v h="$5" 'BEGIN { printf "%d", int(w) * int(h) }')"
+  near="$(kw_count_colour "$@")"
+  echo $((total - near))
+}

@@ -1,0 +1,235 @@
+// wintool: looks at and pokes the windows of another program in the same Wine
+// prefix, so that shell tests can drive the real kadenzwacht.exe from outside.
+// Output is UTF-8 on stdout; window handles are printed and read as 0x… hex.
+// Exit code 0 on success, 1 when the asked-for window or state is not there,
+// 2 on a usage error.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Print(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), n, nullptr,
+                      nullptr);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fwrite("\n", 1, 1, stdout);
+  std::fflush(stdout);
+}
+
+std::wstring Format(const wchar_t* fmt, ...) {
+  wchar_t buf[1024];
+  va_list args;
+  va_start(args, fmt);
+  std::vswprintf(buf, sizeof buf / sizeof buf[0], fmt, args);
+  va_end(args);
+  return buf;
+}
+
+std::wstring HwndText(HWND hwnd) { return Format(L"0x%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd))); }
+
+HWND ParseHwnd(const wchar_t* text) {
+  return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(text, nullptr, 0)));
+}
+
+// A window of another process may hang; never block on it for long.
+std::wstring WindowText(HWND hwnd) {
+  wchar_t buf[1024] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, sizeof buf / sizeof buf[0], reinterpret_cast<LPARAM>(buf),
+                           SMTO_ABORTIFHUNG, 2000, &copied)) {
+    return L"";
+  }
+  return buf;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetClassNameW(hwnd, buf, sizeof buf / sizeof buf[0]);
+  return buf;
+}
+
+const wchar_t* AnyOrText(const wchar_t* arg) { return std::wcscmp(arg, L"*") == 0 ? nullptr : arg; }
+
+int Find(const wchar_t* cls, const wchar_t* title, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HWND hwnd = FindWindowW(AnyOrText(cls), AnyOrText(title));
+    if (hwnd != nullptr) {
+      Print(HwndText(hwnd));
+      return 0;
+    }
+    if (GetTickCount() - start >= timeoutMs) return 1;
+    Sleep(50);
+  }
+}
+
+BOOL CALLBACK DumpChild(HWND child, LPARAM) {
+  Print(Format(L"%d\t%ls\t", GetDlgCtrlID(child), ClassOf(child).c_str()) + WindowText(child));
+  return TRUE;
+}
+
+int Dump(HWND hwnd) {
+  Print(Format(L"title\t%ls\t", ClassOf(hwnd).c_str()) + WindowText(hwnd));
+  EnumChildWindows(hwnd, DumpChild, 0);
+  return 0;
+}
+
+// A child by its control id, or by its exact text when the argument is no number.
+HWND ChildByIdOrText(HWND parent, const wchar_t* arg) {
+  wchar_t* end = nullptr;
+  const long id = std::wcstol(arg, &end, 0);
+  if (end != arg && *end == L'\0') return GetDlgItem(parent, static_cast<int>(id));
+  struct Search {
+    const wchar_t* text;
+    HWND found;
+  } search{arg, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (WindowText(child) == s->text) {
+          s->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int Count(const wchar_t* cls) {
+  struct Tally {
+    const wchar_t* cls;
+    int count;
+  } tally{cls, 0};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* t = reinterpret_cast<Tally*>(param);
+        if (ClassOf(hwnd) == t->cls) ++t->count;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tally));
+  Print(Format(L"%d", tally.count));
+  return 0;
+}
+
+// Lists every top-level window: handle, visibility, class and title.
+int List() {
+  EnumWindows(
+      [](HWND hwnd, LPARAM) -> BOOL {
+        Print(Format(L"%ls\t%d\t%ls\t", HwndText(hwnd).c_str(), IsWindowVisible(hwnd) ? 1 : 0,
+                     ClassOf(hwnd).c_str()) +
+              WindowText(hwnd));
+        return TRUE;
+      },
+      0);
+  return 0;
+}
+
+int Rect(HWND hwnd) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return 1;
+  Print(Format(L"%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top));
+  return 0;
+}
+
+// Client area: its top-left corner in screen coordinates, then its size.
+int Client(HWND hwnd) {
+  RECT r;
+  POINT origin{0, 0};
+  if (!GetClientRect(hwnd, &r) || !ClientToScreen(hwnd, &origin)) return 1;
+  Print(Format(L"%ld %ld %ld %ld", origin.x, origin.y, r.right, r.bottom));
+  return 0;
+}
+
+// Resizes the window so that its client area gets the given size.
+int SetClient(HWND hwnd, int width, int height) {
+  RECT r{0, 0, width, height};
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  if (!AdjustWindowRectEx(&r, style, GetMenu(hwnd) != nullptr, exStyle)) return 1;
+  return SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)
+             ? 0
+             : 1;
+}
+
+int State(HWND hwnd) {
+  if (!IsWindow(hwnd)) return 1;
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  Print(Format(L"iconic=%d visible=%d topmost=%d enabled=%d foreground=%d", IsIconic(hwnd) ? 1 : 0,
+               IsWindowVisible(hwnd) ? 1 : 0, (exStyle & WS_EX_TOPMOST) ? 1 : 0, IsWindowEnabled(hwnd) ? 1 : 0,
+               GetForegroundWindow() == hwnd ? 1 : 0));
+  return 0;
+}
+
+int Usage() {
+  std::fputs(
+      "usage: wintool find CLASS TITLE [ms] | list | dump HWND | click HWND ID|TEXT |\n"
+      "               settext HWND ID TEXT | close HWND | rect HWND | client HWND |\n"
+      "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
+      "               foreground HWND | exists HWND      ('*' = any class or title)\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  const std::wstring cmd = argv[1];
+  const std::vector<const wchar_t*> a(argv + 2, argv + argc);
+  const auto need = [&](size_t n) { return a.size() >= n; };
+
+  if (cmd == L"find" && need(2)) {
+    const DWORD ms = a.size() >= 3 ? static_cast<DWORD>(std::wcstoul(a[2], nullptr, 10)) : 5000;
+    return Find(a[0], a[1], ms);
+  }
+  if (cmd == L"list") return List();
+  if (cmd == L"count" && need(1)) return Count(a[0]);
+  if (!need(1)) return Usage();
+
+  HWND hwnd = ParseHwnd(a[0]);
+  if (cmd == L"exists") return IsWindow(hwnd) ? 0 : 1;
+  if (!IsWindow(hwnd)) {
+    std::fputs("wintool: no such window\n", stderr);
+    return 1;
+  }
+  if (cmd == L"dump") return Dump(hwnd);
+  if (cmd == L"close") return PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (cmd == L"rect") return Rect(hwnd);
+  if (cmd == L"client") return Client(hwnd);
+  if (cmd == L"state") return State(hwnd);
+  if (cmd == L"foreground") return SetForegroundWindow(hwnd) ? 0 : 1;
+  if (cmd == L"show" && need(2)) {
+    ShowWindowAsync(hwnd, static_cast<int>(std::wcstol(a[1], nullptr, 10)));
+    return 0;
+  }
+  if (cmd == L"setclient" && need(3)) {
+    return SetClient(hwnd, static_cast<int>(std::wcstol(a[1], nullptr, 10)),
+                     static_cast<int>(std::wcstol(a[2], nullptr, 10)));
+  }
+  if (cmd == L"click" && need(2)) {
+    HWND child = ChildByIdOrText(hwnd, a[1]);
+    if (child == nullptr) return 1;
+    return PostMessageW(child, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (cmd == L"settext" && need(3)) {
+    HWND child = ChildByIdOrText(hwnd, a[1]);
+    if (child == nullptr) return 1;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(a[2]), SMTO_ABORTIFHUNG, 2000,
+                               &result)
+               ? 0
+               : 1;
+  }
+  return Usage();
+}
