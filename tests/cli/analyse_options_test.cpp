@@ -1,0 +1,159 @@
+#include "cli/analyse_options.h"
+
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+
+namespace kw {
+namespace {
+
+TEST(AnalyseOptions, NumbersTakePointOrCommaButNothingElse) {
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"4.5", true, 4.5}, {"4,5", true, 4.5}, {" 4,5", true, 4.5}, {"-2", true, -2.0}, {"1e1", true, 10.0},
+      {"4,5 s", false, 0}, {"", false, 0},   {"abc", false, 0},    {"inf", false, 0}, {"nan", false, 0},
+      {"0x10", false, 0},  {"4,5,6", false, 0}, {",", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    EXPECT_EQ(readOptionNumber(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
+  AnalyseOptions o;
+  std::string message;
+  ASSERT_TRUE(parseAnalyseArgs({"--untergrenze", "3,2", "--obergrenze=5.5", "--messfenster", "20", "--melodie-unten",
+                                "1", "--melodie-oben=4", "--melodie", "aus", "--einstellungen", "k.ini", "--frames",
+                                "f.csv", "--pitch=p.csv", "--kalibrieren", "2,5", "--antwort", "ja", "rec.wav"},
+                               o, message))
+      << message;
+  EXPECT_EQ(o.audioPath, "rec.wav");
+  EXPECT_EQ(*o.untergrenze, 3.2);
+  EXPECT_EQ(*o.obergrenze, 5.5);
+  EXPECT_EQ(*o.messfenster, 20.0);
+  EXPECT_EQ(*o.melodieUnten, 1.0);
+  EXPECT_EQ(*o.melodieOben, 4.0);
+  EXPECT_FALSE(*o.melodie);
+  EXPECT_EQ(o.settingsPath, "k.ini");
+  EXPECT_EQ(o.framesPath, "f.csv");
+  EXPECT_EQ(o.pitchPath, "p.csv");
+  EXPECT_EQ(*o.calibrateAtSeconds, 2.5);
+  EXPECT_TRUE(o.answerYes);
+
+  AnalyseOptions plain;
+  ASSERT_TRUE(parseAnalyseArgs({"--", "--komisch.wav"}, plain, message));
+  EXPECT_EQ(plain.audioPath, "--komisch.wav");
+  EXPECT_FALSE(plain.answerYes);  // the proposal is rejected unless asked for
+  EXPECT_FALSE(plain.melodie.has_value());
+}
+
+TEST(AnalyseOptions, RefusesBadArgumentsWithAMessage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a.wav", "b.wav"},
+      {"--unbekannt", "a.wav"},
+      {"-x", "a.wav"},
+      {"a.wav", "--untergrenze"},
+      {"--untergrenze", "drei", "a.wav"},
+      {"--messfenster", "10s", "a.wav"},
+      {"--melodie", "ja", "a.wav"},
+      {"--antwort", "vielleicht", "a.wav"},
+      {"--kalibrieren", "-1", "a.wav"},
+      {"--frames=", "a.wav"},
+      {"--hilfe=1", "a.wav"},
+  };
+  for (const auto& args : cases) {
+    AnalyseOptions o;
+    std::string message;
+    EXPECT_FALSE(parseAnalyseArgs(args, o, message)) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_FALSE(message.empty());
+  }
+}
+
+AppSettings settingsOf(const std::vector<std::string>& args, bool& ok, std::string& message) {
+  AnalyseOptions o;
+  AppSettings s;
+  ok = parseAnalyseArgs(args, o, message) && settingsForRun(o, s, message);
+  return s;
+}
+
+TEST(AnalyseOptions, CommandLineWinsOverTheSettingsFile) {
+  test::TempDir dir;
+  const std::string ini = dir.file("kadenzwacht.ini");
+  test::writeBytes(ini, "[Ampel]\nUntergrenze=2.00\nObergrenze=3.00\nMessfenster=20.00\nMelodieAnzeigen=0.00\n");
+  bool ok = false;
+  std::string message;
+  AppSettings s = settingsOf({"--einstellungen", ini, "--obergrenze", "6", "--melodie", "an", "a.wav"}, ok, message);
+  ASSERT_TRUE(ok) << message;
+  EXPECT_EQ(s.Untergrenze, 2.0);  // from the file
+  EXPECT_EQ(s.Obergrenze, 6.0);   // from the command line
+  EXPECT_EQ(s.Messfenster, 20.0);
+  EXPECT_TRUE(s.MelodieAnzeigen);
+
+  // The file goes through the program's conversion and repair: 0.5 is no lower bound.
+  test::writeBytes(ini, "[Ampel]\nUntergrenze=0.5\nObergrenze=3,5\n");
+  s = settingsOf({"--einstellungen", ini, "a.wav"}, ok, message);
+  ASSERT_TRUE(ok) << message;
+  EXPECT_EQ(s.Untergrenze, 3.5);
+  EXPECT_EQ(s.Obergrenze, 5.0);  // "3,5" reads as 3, below the lower bound, so it is repaired too
+
+  s = settingsOf({"--einstellungen", dir.file("fehlt.ini"), "a.wav"}, ok, message);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(message.find("nicht gefunden"), std::string::npos);
+}
+
+TEST(AnalyseOptions, RefusesWhatTheSettingsWindowRefuses) {
+  const struct {
+    std::vector<std::string> args;
+    bool accepted;
+  } cases[] = {
+      {{"--untergrenze", "0,9"}, false},      {{"--untergrenze", "1,0"}, true},
+      {{"--obergrenze", "12,1"}, false},      {{"--obergrenze", "12"}, true},
+      {{"--untergrenze", "3,5", "--obergrenze", "3,7"}, false},
+      {{"--untergrenze", "3,5", "--obergrenze", "3,8"}, true},
+      {{"--untergrenze", "1,4", "--obergrenze", "1,6"}, false},
+      {{"--untergrenze", "6"}, false},        // above the default upper bound 5
+      {{"--messfenster", "4"}, false},        {{"--messfenster", "56"}, false},
+      {{"--messfenster", "5"}, true},         {{"--messfenster", "55"}, true},
+      {{"--melodie-unten", "0,2"}, false},    {{"--melodie-unten", "0,3"}, true},
+      {{"--melodie-oben", "15,5"}, false},    {{"--melodie-oben", "15"}, true},
+      {{"--melodie-unten", "2", "--melodie-oben", "2,4"}, false},
+      {{"--melodie-unten", "2", "--melodie-oben", "2,5"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("a.wav");
+    bool ok = false;
+    std::string message;
+    settingsOf(args, ok, message);
+    EXPECT_EQ(ok, c.accepted) << c.args[0] << " " << c.args[1];
+    if (!ok) {
+      EXPECT_NE(message.find("Bitte gültige Werte eingeben:"), std::string::npos);
+    }
+  }
+}
+
+TEST(AnalyseOptions, FileValuesCountInTheCheckOnlyWhenANumberIsGiven) {
+  test::TempDir dir;
+  const std::string ini = dir.file("k.ini");
+  // Loads as it stands (the program repairs only lower >= upper), but the
+  // settings window would refuse a range this narrow.
+  test::writeBytes(ini, "[Ampel]\nUntergrenze=3.5\nObergrenze=3.6\n");
+  bool ok = false;
+  std::string message;
+  AppSettings s = settingsOf({"--einstellungen", ini, "a.wav"}, ok, message);
+  ASSERT_TRUE(ok) << message;
+  EXPECT_EQ(s.Obergrenze, 3.6);
+  settingsOf({"--einstellungen", ini, "--messfenster", "20", "a.wav"}, ok, message);
+  EXPECT_FALSE(ok);
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,77 @@
+#include "cli/ini_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "app/number_text.h"
+#include "cli_fixture.h"
+
+namespace kw {
+namespace {
+
+std::u16string text(SettingTexts& t, SettingKey key) { return t[static_cast<std::size_t>(key)]; }
+
+std::string utf16le(std::u16string_view s, bool bom) {
+  std::string out = bom ? "\xFF\xFE" : "";
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+TEST(IniReader, ReadsTheProgramsOwnUtf16File) {
+  // What the profile layer writes: UTF-16LE with byte order mark, CR LF.
+  const std::u16string file =
+      u"[Ampel]\r\nUntergrenze=3.20\r\nObergrenze=4.80\r\nMessfenster=20.00\r\nVordergrund=0.00\r\n"
+      u"MelodieUnten=1.50\r\nMelodieOben=6.00\r\nMelodieAnzeigen=0.00\r\nMikrofon=Mikrofon (USB-Gerät)\r\n"
+      u"X=-8.00\r\nY=64.00\r\nB=600.00\r\nH=500.00\r\n";
+  SettingTexts t = settingTextsFromIni(decodeIniBytes(utf16le(file, true)));
+  EXPECT_EQ(text(t, SettingKey::Untergrenze), u"3.20");
+  EXPECT_EQ(text(t, SettingKey::MelodieAnzeigen), u"0.00");
+  EXPECT_EQ(text(t, SettingKey::Mikrofon), u"Mikrofon (USB-Gerät)");
+  EXPECT_EQ(text(t, SettingKey::H), u"500.00");
+  const AppSettings s = settingsFromTexts(t);
+  EXPECT_EQ(s.Messfenster, 20.0);
+  EXPECT_FALSE(s.MelodieAnzeigen);
+  EXPECT_EQ(s.X, -8);
+}
+
+TEST(IniReader, DecodesAnsiAndUtf8WithoutMark) {
+  EXPECT_EQ(decodeIniBytes("Mikrofon=Ger\xE4t \x80"), u"Mikrofon=Gerät €");          // Windows-1252
+  EXPECT_EQ(decodeIniBytes("Mikrofon=Ger\xC3\xA4t"), u"Mikrofon=Gerät");              // UTF-8
+  EXPECT_EQ(decodeIniBytes("\xEF\xBB\xBFMikrofon=Ger\xC3\xA4t"), u"Mikrofon=Gerät");  // UTF-8 with mark
+}
+
+TEST(IniReader, FollowsTheProfileLayersSyntax) {
+  const std::u16string file =
+      u"; Kommentar\n"
+      u"[Andere]\nUntergrenze=9\n"
+      u"[ ampel ]\n"
+      u"  UNTERGRENZE =  2.5  \n"       // keys without regard to case, blanks dropped
+      u"untergrenze=7\n"                // the first occurrence counts
+      u"Obergrenze=\"6.5\"\n"           // one pair of quotes removed
+      u"Messfenster\n"                  // no '=': ignored
+      u"Mikrofon=a=b\n"                 // split at the first '='
+      u"MelodieOben=" + std::u16string(70, u'7') + u"\n"
+      u"[Ampel]\nMelodieUnten=3\n";     // a second section of the same name is not read
+  SettingTexts t = settingTextsFromIni(file);
+  EXPECT_EQ(text(t, SettingKey::Untergrenze), u"2.5");
+  EXPECT_EQ(text(t, SettingKey::Obergrenze), u"6.5");
+  EXPECT_EQ(text(t, SettingKey::Messfenster), u"");
+  EXPECT_EQ(text(t, SettingKey::Mikrofon), u"a=b");
+  EXPECT_EQ(text(t, SettingKey::MelodieOben), std::u16string(63, u'7'));  // cut as the 64-character buffer does
+  EXPECT_EQ(text(t, SettingKey::MelodieUnten), u"");
+}
+
+TEST(IniReader, MissingFileAndDirectoryAreReported) {
+  test::TempDir dir;
+  SettingTexts t;
+  EXPECT_EQ(readIniFile(dir.file("fehlt.ini"), t), IniReadResult::Missing);
+  EXPECT_EQ(readIniFile(dir.file(""), t), IniReadResult::Unreadable);
+  test::writeBytes(dir.file("k.ini"), "[Ampel]\nMessfenster=30\n");
+  EXPECT_EQ(readIniFile(dir.file("k.ini"), t), IniReadResult::Ok);
+  EXPECT_EQ(text(t, SettingKey::Messfenster), u"30");
+}
+
+}  // namespace
+}  // namespace kw
