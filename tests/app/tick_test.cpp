@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "support/signals.h"
+
+namespace kw {
+namespace {
+
+using test::Samples;
+
+// A capture that delivers audio only while it is open.
+class FakeHost : public Host {
+ public:
+  void saveSettings(const AppSettings&) override { ++saves; }
+  bool openCapture(int32_t) override {
+    ++opens;
+    open = openSucceeds;
+    return open;
+  }
+  void closeCapture() override {
+    ++closes;
+    open = false;
+  }
+  Answer showMessage(MessageKind, const std::string&, const std::string&) override {
+    ++messages;
+    return Answer::No;
+  }
+
+  bool openSucceeds = true;
+  bool open = false;
+  int opens = 0, closes = 0, saves = 0, messages = 0;
+};
+
+class Tick : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initAppState(state);
+    startCapture(state, host);
+  }
+
+  // The program's rhythm: 50 ms blocks from the capture, a tick every 100 ms.
+  void listen(const Samples& audio) {
+    for (std::size_t i = 0; i < audio.size(); i += kBlockSamples) {
+      const std::size_t n = std::min<std::size_t>(kBlockSamples, audio.size() - i);
+      if (host.open) feedAudio(state, audio.data() + i, static_cast<int32_t>(n));
+      if ((i / kBlockSamples) % 2 == 1) {
+        tick(state, host);
+        lamps.push_back(state.tempo.lampState);
+      }
+    }
+  }
+
+  // A record of 3.0 s of speech in frames 500..799 of 1000, with `nuclei` nuclei.
+  void speechRecord(int nuclei, int64_t lastSpeech = 799) {
+    SyllableDetector& d = state.detector;
+    d.init(kSampleRate);
+    d.frameCount = 1000;
+    for (int64_t f = 500; f < 800; ++f) d.history[f] = Speech;
+    for (int k = 0; k < nuclei; ++k) d.history[500 + 20 * k] |= Nucleus;
+    d.lastSpeechFrame = lastSpeech;
+  }
+
+  AppState state;
+  FakeHost host;
+  std::vector<LampState> lamps;
+};
+
+TEST_F(Tick, BeforeAnyAudioItWaitsForSpeech) {
+  tick(state, host);
+  EXPECT_EQ(state.tempo.lampState, WaitingForSpeech);
+  EXPECT_EQ(state.tempo.currentRate, -1.0);
+  EXPECT_EQ(state.tempo.lastValidRate, -1.0);
+  EXPECT_EQ(state.tempo.speechSeconds, 0.0);
+  EXPECT_DOUBLE_EQ(state.tempo.secondsSinceSpeech, 999.99);
+}
+
+// A valid rate of 4.0 syllables/s is in the record each time; the capture
+// state alone decides, and only a working capture takes the rate as valid.
+TEST_F(Tick, MicrophoneFailureBeatsStopAndNeitherTakesTheRate) {
+  struct Case { bool micUnavailable; bool stopped; LampState lamp; double lastValid; };
+  for (const Case c : {Case{true, true, MicUnavailable, -1.0}, Case{true, false, MicUnavailable, -1.0},
+                       Case{false, true, Stopped, -1.0}, Case{false, false, Good, 4.0}}) {
+    speechRecord(12);
+    state.tempo = TempoDisplay{};
+    state.capture.micUnavailable = c.micUnavailable;
+    state.capture.stopped = c.stopped;
+    tick(state, host);
+    EXPECT_EQ(state.tempo.lampState, c.lamp) << c.micUnavailable << c.stopped;
+    EXPECT_DOUBLE_EQ(state.tempo.currentRate, 4.0);
+    EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, c.lastValid);
+  }
+}
+
+TEST_F(Tick, LevelMeterRisesAtOnceAndFallsBy1_5DbPerTick) {
+  struct Step { double detectorDb; double shownDb; };
+  const Step steps[] = {
+      {-20.0, -20.0}, {-60.0, -21.5}, {-60.0, -23.0}, {-10.0, -10.0}, {-12.0, -11.5},
+      {-12.0, -13.0},  // up to 1.5 dB below the detector for one tick,
+      {-12.0, -12.0},  // then back up to it;
+      {-12.0, -13.5},  // an equal level is not higher: it falls again
+  };
+  state.tempo.displayLevelDb = -90.0;
+  for (const Step& s : steps) {
+    state.detector.levelDb = s.detectorDb;
+    tick(state, host);
+    EXPECT_DOUBLE_EQ(state.tempo.displayLevelDb, s.shownDb) << "detector at " << s.detectorDb;
+  }
+}
+
+TEST_F(Tick, PauseAfterMoreThanTwoSecondsWhileLastValidRateFollows) {
+  speechRecord(12, 799);  // 200 frames since the last speech: 2.0 s
+  tick(state, host);
+  EXPECT_EQ(state.tempo.lampState, Good);
+
+  speechRecord(12, 798);  // 2.01 s
+  tick(state, host);
+  EXPECT_EQ(state.tempo.lampState, Pause);
+  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 4.0);
+
+  speechRecord(15, 798);  // the window still holds 3 s of speech: the rate moves on
+  tick(state, host);
+  EXPECT_EQ(state.tempo.lampState, Pause);
+  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 5.0);
+  EXPECT_DOUBLE_EQ(shownRate(state.tempo), 5.0);
+
+  state.detector.frameCount = 1700;  // the 10 s window now holds 1.0 s of speech
+  tick(state, host);
+  EXPECT_EQ(state.tempo.lampState, WaitingForSpeech);
+  EXPECT_EQ(state.tempo.currentRate, -1.0);
+  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 5.0);
+}
+
+// Fully modulated 900 Hz tones: one syllable per period, against the default
+// green range of 3.5 .. 5.0 syllables/s.
+struct LampCase { double modHz; LampState lamp; };
+class TickLamp : public Tick, public ::testing::WithParamInterface<LampCase> {};
+
+TEST_P(TickLamp, GeneratedSyllablesLightTheLamp) {
+  const LampCase c = GetParam();
+  listen(test::amTone(900, c.modHz, 0.5, 12.0));
+  // Under 2 s of speech for the first 20 ticks.
+  EXPECT_EQ(std::count(lamps.begin(), lamps.begin() + 19, WaitingForSpeech), 19);
+  EXPECT_EQ(state.tempo.lampState, c.lamp);
+  // A slightly shorter speech time than the window: rates a little above modHz.
+  EXPECT_NEAR(state.tempo.currentRate, c.modHz, 0.2);
+  EXPECT_EQ(state.tempo.lastValidRate, state.tempo.currentRate);
+  EXPECT_GT(state.tempo.displayLevelDb, -20.0);
+
+  // Two seconds of silence still count as speaking; from there on it is a pause.
+  lamps.clear();
+  const double toneShownDb = state.tempo.displayLevelDb;
+  listen(test::silence(3.0));
+  EXPECT_EQ(state.tempo.lampState, Pause);
+  EXPECT_NE(lamps.front(), Pause);
+  EXPECT_NEAR(state.tempo.currentRate, c.modHz, 0.25);
+  EXPECT_DOUBLE_EQ(shownRate(state.tempo), state.tempo.lastValidRate);
+  // 15 dB/s down from the tone; the tail of the tone may hold it up for one tick.
+  EXPECT_NEAR(state.tempo.displayLevelDb, toneShownDb - 45.0, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tick, TickLamp,
+                         ::testing::Values(LampCase{3.0, TooSlow}, LampCase{4.25, Good}, LampCase{6.0, TooFast}));
+
+TEST_F(Tick, TogglePauseShowsStoppedAtOnceAndTheFramesStop) {
+  listen(test::amTone(900, 4.25, 0.5, 6.0));
+  ASSERT_EQ(state.tempo.lampState, Good);
+  const double rate = state.tempo.currentRate;
+  const int64_t frames = state.detector.frameCount;
+
+  togglePause(state, host);  // no tick of its own needed
+  EXPECT_TRUE(state.capture.stopped);
+  EXPECT_EQ(state.tempo.lampState, Stopped);
+  EXPECT_EQ(host.closes, 1);
+  EXPECT_FALSE(host.open);
+  EXPECT_DOUBLE_EQ(shownRate(state.tempo), rate);
+
+  listen(test::amTone(900, 6.0, 0.5, 3.0));  // spoken while stopped: never arrives
+  EXPECT_EQ(state.detector.frameCount, frames);
+  EXPECT_EQ(state.tempo.lampState, Stopped);
+  EXPECT_DOUBLE_EQ(state.tempo.currentRate, rate);
+  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, rate);
+
+  togglePause(state, host);  // resumed: the frozen record is still recent speech
+  EXPECT_FALSE(state.capture.stopped);
+  EXPECT_EQ(host.opens, 2);
+  EXPECT_EQ(state.tempo.lampState, Good);
+}
+
+TEST_F(Tick, FailedOpenShowsMicrophoneUnavailable) {
+  host.openSucceeds = false;
+  startCapture(state, host);
+  EXPECT_TRUE(state.capture.micUnavailable);
+  listen(test::amTone(900, 4.25, 0.5, 4.0));
+  EXPECT_EQ(state.detector.frameCount, 0);
+  EXPECT_EQ(state.tempo.lampState, MicUnavailable);
+}
+
+}  // namespace
+}  // namespace kw
