@@ -1,0 +1,645 @@
+#include "ui/main_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/melody_stats.h"
+#include "analysis/tempo.h"
+#include "ui/calibration.h"
+
+namespace kw {
+namespace {
+
+// Float layout arithmetic against values worked out by hand in decimal.
+constexpr float kPx = 2e-3f;
+
+// A stand-in for the graphics library's text measuring: proportional to the
+// size and the number of bytes, and it remembers what it was asked.
+struct FakeMeasure {
+  std::string lastText;
+  float lastSize = 0;
+  FontStyle lastStyle = FontStyle::Regular;
+  float operator()(std::string_view text, float size, FontStyle style) {
+    lastText = std::string(text);
+    lastSize = size;
+    lastStyle = style;
+    return 0.5f * size * static_cast<float>(text.size());
+  }
+};
+
+class MainViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state = std::make_unique<AppState>();
+    initAppState(*state);
+    state->settings = AppSettings{};  // 3,5 - 5,0 syllables/s, 2 - 5 semitones, melody on
+    state->capture.deviceOpen = true;
+  }
+
+  MainFrame build(int W, int H) {
+    return buildMainFrame(*state, W, H, [this](std::string_view t, float s, FontStyle st) {
+      return measure(t, s, st);
+    });
+  }
+
+  // Puts pitch value p (semitones) at hop age a of the tracker's history.
+  void setPitch(int32_t age, float p) {
+    PitchTracker& t = state->tracker;
+    t.history[(t.hopCount - 1 - age) % kPitchHistoryHops] = p;
+  }
+
+  std::unique_ptr<AppState> state;
+  FakeMeasure measure;
+};
+
+std::vector<const DrawOp*> find(const MainFrame& f, DrawRole role) {
+  std::vector<const DrawOp*> found;
+  for (const DrawOp& op : f.ops)
+    if (op.role == role) found.push_back(&op);
+  return found;
+}
+
+const DrawOp& only(const MainFrame& f, DrawRole role) {
+  static const DrawOp missing{};
+  const auto found = find(f, role);
+  EXPECT_EQ(found.size(), 1u) << "role " << static_cast<int>(role);
+  return found.empty() ? missing : *found.front();
+}
+
+bool has(const MainFrame& f, DrawRole role) { return !find(f, role).empty(); }
+
+void expectRect(const RectF& r, float x, float y, float w, float h) {
+  EXPECT_NEAR(r.x, x, kPx);
+  EXPECT_NEAR(r.y, y, kPx);
+  EXPECT_NEAR(r.w, w, kPx);
+  EXPECT_NEAR(r.h, h, kPx);
+}
+
+// --- Layout ---------------------------------------------------------------
+
+struct LayoutCase {
+  float W, H;
+  bool melody;
+  bool wide;
+  float m, r;
+  RectF housing;
+  float lampX, lampY0, lampY1, lampY2;
+  RectF text;
+  float u, B;
+};
+
+TEST(MainLayout, WideAndTallExamples) {
+  const LayoutCase cases[] = {
+      {400, 300, false, true, 15, 36, {15, -1.2f, 104.4f, 302.4f}, 67.2f, 63.6f, 150, 236.4f,
+       {137.4f, 15, 247.6f, 270}, 15.475f, 52.615f},
+      {400, 300, true, true, 15, 36, {15, -1.2f, 104.4f, 302.4f}, 67.2f, 63.6f, 150, 236.4f,
+       {137.4f, 15, 247.6f, 270}, 15.475f, 43.33f},
+      // 218 / 7.3 = 29.86301...
+      {300, 400, false, false, 15, 29.86301f, {106.69863f, 15, 86.60274f, 218}, 150, 63.27854f, 124,
+       184.72146f, {15, 245, 270, 147.5f}, 16.38889f, 55.72222f},
+      {300, 400, true, false, 15, 29.86301f, {106.69863f, 15, 86.60274f, 218}, 150, 63.27854f, 124,
+       184.72146f, {15, 245, 270, 147.5f}, 11.8f, 33.04f},
+      // Narrow and tall: the width limits the lamp radius to (W - 2m) / 2.9.
+      {100, 400, false, false, 5, 31.03448f, {5, 5, 90, 226.55172f}, 50, 55.17241f, 118.27586f, 181.37931f,
+       {5, 235.55172f, 90, 161.94828f}, 5.625f, 19.125f},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << (c.melody ? " melody" : ""));
+    const MainLayout l = mainLayout(c.W, c.H, c.melody);
+    EXPECT_EQ(l.wide, c.wide);
+    EXPECT_NEAR(l.m, c.m, kPx);
+    EXPECT_NEAR(l.r, c.r, kPx);
+    expectRect(l.housing, c.housing.x, c.housing.y, c.housing.w, c.housing.h);
+    EXPECT_NEAR(l.lampX, c.lampX, kPx);
+    EXPECT_NEAR(l.lampY[0], c.lampY0, kPx);
+    EXPECT_NEAR(l.lampY[1], c.lampY1, kPx);
+    EXPECT_NEAR(l.lampY[2], c.lampY2, kPx);
+    EXPECT_NEAR(l.x0, c.text.x, kPx);
+    EXPECT_NEAR(l.y0, c.text.y, kPx);
+    EXPECT_NEAR(l.tw, c.text.w, kPx);
+    EXPECT_NEAR(l.th, c.text.h, kPx);
+    EXPECT_NEAR(l.bottom, c.text.y + c.text.h, kPx);
+    EXPECT_TRUE(l.hasText);
+    EXPECT_NEAR(l.u, c.u, kPx);
+    EXPECT_NEAR(l.B, c.B, kPx);
+  }
+}
+
+TEST(MainLayout, WideFromExactlyOnePointFifteenTimesTheHeight) {
+  EXPECT_TRUE(mainLayout(345, 300, true).wide);
+  EXPECT_FALSE(mainLayout(344, 300, true).wide);
+  EXPECT_TRUE(mainLayout(115, 100, true).wide);
+  EXPECT_FALSE(mainLayout(114, 100, true).wide);
+}
+
+TEST(MainLayout, WideHousingOvershootsTopAndBottomByTheSameSliver) {
+  // r = 0.12 H and a housing 1.008 H tall, centred.
+  for (float H : {120.0f, 300.0f, 777.0f}) {
+    const MainLayout l = mainLayout(2 * H, H, false);
+    ASSERT_TRUE(l.wide);
+    EXPECT_NEAR(l.r, 0.12f * H, 1e-3f * H);
+    EXPECT_NEAR(l.housing.y, -0.004f * H, 1e-4f * H);
+    EXPECT_NEAR(l.housing.y + l.housing.h, 1.004f * H, 1e-4f * H);
+  }
+}
+
+TEST(MainLayout, RoundedRectArcsRunClockwiseFromTheTopLeft) {
+  const auto arcs = roundedRectArcs(RectF{10, 20, 100, 50}, 12);
+  expectRect(arcs[0].box, 10, 20, 12, 12);
+  expectRect(arcs[1].box, 98, 20, 12, 12);
+  expectRect(arcs[2].box, 98, 58, 12, 12);
+  expectRect(arcs[3].box, 10, 58, 12, 12);
+  const float starts[4] = {180, 270, 0, 90};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(arcs[i].startDeg, starts[i]);
+    EXPECT_EQ(arcs[i].sweepDeg, 90);
+  }
+}
+
+// --- Lamp colours ------------------------------------------------------------
+
+TEST(LampColours, DimmedAndBrightSpotOfThePaletteLamps) {
+  struct Case {
+    Argb colour, dim, centre;
+  };
+  const Case cases[] = {
+      {Palette::Red, 0xff422121, 0xffff9b9c},
+      {Palette::Green, 0xff1d3c2a, 0xff88ffcb},
+      {Palette::Yellow, 0xff453a18, 0xffffff6e},
+      {0xffffffff, 0xff474747, 0xffffffff},  // dimmed never above 71, bright capped at 255
+      {0xff000000, 0xff141414, 0xff5a5a5a},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lampDimColour(c.colour), c.dim) << std::hex << c.colour;
+    EXPECT_EQ(lampCentreColour(c.colour), c.centre) << std::hex << c.colour;
+  }
+}
+
+TEST(LampColours, TranslucentLampColourSurvivesOnlyAtTheLitEdge) {
+  const Argb colour = 0x80e84142;
+  const LampLook lit = lampLook(50, 60, 10, colour, true);
+  EXPECT_EQ(lit.fill, colour);
+  EXPECT_EQ(lit.centreColour, 0xffff9b9c);
+  const LampLook dark = lampLook(50, 60, 10, colour, false);
+  EXPECT_EQ(dark.fill, 0xff422121);
+}
+
+TEST(LampColours, LampGeometry) {
+  const LampLook look = lampLook(50, 60, 10, Palette::Green, true);
+  expectRect(look.rim, 39.2f, 49.2f, 21.6f, 21.6f);
+  expectRect(look.disc, 40, 50, 20, 20);
+  EXPECT_NEAR(look.centrePoint.x, 47.5f, kPx);
+  EXPECT_NEAR(look.centrePoint.y, 57, kPx);
+}
+
+// --- The frame ---------------------------------------------------------------
+
+TEST_F(MainViewTest, FullFrameDrawsEveryRowInOrder) {
+  state->tempo.lampState = Good;
+  state->tempo.currentRate = 4.3;
+  state->melody.melodyVerdict = Lively;
+  state->melody.currentSpread = 3.2;
+  state->melody.voicePitchHz = 110;
+  state->tracker.hopCount = 1000;
+  setPitch(0, 12);
+  const MainFrame f = build(400, 300);
+
+  using R = DrawRole;
+  const std::vector<R> expected = {
+      R::Housing,      R::Lamp,          R::Lamp,          R::Lamp,         R::Status,
+      R::RateNumber,   R::RateUnit,      R::TargetLine,    R::TempoSegment, R::TempoSegment,
+      R::TempoSegment, R::TempoMarker,   R::TempoTick,     R::MelodyTitle,  R::MelodyValue,
+      R::MelodySegment, R::MelodySegment, R::MelodySegment, R::MelodyMarker, R::MelodyTick,
+      R::DotPanel,     R::DotMidLine,    R::Dot,           R::LevelLabel,   R::LevelTrack,
+      R::LevelFill,
+  };
+  std::vector<R> roles;
+  for (const DrawOp& op : f.ops) roles.push_back(op.role);
+  EXPECT_EQ(roles, expected);
+  EXPECT_EQ(f.background, 0xff1e1f22u);
+}
+
+TEST_F(MainViewTest, GeometryOfTheRowsAt400x300) {
+  // u = 15.475, B = 43.33; y1 = 42.855, y2 = 99.184, y3 = 119.3015.
+  state->tempo.lampState = Good;
+  state->tempo.currentRate = 4.3;
+  state->melody.melodyVerdict = Lively;
+  state->melody.currentSpread = 3.2;
+  state->melody.voicePitchHz = 110;  // 12 semitones
+  state->tempo.displayLevelDb = -40;
+  state->tracker.hopCount = 1000;
+  setPitch(0, 12);
+  const MainFrame f = build(400, 300);
+
+  const DrawOp& housing = only(f, DrawRole::Housing);
+  expectRect(housing.rect, 15, -1.2f, 104.4f, 302.4f);
+  EXPECT_NEAR(housing.size, 1.8f, kPx);   // pen 0.05 r
+  EXPECT_NEAR(housing.size2, 43.2f, kPx);  // corner squares 1.2 r
+  EXPECT_EQ(housing.colour, 0xff303238u);
+  EXPECT_EQ(housing.outline, 0xff464950u);
+
+  const DrawOp& status = only(f, DrawRole::Status);
+  EXPECT_EQ(status.text, "Gutes Tempo");
+  EXPECT_EQ(status.style, FontStyle::Bold);
+  EXPECT_NEAR(status.size, 17.79625f, kPx);
+  expectRect(status.rect, 137.4f, 15, 247.6f, 26.3075f);
+
+  const DrawOp& number = only(f, DrawRole::RateNumber);
+  EXPECT_EQ(number.text, "4,3");
+  EXPECT_EQ(number.colour, Palette::NearWhite);
+  EXPECT_NEAR(number.size, 43.33f, kPx);
+  expectRect(number.rect, 135.07875f, 42.855f, 247.6f, 55.0291f);
+
+  // The unit starts where the measured number ends.
+  EXPECT_EQ(measure.lastText, "4,3");
+  EXPECT_NEAR(measure.lastSize, 43.33f, kPx);
+  EXPECT_EQ(measure.lastStyle, FontStyle::Bold);
+  const float bw = 0.5f * 43.33f * 3;
+  const DrawOp& unit = only(f, DrawRole::RateUnit);
+  EXPECT_EQ(unit.text, "Silben/s");
+  EXPECT_EQ(unit.colour, Palette::Grey);
+  expectRect(unit.rect, 137.4f + bw, 42.855f + 32.4975f, 247.6f - bw, 20.1175f);
+
+  const DrawOp& target = only(f, DrawRole::TargetLine);
+  EXPECT_EQ(target.text, "≈ 136 Wörter/min   ·   Ziel 3,5 – 5,0");
+  expectRect(target.rect, 137.4f, 99.184f, 247.6f, 17.0225f);
+
+  // Tempo bar at bt = 122.3965, 0.38 u high; 3,5 and 5,0 at 211.68 and 285.96.
+  const auto tempo = find(f, DrawRole::TempoSegment);
+  ASSERT_EQ(tempo.size(), 3u);
+  expectRect(tempo[0]->rect, 137.4f, 122.3965f, 74.28f, 5.8805f);
+  expectRect(tempo[1]->rect, 211.68f, 122.3965f, 74.28f, 5.8805f);
+  expectRect(tempo[2]->rect, 285.96f, 122.3965f, 99.04f, 5.8805f);
+  EXPECT_EQ(tempo[0]->colour, 0xc8f5be14u);
+  EXPECT_EQ(tempo[1]->colour, 0xc82ecc71u);
+  EXPECT_EQ(tempo[2]->colour, 0xc8e84142u);
+  // 4,3 at 251.296: the tick runs from above the bar down to the triangle's tip.
+  const DrawOp& tri = only(f, DrawRole::TempoMarker);
+  EXPECT_NEAR(tri.points[0].x, 251.296f, kPx);
+  EXPECT_NEAR(tri.points[0].y, 129.05075f, kPx);
+  EXPECT_NEAR(tri.points[1].x, 246.6535f, kPx);
+  EXPECT_NEAR(tri.points[2].x, 255.9385f, kPx);
+  EXPECT_NEAR(tri.points[1].y, 136.0145f, kPx);
+  expectRect(only(f, DrawRole::TempoTick).rect, 250.52225f, 120.07525f, 1.5475f, 8.9755f);
+
+  // Melody row at y = 139.419, its bar at 160.31025.
+  const DrawOp& title = only(f, DrawRole::MelodyTitle);
+  EXPECT_EQ(title.text, "Melodie: lebendig");
+  EXPECT_EQ(title.colour, Palette::Green);
+  expectRect(title.rect, 137.4f, 139.419f, 148.56f, 17.79625f);
+  const DrawOp& value = only(f, DrawRole::MelodyValue);
+  EXPECT_EQ(value.text, "3,2 HT  ·  ≈ 110 Hz");
+  EXPECT_EQ(value.align, TextAlign::Far);
+  expectRect(value.rect, 236.44f, 141.276f, 148.56f, 15.475f);
+  const auto melody = find(f, DrawRole::MelodySegment);
+  ASSERT_EQ(melody.size(), 3u);
+  expectRect(melody[0]->rect, 137.4f, 160.31025f, 61.9f, 4.6425f);
+  expectRect(melody[1]->rect, 199.3f, 160.31025f, 92.85f, 4.6425f);
+  expectRect(melody[2]->rect, 292.15f, 160.31025f, 92.85f, 4.6425f);
+  EXPECT_EQ(melody[2]->colour, 0xc8f08732u);
+  EXPECT_NEAR(only(f, DrawRole::MelodyMarker).points[0].x, 236.44f, kPx);
+
+  // Dot panel at pc = 175.0115, mid line at 186.61775; the newest dot, on the
+  // centre pitch, sits on the mid line at the right edge.
+  expectRect(only(f, DrawRole::DotPanel).rect, 137.4f, 175.0115f, 247.6f, 23.2125f);
+  const DrawOp& mid = only(f, DrawRole::DotMidLine);
+  EXPECT_NEAR(mid.points[0].y, 186.61775f, kPx);
+  EXPECT_NEAR(mid.points[1].x, 385, kPx);
+  EXPECT_EQ(mid.size, 1.0f);
+  const DrawOp& dot = only(f, DrawRole::Dot);
+  expectRect(dot.rect, 385 - 1.08325f, 186.61775f - 1.08325f, 2.1665f, 2.1665f);
+  EXPECT_EQ(dot.colour, Palette::Green);
+
+  // Level row at y = 201.319; -40 dB fills half the track.
+  const DrawOp& pegel = only(f, DrawRole::LevelLabel);
+  EXPECT_EQ(pegel.text, "Pegel");
+  expectRect(pegel.rect, 137.4f, 201.319f, 34.045f, 12.38f);
+  expectRect(only(f, DrawRole::LevelTrack).rect, 171.445f, 205.18775f, 213.555f, 3.86875f);
+  expectRect(only(f, DrawRole::LevelFill).rect, 171.445f, 205.18775f, 106.7775f, 3.86875f);
+}
+
+TEST_F(MainViewTest, TooSmallTextAreaLeavesOnlyTheTrafficLight) {
+  // 60 x 60: tall, text area 54 x 21.9; 60 x 50: wide, text area 34.6 x 45.
+  for (const auto& [W, H] : {std::pair{60, 60}, std::pair{60, 50}}) {
+    const MainFrame f = build(W, H);
+    EXPECT_FALSE(f.layout.hasText) << W << "x" << H;
+    ASSERT_EQ(f.ops.size(), 4u);
+    EXPECT_EQ(f.ops[0].role, DrawRole::Housing);
+    EXPECT_EQ(f.ops[0].size, 1.0f);  // the outline never gets thinner than a pixel
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(f.ops[k].role, DrawRole::Lamp);
+  }
+}
+
+struct StateCase {
+  LampState lamp;
+  int litLamp;  // -1: all dark
+  const char* status;
+  Argb statusColour;
+};
+
+TEST_F(MainViewTest, LampsStatusAndActivityFollowTheLampState) {
+  const StateCase cases[] = {
+      {WaitingForSpeech, -1, "Bitte sprechen …", Palette::Grey},
+      {TooSlow, 2, "Zu langsam – mehr Tempo", Palette::Yellow},
+      {Good, 1, "Gutes Tempo", Palette::Green},
+      {TooFast, 0, "Zu schnell – langsamer!", Palette::Red},
+      {Pause, -1, "Pause", Palette::Grey},
+      {Stopped, -1, "Angehalten (Leertaste)", Palette::Grey},
+      {MicUnavailable, -1, "Mikrofon nicht verfügbar", Palette::Red},
+  };
+  state->tempo.currentRate = 5.5;
+  state->tempo.lastValidRate = 3.1;
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.lamp));
+    state->tempo.lampState = c.lamp;
+    const MainFrame f = build(400, 300);
+    const auto lamps = find(f, DrawRole::Lamp);
+    ASSERT_EQ(lamps.size(), 3u);
+    const Argb colours[3] = {Palette::Red, Palette::Green, Palette::Yellow};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(lamps[k]->colour, colours[k]);
+      EXPECT_EQ(lamps[k]->lit, k == c.litLamp) << "lamp " << k;
+      EXPECT_NEAR(lamps[k]->points[0].y, f.layout.lampY[k], kPx);
+    }
+    EXPECT_EQ(only(f, DrawRole::Status).text, c.status);
+    EXPECT_EQ(only(f, DrawRole::Status).colour, c.statusColour);
+
+    // A rate state shows the current rate brightly over a strong scale; any
+    // other state the last valid rate in grey over a faint one.
+    const bool active = c.litLamp >= 0;
+    const DrawOp& number = only(f, DrawRole::RateNumber);
+    EXPECT_EQ(number.text, active ? "5,5" : "3,1");
+    const Argb ink = active ? Palette::NearWhite : Palette::Grey;
+    EXPECT_EQ(number.colour, ink);
+    EXPECT_EQ(only(f, DrawRole::TempoMarker).colour, ink);
+    EXPECT_EQ(only(f, DrawRole::TempoTick).colour, ink);
+    for (const DrawOp* seg : find(f, DrawRole::TempoSegment))
+      EXPECT_EQ(seg->colour >> 24, active ? 0xc8u : 0x5au);
+  }
+}
+
+TEST_F(MainViewTest, NoRateShowsDashNoMarkerAndTheBareTarget) {
+  state->tempo.lampState = Pause;
+  for (double last : {0.0, -1.0}) {
+    state->tempo.lastValidRate = last;
+    const MainFrame f = build(400, 300);
+    EXPECT_EQ(only(f, DrawRole::RateNumber).text, "–");
+    EXPECT_EQ(measure.lastText, "–");
+    EXPECT_EQ(only(f, DrawRole::TargetLine).text, "Ziel 3,5 – 5,0 Silben/s");
+    EXPECT_FALSE(has(f, DrawRole::TempoMarker));
+    EXPECT_FALSE(has(f, DrawRole::TempoTick));
+    EXPECT_EQ(find(f, DrawRole::TempoSegment).size(), 3u);
+  }
+}
+
+TEST_F(MainViewTest, CalibrationTextReplacesTheStatusButNotTheLamps) {
+  state->tempo.lampState = Good;
+  state->tempo.currentRate = 4;
+  state->calibration.calibrating = true;
+  state->calibration.calibrationStartFrame = state->detector.frameCount;
+  const MainFrame f = build(400, 300);
+  const DrawOp& status = only(f, DrawRole::Status);
+  EXPECT_EQ(status.text, calibrationStatusText(*state));
+  EXPECT_EQ(status.text, "Kalibrierung: 0 / 30 s – normal sprechen");
+  EXPECT_EQ(status.colour, Palette::NearWhite);
+  EXPECT_EQ(status.style, FontStyle::Bold);
+  EXPECT_TRUE(find(f, DrawRole::Lamp)[1]->lit);
+}
+
+TEST_F(MainViewTest, BoundsAndRatesOutsideTheScalesArePinnedToItsEnds) {
+  const MainLayout l = mainLayout(400, 300, true);
+  const float left = l.x0, right = l.x0 + l.tw;
+  state->tempo.lampState = Good;
+  state->settings.Untergrenze = 1.0;
+  state->settings.Obergrenze = 9.0;
+  state->settings.MelodieUnten = 9.0;
+  state->settings.MelodieOben = 10.0;
+  state->melody.melodyVerdict = Lively;
+
+  struct Case {
+    double rate, spread;
+    float rateX, spreadX;
+  };
+  const Case cases[] = {{8.5, 12.0, right, right}, {1.2, 0.0, left, left}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    state->tempo.currentRate = c.rate;
+    state->melody.currentSpread = c.spread;
+    const MainFrame f = build(400, 300);
+    const auto tempo = find(f, DrawRole::TempoSegment);
+    ASSERT_EQ(tempo.size(), 3u);
+    EXPECT_NEAR(tempo[0]->rect.w, 0, kPx);  // yellow and red have no room left
+    expectRect(tempo[1]->rect, left, tempo[1]->rect.y, l.tw, tempo[1]->rect.h);
+    EXPECT_NEAR(tempo[2]->rect.w, 0, kPx);
+    EXPECT_NEAR(only(f, DrawRole::TempoMarker).points[0].x, c.rateX, kPx);
+
+    const auto melody = find(f, DrawRole::MelodySegment);
+    ASSERT_EQ(melody.size(), 3u);
+    EXPECT_NEAR(melody[0]->rect.w, l.tw, kPx);
+    EXPECT_NEAR(melody[1]->rect.w, 0, kPx);
+    EXPECT_NEAR(melody[2]->rect.w, 0, kPx);
+    EXPECT_NEAR(only(f, DrawRole::MelodyMarker).points[0].x, c.spreadX, kPx);
+    EXPECT_NEAR(only(f, DrawRole::MelodyTick).rect.x, c.spreadX - 0.05f * l.u, kPx);
+  }
+}
+
+struct VerdictCase {
+  MelodyVerdict verdict;
+  LampState lamp;
+  const char* title;
+  Argb colour;
+  Argb marker;
+  uint32_t alpha;
+};
+
+TEST_F(MainViewTest, MelodyPanelColoursFollowTheVerdict) {
+  const VerdictCase cases[] = {
+      {NoVerdict, Good, "Melodie: misst …", Palette::Grey, Palette::Grey, 0x5a},
+      {NoVerdict, Pause, "Melodie", Palette::Grey, Palette::Grey, 0x5a},
+      {Monotone, Good, "Melodie: monoton", Palette::Yellow, Palette::NearWhite, 0xc8},
+      {Lively, Good, "Melodie: lebendig", Palette::Green, Palette::NearWhite, 0xc8},
+      {VeryAnimated, Good, "Melodie: sehr bewegt", Palette::Orange, Palette::NearWhite, 0xc8},
+  };
+  state->tempo.currentRate = 4;
+  state->melody.lastSpread = 1.5;     // shown while there is no verdict
+  state->melody.currentSpread = 6.0;  // shown once there is one
+  state->melody.voicePitchHz = 139.6;
+  state->tracker.hopCount = 1000;
+  for (int32_t a = 0; a < 800; ++a) setPitch(a, 16);
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    state->tempo.lampState = c.lamp;
+    state->melody.melodyVerdict = c.verdict;
+    const MainFrame f = build(400, 300);
+    EXPECT_EQ(only(f, DrawRole::MelodyTitle).text, c.title);
+    EXPECT_EQ(only(f, DrawRole::MelodyTitle).colour, c.colour);
+    EXPECT_EQ(only(f, DrawRole::MelodyTitle).style, FontStyle::Bold);
+    EXPECT_EQ(only(f, DrawRole::MelodyValue).text,
+              c.verdict == NoVerdict ? "1,5 HT  ·  ≈ 140 Hz" : "6,0 HT  ·  ≈ 140 Hz");
+    EXPECT_EQ(only(f, DrawRole::MelodyMarker).colour, c.marker);
+    EXPECT_EQ(only(f, DrawRole::MelodyTick).colour, c.marker);
+    for (const DrawOp* seg : find(f, DrawRole::MelodySegment)) EXPECT_EQ(seg->colour >> 24, c.alpha);
+    const auto dots = find(f, DrawRole::Dot);
+    ASSERT_EQ(dots.size(), 400u);
+    for (const DrawOp* dot : dots) ASSERT_EQ(dot->colour, c.colour);
+  }
+}
+
+TEST_F(MainViewTest, NoSpreadShowsDashAndNoMelodyMarker) {
+  state->melody.lastSpread = -1;
+  const MainFrame f = build(400, 300);
+  EXPECT_EQ(only(f, DrawRole::MelodyValue).text, "–");
+  EXPECT_EQ(find(f, DrawRole::MelodySegment).size(), 3u);
+  EXPECT_FALSE(has(f, DrawRole::MelodyMarker));
+  EXPECT_FALSE(has(f, DrawRole::MelodyTick));
+}
+
+TEST_F(MainViewTest, DotsRunRightToLeftWithAgeAndTouchThePanelEdgesAtEightSemitones) {
+  state->melody.voicePitchHz = 110;  // centre 12 semitones
+  state->tracker.hopCount = 5000;
+  setPitch(0, 24);     // +12: pinned to the top
+  setPitch(2, NoPitch);
+  setPitch(400, 8);    // -4: half way down
+  setPitch(401, 30);   // an odd age is never looked at
+  setPitch(798, 0);    // -12: pinned to the bottom
+  const MainFrame f = build(400, 300);
+  const MainLayout& l = f.layout;
+  const auto dots = find(f, DrawRole::Dot);
+  ASSERT_EQ(dots.size(), 3u);
+  const DrawOp& panel = only(f, DrawRole::DotPanel);
+  const float yc = panel.rect.y + 0.75f * l.u;
+  auto centreX = [](const DrawOp* d) { return d->rect.x + d->rect.w / 2; };
+  auto centreY = [](const DrawOp* d) { return d->rect.y + d->rect.h / 2; };
+  EXPECT_NEAR(centreX(dots[0]), l.x0 + l.tw, kPx);
+  EXPECT_NEAR(dots[0]->rect.y, panel.rect.y, kPx);  // the dot's edge on the panel's top
+  EXPECT_NEAR(centreX(dots[1]), l.x0 + l.tw / 2, kPx);
+  EXPECT_NEAR(centreY(dots[1]), yc + 0.5f * (0.75f * l.u - 1.08325f), kPx);
+  EXPECT_NEAR(centreX(dots[2]), l.x0 + l.tw * (2.0f / 800), kPx);
+  EXPECT_NEAR(dots[2]->rect.y + dots[2]->rect.h, panel.rect.y + panel.rect.h, kPx);
+}
+
+TEST_F(MainViewTest, DotPanelAndMidLineStayWhenThereIsNoPitchAtAll) {
+  state->melody.voicePitchHz = 0;  // and the history holds only NoPitch
+  const MainFrame f = build(400, 300);
+  EXPECT_TRUE(has(f, DrawRole::DotPanel));
+  EXPECT_TRUE(has(f, DrawRole::DotMidLine));
+  EXPECT_FALSE(has(f, DrawRole::Dot));
+}
+
+TEST_F(MainViewTest, LevelFillOnlyWhileAnOpenDeviceRecords) {
+  struct Case {
+    bool open, stopped;
+    double db;
+    bool fill;
+    float fraction;
+  };
+  const Case cases[] = {
+      {true, false, -40, true, 0.5f},  {true, false, -90, true, 0.0f}, {true, false, 0, true, 1.0f},
+      {true, true, -40, false, 0},     {false, false, -40, false, 0},  {false, true, -40, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.open << c.stopped << " " << c.db);
+    state->capture.deviceOpen = c.open;
+    state->capture.stopped = c.stopped;
+    state->tempo.displayLevelDb = c.db;
+    const MainFrame f = build(400, 300);
+    const DrawOp& track = only(f, DrawRole::LevelTrack);
+    EXPECT_EQ(track.colour, 0xff37393fu);
+    ASSERT_EQ(has(f, DrawRole::LevelFill), c.fill);
+    if (c.fill) {
+      const DrawOp& fill = only(f, DrawRole::LevelFill);
+      EXPECT_EQ(fill.colour, 0xff78a0dcu);
+      EXPECT_NEAR(fill.rect.w, track.rect.w * c.fraction, kPx);
+      EXPECT_EQ(fill.rect.x, track.rect.x);
+    }
+  }
+}
+
+TEST_F(MainViewTest, MelodyDisplayOffDrawsNoMelodyRows) {
+  state->settings.MelodieAnzeigen = false;
+  state->melody.lastSpread = 2;
+  const MainFrame f = build(400, 300);
+  for (DrawRole role : {DrawRole::MelodyTitle, DrawRole::MelodyValue, DrawRole::MelodySegment,
+                        DrawRole::DotPanel, DrawRole::Dot})
+    EXPECT_FALSE(has(f, role));
+  EXPECT_TRUE(has(f, DrawRole::TempoSegment));
+  EXPECT_TRUE(has(f, DrawRole::LevelTrack));  // th = 270 is well above 9.72 u
+}
+
+// --- Rows that do not fit ------------------------------------------------------
+
+TEST_F(MainViewTest, HeightBoundUnitLeavesOutTheLevelRowWithoutMelody) {
+  // 800 x 300: u = th / 9 = 30; the tempo scale ends at y0 + 8.82 u and the
+  // level row would need y0 + 9.72 u.
+  state->settings.MelodieAnzeigen = false;
+  const MainFrame f = build(800, 300);
+  ASSERT_NEAR(f.layout.u, f.layout.th / 9, kPx);
+  EXPECT_TRUE(has(f, DrawRole::TempoSegment));
+  EXPECT_FALSE(has(f, DrawRole::LevelLabel));
+  EXPECT_FALSE(has(f, DrawRole::LevelTrack));
+}
+
+TEST_F(MainViewTest, HeightBoundUnitLeavesOutOnlyTheDotCurveWithMelody) {
+  // 800 x 300: u = th / 12.5; the dot curve would need th above 12.84 u, the
+  // level row below the melody scale still fits.
+  const MainFrame f = build(800, 300);
+  ASSERT_NEAR(f.layout.u, f.layout.th / 12.5f, kPx);
+  EXPECT_TRUE(has(f, DrawRole::MelodyTitle));
+  EXPECT_TRUE(has(f, DrawRole::MelodySegment));
+  EXPECT_FALSE(has(f, DrawRole::DotPanel));
+  EXPECT_FALSE(has(f, DrawRole::DotMidLine));
+  EXPECT_TRUE(has(f, DrawRole::LevelTrack));
+  EXPECT_NEAR(only(f, DrawRole::LevelLabel).rect.y, f.layout.y0 + 10.24f * f.layout.u, kPx);
+}
+
+TEST_F(MainViewTest, ShrinkingWindowNeverDrawsBelowTheTextArea) {
+  // Over a sweep of sizes, wide and tall, every shape stays above the text
+  // area's lower edge and the rows keep their order top to bottom, whichever
+  // of them were left out.
+  state->tempo.lampState = Good;
+  state->tempo.currentRate = 4;
+  state->melody.melodyVerdict = Lively;
+  state->melody.currentSpread = 3;
+  state->melody.voicePitchHz = 110;
+  state->tracker.hopCount = 1000;
+  for (int32_t a = 0; a < 800; a += 2) setPitch(a, static_cast<float>(4 + a % 17));
+  for (bool melody : {true, false}) {
+    state->settings.MelodieAnzeigen = melody;
+    for (int W : {260, 420, 900}) {
+      for (int H = 900; H >= 40; H -= 3) {
+        SCOPED_TRACE(testing::Message() << W << "x" << H << (melody ? " melody" : ""));
+        const MainFrame f = build(W, H);
+        if (!f.layout.hasText) {
+          EXPECT_EQ(f.ops.size(), 4u);
+          continue;
+        }
+        float lastTop = -1e9f;
+        for (const DrawOp& op : f.ops) {
+          if (op.role == DrawRole::Housing || op.role == DrawRole::Lamp) continue;
+          float top = op.rect.y, lower = op.rect.y + op.rect.h;
+          if (op.kind == DrawKind::FillTriangle) {
+            top = op.points[0].y;
+            lower = op.points[1].y;
+          } else if (op.kind == DrawKind::Line) {
+            top = lower = op.points[0].y;
+          }
+          EXPECT_LT(lower, f.layout.bottom) << "role " << static_cast<int>(op.role);
+          // Ticks start a little above their bar; dots scatter inside their panel.
+          if (op.role != DrawRole::TempoTick && op.role != DrawRole::MelodyTick && op.role != DrawRole::Dot &&
+              op.role != DrawRole::DotMidLine && op.role != DrawRole::RateUnit &&
+              op.role != DrawRole::MelodyValue && op.role != DrawRole::LevelTrack &&
+              op.role != DrawRole::LevelFill) {
+            EXPECT_GE(top, lastTop - kPx) << "role " << static_cast<int>(op.role);
+            lastTop = top;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kw
