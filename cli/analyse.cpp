@@ -108,7 +108,10 @@ class AnalyseHost final : public Host {
   const int64_t& samplesFed_;
 };
 
-void appendCsvLine(std::string& line, const AppState& s, int64_t samplesFed) {
+}  // namespace
+
+std::string csvLine(const AppState& s, int64_t samplesFed) {
+  std::string line;
   const TempoDisplay& t = s.tempo;
   const MelodyDisplay& m = s.melody;
   line += secondsText(samplesFed);
@@ -133,7 +136,10 @@ void appendCsvLine(std::string& line, const AppState& s, int64_t samplesFed) {
   line += ',';
   line += std::to_string(static_cast<int>(m.melodyVerdict));
   line += '\n';
+  return line;
 }
+
+namespace {
 
 // --frames: the level of each frame is taken right after it completed, its
 // flags once later frames can no longer change them.
@@ -291,7 +297,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     // capture stops, never reaches a tick.
     if (blocks % kBlocksPerTick != 0) continue;
     tick(*state, host);
-    appendCsvLine(csv.text, *state, samplesFed);
+    csv.text += csvLine(*state, samplesFed);
     csv.flushIfLarge();
     calibrateIfDue();
   }

@@ -2,6 +2,7 @@
 // recording and prints what the window would have shown after every tick.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@ constexpr int kAnalyseError = 2;    // bad arguments or input; no CSV body was w
 
 // The header line of the CSV on standard output.
 extern const char* const kCsvHeader;
+
+struct AppState;
+
+// The CSV line of one tick (with its line end): the state after the tick and
+// the samples fed so far.
+std::string csvLine(const AppState& state, int64_t samplesFed);
 
 // One run. args are the arguments after the program name; the CSV goes to out,
 // messages (German) to err. Returns one of the exit codes above.

@@ -1,0 +1,368 @@
+#include "cli/analyse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/number_text.h"
+#include "cli_fixture.h"
+#include "support/signals.h"
+
+namespace kw {
+namespace {
+
+using test::fields;
+using test::lines;
+using test::Samples;
+using test::TempDir;
+
+class SilentHost final : public Host {
+ public:
+  void saveSettings(const AppSettings&) override {}
+  bool openCapture(int32_t) override { return true; }
+  void closeCapture() override {}
+  Answer showMessage(MessageKind, const std::string&, const std::string&) override { return Answer::Ok; }
+};
+
+// The program's own capture loop: whole 800-sample buffers as they arrive,
+// one tick per 100 ms timer, i.e. after every second buffer.
+std::string captureLoopCsv(const Samples& samples, const AppSettings& settings) {
+  auto state = std::make_unique<AppState>();
+  state->settings = settings;
+  initAppState(*state);
+  SilentHost host;
+  startCapture(*state, host);
+  std::string csv = std::string(kCsvHeader) + "\n";
+  int64_t fed = 0;
+  int blocks = 0;
+  for (std::size_t at = 0; at < samples.size(); at += kBlockSamples) {
+    const int32_t n = static_cast<int32_t>(std::min<std::size_t>(kBlockSamples, samples.size() - at));
+    feedAudio(*state, samples.data() + at, n);
+    fed += n;
+    if (++blocks % 2 == 0) {
+      tick(*state, host);
+      csv += csvLine(*state, fed);
+    }
+  }
+  return csv;
+}
+
+TEST(Analyse, CsvLineFormat) {
+  auto state = std::make_unique<AppState>();
+  state->detector.frameCount = 160;
+  state->tempo.currentRate = 0.1;
+  state->tempo.speechSeconds = 2.5;
+  state->tempo.secondsSinceSpeech = 1e-5;
+  state->tempo.lampState = TooFast;
+  state->tempo.displayLevelDb = -90;
+  state->melody.currentSpread = -1;
+  state->melody.lastSpread = 1.0 / 3.0;
+  state->melody.voicePitchHz = 140;
+  state->melody.melodyVerdict = Lively;
+  EXPECT_EQ(csvLine(*state, 25600),
+            "1.6000,160,0.10000000000000001,2.5,1.0000000000000001e-05,3,-90,-1,0.33333333333333331,140,2\n");
+  EXPECT_EQ(std::string(kCsvHeader),
+            "t_seconds,frameCount,currentRate,speechTime,sinceSpeech,lampState,displayLevelDb,currentSpread,"
+            "lastSpread,voicePitchHz,melodyVerdict");
+}
+
+TEST(Analyse, OneLinePerTickAfterEverySecondBlock) {
+  TempDir dir;
+  const struct {
+    std::size_t samples;
+    std::size_t ticks;
+    const char* lastTime;
+    const char* lastFrames;
+  } cases[] = {
+      {799, 0, nullptr, nullptr},   // one short block: fed, but no tick
+      {1600, 1, "0.1000", "10"},
+      {2400, 1, "0.1000", "10"},    // the trailing odd block gets no tick
+      {2600, 2, "0.1625", "16"},    // a short even block does; its frame in progress does not count
+      {16000, 10, "1.0000", "100"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("n" + std::to_string(c.samples) + ".wav");
+    test::writeAudio(path, test::noise(0.1, static_cast<double>(c.samples) / 16000, 2), 16000);
+    const test::RunResult r = test::analyse({path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto rows = lines(r.out);
+    ASSERT_EQ(rows.size(), c.ticks + 1) << c.samples;
+    EXPECT_EQ(rows[0], kCsvHeader);
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    EXPECT_EQ(r.out.find(' '), std::string::npos);
+    for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_EQ(fields(rows[k]).size(), 11u);
+    if (c.ticks > 0) {
+      EXPECT_EQ(fields(rows.back())[0], c.lastTime) << c.samples;
+      EXPECT_EQ(fields(rows.back())[1], c.lastFrames) << c.samples;
+    }
+  }
+}
+
+TEST(Analyse, CsvEqualsTheProgramsCaptureLoop) {
+  // Speech with pauses and a trailing odd, short block; with and without the
+  // melody, and with a short window. The analyser feeds the analysers frame
+  // by frame, the program buffer by buffer: the results must not differ.
+  TempDir dir;
+  const Samples samples = test::concat({test::speechLike(14.0, 4.5), test::silence(2.5), test::speechLike(6.0, 3.0),
+                                        test::noise(0.01, 0.0625)});
+  const std::string path = dir.file("speech.wav");
+  test::writeAudio(path, samples, 16000);
+  for (bool melody : {true, false}) {
+    AppSettings settings;
+    settings.Messfenster = 5;
+    settings.MelodieAnzeigen = melody;
+    const test::RunResult r =
+        test::analyse({"--messfenster", "5", "--melodie", melody ? "an" : "aus", path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, captureLoopCsv(samples, settings)) << "melody " << melody;
+  }
+}
+
+TEST(Analyse, WithTheMelodyOffTheTrackerStaysUnfed) {
+  TempDir dir;
+  const std::string path = dir.file("speech.wav");
+  test::writeAudio(path, test::speechLike(20.0, 4.0), 16000);
+  const std::string pitch = dir.file("pitch.csv");
+  const test::RunResult r = test::analyse({"--melodie", "aus", "--pitch", pitch, path});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test::readBytes(pitch), "hop,pitch\n");
+  for (std::size_t k = 1; k < lines(r.out).size(); ++k) {
+    const auto f = fields(lines(r.out)[k]);
+    EXPECT_EQ(f[7], "-1");  // currentSpread
+    EXPECT_EQ(f[10], "0");  // melodyVerdict
+  }
+}
+
+TEST(Analyse, PitchFileHasEveryHop) {
+  TempDir dir;
+  const std::string path = dir.file("tone.wav");
+  // 1 s of silence, then 2 s of 220 Hz, which is 24 semitones above 55 Hz.
+  const Samples samples = test::concat({test::silence(1.0), test::sine(220.0, 0.3, 2.0)});
+  test::writeAudio(path, samples, 16000);
+  const std::string pitch = dir.file("pitch.csv");
+  ASSERT_EQ(test::analyse({"--pitch", pitch, path}).code, 0);
+  auto tracker = std::make_unique<PitchTracker>();
+  tracker->init(16000);
+  tracker->process(samples.data(), static_cast<int32_t>(samples.size()));
+  const auto rows = lines(test::readBytes(pitch));
+  ASSERT_EQ(rows.size(), 301u);  // 3 s of 10 ms hops
+  EXPECT_EQ(rows[0], "hop,pitch");
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const auto f = fields(rows[k]);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0], std::to_string(k - 1));
+    const float v = std::strtof(f[1].c_str(), nullptr);
+    EXPECT_EQ(v, tracker->hop(static_cast<int64_t>(k - 1))) << f[1];  // nine digits keep the float exactly
+    if (k <= 95) {  // silence has no pitch
+      EXPECT_EQ(f[1], "-99") << k;
+    }
+    if (k >= 150 && k <= 280) {  // 0.1 semitone: well inside the tracker's accuracy on a clean tone
+      EXPECT_NEAR(v, 24.0, 0.1) << k;
+    }
+  }
+}
+
+// The frames file by its definition: the level right after each frame, the
+// flags at the first buffer after which 5951 further frames exist, and at the
+// end for the rest.
+std::string framesByDefinition(const Samples& samples) {
+  auto d = std::make_unique<SyllableDetector>();
+  d->init(16000);
+  std::vector<double> level;
+  std::vector<int> flags;
+  auto take = [&](int64_t end) {
+    for (auto f = static_cast<int64_t>(flags.size()); f < end; ++f) flags.push_back(d->flagsOf(f));
+  };
+  for (std::size_t at = 0; at < samples.size(); at += kBlockSamples) {
+    const std::size_t n = std::min<std::size_t>(kBlockSamples, samples.size() - at);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int64_t before = d->frameCount;
+      d->process(&samples[at + i], 1);
+      if (d->frameCount != before) level.push_back(d->levelDb);
+    }
+    take(d->frameCount - 5950);
+  }
+  take(d->frameCount);
+  std::string out = "frame,flags,levelDb\n";
+  for (std::size_t f = 0; f < flags.size(); ++f) {
+    out += std::to_string(f) + "," + std::to_string(flags[f]) + "," + formatG17(level[f]) + "\n";
+  }
+  return out;
+}
+
+TEST(Analyse, FramesFileHoldsEachFrameOnceItIsFinal) {
+  // 65 s: longer than the ring, so the early frames must have been written
+  // before the ring moved past them.
+  TempDir dir;
+  const Samples samples = test::concat({test::speechLike(65.0, 4.0), test::silence(0.0375)});
+  const std::string path = dir.file("long.wav");
+  test::writeAudio(path, samples, 16000);
+  const std::string frames = dir.file("frames.csv");
+  ASSERT_EQ(test::analyse({"--frames", frames, path}).code, 0);
+  const std::string got = test::readBytes(frames);
+  EXPECT_EQ(lines(got).size(), samples.size() / 160 + 1);
+  EXPECT_EQ(got, framesByDefinition(samples));
+}
+
+TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
+  TempDir dir;
+  test::writeBytes(dir.file("empty.wav"), "");
+  test::writeBytes(dir.file("text.wav"), "kein Audio\n");
+  test::writeAudio(dir.file("zero.wav"), {}, 16000);
+  test::writeAudio(dir.file("ok.wav"), test::silence(1.0), 16000);
+  test::writeBytes(dir.file("headeronly.wav"), test::readBytes(dir.file("ok.wav")).substr(0, 44));
+  const std::string ok = dir.file("ok.wav");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+    bool usage;
+  } cases[] = {
+      {{dir.file("fehlt.wav")}, "wurde nicht gefunden", false},
+      {{dir.file("")}, "kann nicht gelesen werden", false},
+      {{dir.file("empty.wav")}, "ist leer", false},
+      {{dir.file("text.wav")}, "keine lesbare Audiodatei", false},
+      {{dir.file("zero.wav")}, "enthält keine Audiodaten", false},
+      {{dir.file("headeronly.wav")}, "beschädigt", false},
+      {{"--lauter", ok}, "Unbekannte Option", true},
+      {{"--untergrenze", "3;5", ok}, "Keine gültige Zahl", true},
+      {{"--kalibrieren", "bald", ok}, "Sekunden", true},
+      {{}, "Keine Audiodatei", true},
+      {{"--messfenster", "60", ok}, "Messfenster 5–55 Sekunden", false},
+      {{"--einstellungen", dir.file("fehlt.ini"), ok}, "Einstellungsdatei", false},
+      {{"--frames", dir.file("kein/ordner/frames.csv"), ok}, "kann nicht geschrieben werden", false},
+      {{"--pitch", dir.file(""), ok}, "kann nicht geschrieben werden", false},
+  };
+  for (const auto& c : cases) {
+    const test::RunResult r = test::analyse(c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.code, kAnalyseError) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
+    EXPECT_EQ(r.err.find("Aufruf:") != std::string::npos, c.usage) << what;
+  }
+}
+
+TEST(Analyse, DamagedFileIsAnalysedAsFarAsItGoesAndSaysSo) {
+  TempDir dir;
+  test::writeAudio(dir.file("full.wav"), test::speechLike(4.0, 4.0), 16000);
+  const std::string bytes = test::readBytes(dir.file("full.wav"));
+  // 44 header bytes and 1.5 s of the 4 s announced.
+  test::writeBytes(dir.file("cut.wav"), bytes.substr(0, 44 + 48000));
+  const test::RunResult r = test::analyse({dir.file("cut.wav")});
+  EXPECT_EQ(r.code, kAnalysePartial);
+  EXPECT_EQ(lines(r.out).size(), 16u);  // header and 15 ticks: what could be read, no more
+  EXPECT_NE(r.err.find("beschädigt oder unvollständig"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1,50 s"), std::string::npos) << r.err;
+}
+
+struct CalibrationRun {
+  test::RunResult result;
+  std::vector<std::vector<std::string>> rows;  // CSV without the header
+};
+
+CalibrationRun calibrate(const std::string& path, const std::string& answer) {
+  CalibrationRun run;
+  // A green range far below the speech, so that the lamp shows TooFast until
+  // a proposal around the measured tempo is accepted.
+  run.result = test::analyse({"--untergrenze", "1", "--obergrenze", "1,5", "--kalibrieren", "1", "--antwort", answer,
+                              path});
+  const auto rows = lines(run.result.out);
+  for (std::size_t k = 1; k < rows.size(); ++k) run.rows.push_back(fields(rows[k]));
+  return run;
+}
+
+TEST(Analyse, AcceptedCalibrationCountsFromItsTickOn) {
+  TempDir dir;
+  const std::string path = dir.file("speech.wav");
+  test::writeAudio(path, test::speechLike(45.0, 4.0), 16000);
+  const CalibrationRun yes = calibrate(path, "ja");
+  const CalibrationRun no = calibrate(path, "nein");
+  ASSERT_EQ(yes.result.code, 0) << yes.result.err;
+  ASSERT_EQ(no.result.code, 0) << no.result.err;
+  const std::string& err = yes.result.err;
+  EXPECT_NE(err.find("Meldung bei t = 1.0000 s: Kalibrieren\nSprechen Sie nach »OK«"), std::string::npos) << err;
+  EXPECT_NE(err.find("Kalibrierung abgeschlossen\nGemessenes Normaltempo: "), std::string::npos) << err;
+  EXPECT_NE(err.find("Vorschlag: Normaltempo="), std::string::npos) << err;
+  EXPECT_NE(err.find("Antwort: Ja"), std::string::npos) << err;
+  const std::string marker = "Übernommen ab t = ";
+  const std::size_t at = err.find(marker);
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string acceptedAt = err.substr(at + marker.size(), err.find(' ', at + marker.size()) - at - marker.size());
+  EXPECT_NE(no.result.err.find("Antwort: Nein"), std::string::npos);
+  EXPECT_EQ(no.result.err.find(marker), std::string::npos);
+
+  ASSERT_EQ(yes.rows.size(), no.rows.size());
+  bool reached = false;
+  for (std::size_t k = 0; k < yes.rows.size(); ++k) {
+    const std::string& lampYes = yes.rows[k][5];
+    const std::string& lampNo = no.rows[k][5];
+    if (yes.rows[k][0] == acceptedAt) reached = true;
+    if (!reached) {
+      EXPECT_EQ(yes.rows[k], no.rows[k]) << "t " << yes.rows[k][0];
+      if (lampYes != "0") {
+        EXPECT_EQ(lampYes, "3") << "t " << yes.rows[k][0];
+      }
+    } else {
+      // From the accepting tick on, the proposed range around the tempo holds.
+      EXPECT_EQ(lampYes, "2") << "t " << yes.rows[k][0];
+      EXPECT_EQ(lampNo, "3") << "t " << yes.rows[k][0];
+    }
+  }
+  EXPECT_TRUE(reached) << acceptedAt;
+}
+
+TEST(Analyse, CalibrationOutcomesWithoutAProposal) {
+  TempDir dir;
+  test::writeAudio(dir.file("still.wav"), test::silence(60.0), 16000);
+  test::RunResult r = test::analyse({"--kalibrieren", "0", "--antwort", "ja", dir.file("still.wav")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("Meldung bei t = 58.0000 s: Kadenzwacht\nZu wenig Sprache erkannt."), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Übernommen"), std::string::npos);
+
+  test::writeAudio(dir.file("short.wav"), test::silence(3.0), 16000);
+  r = test::analyse({"--kalibrieren", "5", dir.file("short.wav")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("die Kalibrierung wurde nicht gestartet"), std::string::npos) << r.err;
+  r = test::analyse({"--kalibrieren", "1", dir.file("short.wav")});
+  EXPECT_NE(r.err.find("bevor die Kalibrierung abgeschlossen war"), std::string::npos) << r.err;
+}
+
+int runProgram(const std::string& arguments, const TempDir& dir) {
+  const std::string command = std::string(KW_ANALYSE_EXE) + " " + arguments + " >" + dir.file("stdout") + " 2>" +
+                              dir.file("stderr");
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AnalyseProgram, ResampledStereoRecordingEndToEnd) {
+  TempDir dir;
+  const Samples left = test::speechLike(5.0, 4.0, 140.0, 3.0, 4.0, 0.8, 7, 44100);
+  Samples stereo;
+  for (int16_t s : left) {
+    stereo.push_back(s);
+    stereo.push_back(s);
+  }
+  test::writeAudio(dir.file("rec.flac"), stereo, 44100, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  ASSERT_EQ(runProgram("'" + dir.file("rec.flac") + "'", dir), 0) << test::readBytes(dir.file("stderr"));
+  const auto rows = lines(test::readBytes(dir.file("stdout")));
+  ASSERT_EQ(rows.size(), 51u);  // 5 s resampled to 80000 samples: 100 blocks, 50 ticks
+  EXPECT_EQ(rows[0], kCsvHeader);
+  EXPECT_EQ(fields(rows[50])[0], "5.0000");
+  EXPECT_EQ(test::readBytes(dir.file("stderr")), "");
+}
+
+TEST(AnalyseProgram, MissingFileEndToEnd) {
+  TempDir dir;
+  EXPECT_EQ(runProgram("'" + dir.file("fehlt.wav") + "'", dir), 2);
+  EXPECT_EQ(test::readBytes(dir.file("stdout")), "");
+  EXPECT_NE(test::readBytes(dir.file("stderr")).find("Fehler: Die Datei „"), std::string::npos);
+  EXPECT_EQ(runProgram("--hilfe", dir), 0);
+  EXPECT_EQ(test::readBytes(dir.file("stdout")).rfind("Aufruf: kadenzwacht-analyse", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kw
