@@ -10,6 +10,7 @@
 
 #include "analysis/melody_stats_reference.h"
 #include "analysis/melody_verdict.h"
+#include "support/signals.h"
 
 namespace {
 
@@ -246,6 +247,36 @@ TEST(MelodyStatsSelection, AgreesWithFullSortOnGeneratedHistories) {
   // Both paths must have been exercised, not just the failures.
   EXPECT_GT(succeeded, kCases / 3);
   EXPECT_LT(succeeded, kCases);
+}
+
+// The same comparison on what the tracker itself makes of generated speech,
+// every half second as the ticks would see it, for low, middle and high voices
+// moving little or much.
+TEST(MelodyStatsSelection, AgreesWithFullSortOnTrackedSpeech) {
+  struct Voice {
+    double hz, semitones;
+    unsigned seed;
+  };
+  static PitchTracker t;
+  int succeeded = 0;
+  for (const Voice& v : {Voice{100.0, 1.0, 3}, Voice{140.0, 3.0, 7}, Voice{220.0, 6.0, 11}}) {
+    SCOPED_TRACE(v.hz);
+    t.init(16000);
+    const test::Samples speech = test::speechLike(62.0, 4.5, v.hz, v.semitones, 4.0, 0.8, v.seed);
+    for (size_t block = 0; (block + 1) * 800 <= speech.size(); ++block) {
+      t.process(speech.data() + block * 800, 800);
+      if (block % 10 != 9) continue;
+      for (double seconds : {15.0, 55.0}) {
+        MelodyStats fast{}, slow{};
+        const int rf = computeMelodyStats(t, seconds, fast);
+        ASSERT_EQ(rf, computeMelodyStatsBySorting(t, seconds, slow)) << "hop " << t.hopCount;
+        ASSERT_EQ(fast.spread, slow.spread) << "hop " << t.hopCount;
+        ASSERT_EQ(fast.medianHz, slow.medianHz) << "hop " << t.hopCount;
+        succeeded += rf;
+      }
+    }
+  }
+  EXPECT_GT(succeeded, 0);
 }
 
 // --- verdict --------------------------------------------------------------
