@@ -392,3 +392,107 @@ kw_count_not_colour() {
   near="$(kw_count_colour "$@")"
   echo $((total - near))
 }
+
+# ---------------------------------------------------------------- the core's picture
+
+# kw_frame W H OPTIONS...: the core's drawing operations for a client area of
+# W x H (options as kw_layout takes them: lamp=N melody=0|1 …); KW_FRAME holds
+# the lines.
+kw_frame() {
+  [ -n "${KW_LAYOUT:-}" ] || kw_die "no kw_layout.exe given"
+  KW_FRAME="$(wine "$KW_LAYOUT" "$@" </dev/null 2>/dev/null | tr -d '\r')"
+  [ -n "$KW_FRAME" ] || kw_die "kw_layout printed nothing for $*"
+}
+
+# kw_layout_value NAME: one value of the layout line.
+kw_layout_value() {
+  local names=(tag wide m r lampX lampY0 lampY1 lampY2 x0 y0 tw th bottom hasText u B) i
+  for i in "${!names[@]}"; do
+    if [ "${names[$i]}" = "$1" ]; then
+      grep '^layout' <<<"$KW_FRAME" | cut -f$((i + 1))
+      return 0
+    fi
+  done
+  kw_die "no layout value $1"
+}
+
+# kw_op ROLE [N]: the N-th (1-based) operation of ROLE, fields:
+#   op ROLE KIND colour x y w h p0x p0y p1x p1y p2x p2y size lit text
+kw_op() { awk -F'\t' -v role="$1" -v n="${2:-1}" '$1 == "op" && $2 == role && ++k == n' <<<"$KW_FRAME"; }
+kw_has_op() { [ -n "$(kw_op "$1")" ]; }
+
+# kw_op_rect ROLE [N]: "x y w h" of that operation.
+kw_op_rect() { kw_op "$@" | cut -f5-8 | tr '\t' ' '; }
+
+# Colour arithmetic on "R G B" triples, as the painter and the lamps do it.
+kw_dim_rgb() { awk -v c="$1" 'BEGIN { split(c, p, " "); printf "%d %d %d", int(p[1] / 5) + 20, int(p[2] / 5) + 20, int(p[3] / 5) + 20 }'; }
+kw_centre_rgb() { awk -v c="$1" 'BEGIN { split(c, p, " "); for (i = 1; i <= 3; i++) { v = p[i] + 90; if (v > 255) v = 255; printf "%s%d", (i > 1 ? " " : ""), v } }'; }
+# kw_over_background "R G B" ALPHA: the colour at ALPHA/255 over the background.
+kw_over_background() {
+  awk -v c="$1" -v a="$2" -v bg="$(kw_hex_rgb 1e1f22)" 'BEGIN {
+    split(c, p, " "); split(bg, q, " ")
+    for (i = 1; i <= 3; i++) printf "%s%d", (i > 1 ? " " : ""), q[i] + (p[i] - q[i]) * a / 255 + 0.5 }'
+}
+# kw_between PIXEL "R G B" "R G B" TOL: each channel of PIXEL within the span of
+# the two colours, widened by TOL (a gradient between them).
+kw_between() {
+  awk -v x="$1" -v a="$2" -v b="$3" -v t="$4" 'BEGIN {
+    split(x, p, " "); split(a, q, " "); split(b, s, " ")
+    for (i = 1; i <= 3; i++) {
+      lo = q[i] < s[i] ? q[i] : s[i]; hi = q[i] < s[i] ? s[i] : q[i]
+      if (p[i] < lo - t || p[i] > hi + t) exit 1
+    }
+  }'
+}
+
+KW_LAMP_COLOURS=("$(kw_hex_rgb e84142)" "$(kw_hex_rgb 2ecc71)" "$(kw_hex_rgb f5be14)")  # red, green, yellow
+
+# kw_check_lamps PNG LIT: LIT is 0 (red), 1 (green), 2 (yellow) or - (all dark).
+# A lit lamp's centre lies on its gradient between the lamp colour and the
+# bright spot; a dark lamp is the dimmed colour. Uses KW_FRAME and kw_client.
+kw_check_lamps() {
+  local png="$1" lit="$2" k x y pixel colour
+  x="$(kw_layout_value lampX)"
+  for k in 0 1 2; do
+    y="$(kw_layout_value "lampY$k")"
+    pixel="$(kw_client_pixel "$png" "$x" "$y")"
+    colour="${KW_LAMP_COLOURS[$k]}"
+    if [ "$k" = "$lit" ]; then
+      kw_between "$pixel" "$colour" "$(kw_centre_rgb "$colour")" 24 ||
+        kw_fail "lamp $k at ($x, $y) should be lit ($colour … $(kw_centre_rgb "$colour")), saw $pixel in $png"
+    else
+      # Antialiasing does not reach the centre; the tolerance covers rounding only.
+      kw_near "$pixel" "$(kw_dim_rgb "$colour")" 6 ||
+        kw_fail "lamp $k at ($x, $y) should be dark ($(kw_dim_rgb "$colour")), saw $pixel in $png"
+    fi
+  done
+}
+
+# kw_ink_count PNG ROLE "R G B" [TOL]: pixels of that colour inside the rectangle
+# of the operation ROLE (text colours: the solid cores of the glyphs).
+kw_ink_count() {
+  local rect
+  rect="$(kw_op_rect "$2")"
+  [ -n "$rect" ] || kw_die "no operation $2 in this frame"
+  # shellcheck disable=SC2086
+  kw_count_colour "$1" $rect "$3" "${4:-40}"
+}
+
+# kw_ink_extent PNG ROLE "R G B" [TOL]: how far right of its rectangle's left
+# edge the text of that colour reaches, in pixels (0 when there is none).
+kw_ink_extent() {
+  local png="$1" rect x y w h tol="${4:-40}"
+  rect="$(kw_op_rect "$2")"
+  read -r x y w h <<<"$rect"
+  local rgb=($3) ox oy
+  ox="$(awk -v v="$x" -v o="$KW_CX" 'BEGIN { printf "%d", o + v }')"
+  oy="$(awk -v v="$y" -v o="$KW_CY" 'BEGIN { printf "%d", o + v }')"
+  convert "$png" -crop "$(printf '%.0fx%.0f+%d+%d' "$w" "$h" "$ox" "$oy")" +repage -depth 8 txt:- |
+    awk -v r="${rgb[0]}" -v g="${rgb[1]}" -v b="${rgb[2]}" -v t="$tol" '
+      function abs(v) { return v < 0 ? -v : v }
+      NR > 1 {
+        split($1, xy, /[,:]/); s = $2; gsub(/[()]/, "", s); split(s, c, ",")
+        if (abs(c[1] - r) <= t && abs(c[2] - g) <= t && abs(c[3] - b) <= t && xy[1] + 1 > m) m = xy[1] + 1
+      }
+      END { print m + 0 }'
+}

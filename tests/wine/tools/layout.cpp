@@ -1,0 +1,117 @@
+// kw_layout: prints the core's picture of the main window for a client size and
+// a display state, so that the Wine tests probe pixels where the program itself
+// draws. Text widths are estimated (only the unit after the rate number
+// depends on them, and no test probes it).
+//
+// usage: kw_layout W H [lamp=N] [melody=0|1] [rate=R] [last=R] [verdict=N]
+//                      [open=0|1] [stopped=0|1] [level=dB]
+// Output, tab-separated:
+//   layout wide m r lampX lampY0 lampY1 lampY2 x0 y0 tw th bottom hasText u B
+//   op ROLE KIND 0xAARRGGBB x y w h p0x p0y p1x p1y p2x p2y size lit text
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "ui/main_view.h"
+
+namespace {
+
+kw::AppState g_state;  // static: the analysers are large and own no heap memory
+
+const char* RoleName(kw::DrawRole role) {
+  using kw::DrawRole;
+  switch (role) {
+    case DrawRole::Housing: return "Housing";
+    case DrawRole::Lamp: return "Lamp";
+    case DrawRole::Status: return "Status";
+    case DrawRole::RateNumber: return "RateNumber";
+    case DrawRole::RateUnit: return "RateUnit";
+    case DrawRole::TargetLine: return "TargetLine";
+    case DrawRole::TempoSegment: return "TempoSegment";
+    case DrawRole::TempoMarker: return "TempoMarker";
+    case DrawRole::TempoTick: return "TempoTick";
+    case DrawRole::MelodyTitle: return "MelodyTitle";
+    case DrawRole::MelodyValue: return "MelodyValue";
+    case DrawRole::MelodySegment: return "MelodySegment";
+    case DrawRole::MelodyMarker: return "MelodyMarker";
+    case DrawRole::MelodyTick: return "MelodyTick";
+    case DrawRole::DotPanel: return "DotPanel";
+    case DrawRole::DotMidLine: return "DotMidLine";
+    case DrawRole::Dot: return "Dot";
+    case DrawRole::LevelLabel: return "LevelLabel";
+    case DrawRole::LevelTrack: return "LevelTrack";
+    case DrawRole::LevelFill: return "LevelFill";
+    default: return "Other";
+  }
+}
+
+const char* KindName(kw::DrawKind kind) {
+  using kw::DrawKind;
+  switch (kind) {
+    case DrawKind::RoundedRect: return "RoundedRect";
+    case DrawKind::Lamp: return "Lamp";
+    case DrawKind::Label: return "Label";
+    case DrawKind::FillRect: return "FillRect";
+    case DrawKind::FillTriangle: return "FillTriangle";
+    case DrawKind::Line: return "Line";
+    case DrawKind::FillEllipse: return "FillEllipse";
+    default: return "Other";
+  }
+}
+
+bool Option(const char* arg, const char* name, double& value) {
+  const size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+  value = std::strtod(arg + n + 1, nullptr);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: kw_layout W H [lamp=N] [melody=0|1] [rate=R] [last=R] [verdict=N] [open=0|1] "
+               "[stopped=0|1] [level=dB]\n",
+               stderr);
+    return 2;
+  }
+  const int W = std::atoi(argv[1]);
+  const int H = std::atoi(argv[2]);
+  if (W <= 0 || H <= 0) return 2;
+
+  kw::initAppState(g_state);
+  g_state.capture.deviceOpen = true;
+  for (int i = 3; i < argc; ++i) {
+    double v = 0;
+    if (Option(argv[i], "lamp", v)) g_state.tempo.lampState = static_cast<kw::LampState>(static_cast<int>(v));
+    else if (Option(argv[i], "melody", v)) g_state.settings.MelodieAnzeigen = v != 0;
+    else if (Option(argv[i], "rate", v)) g_state.tempo.currentRate = v;
+    else if (Option(argv[i], "last", v)) g_state.tempo.lastValidRate = v;
+    else if (Option(argv[i], "verdict", v)) g_state.melody.melodyVerdict = static_cast<kw::MelodyVerdict>(static_cast<int>(v));
+    else if (Option(argv[i], "open", v)) g_state.capture.deviceOpen = v != 0;
+    else if (Option(argv[i], "stopped", v)) g_state.capture.stopped = v != 0;
+    else if (Option(argv[i], "level", v)) g_state.tempo.displayLevelDb = v;
+    else {
+      std::fprintf(stderr, "kw_layout: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
+
+  // About the average advance of a sans-serif face; good enough for placement.
+  const kw::TextWidthFn estimate = [](std::string_view text, float sizePx, kw::FontStyle style) {
+    return static_cast<float>(text.size()) * sizePx * (style == kw::FontStyle::Bold ? 0.62f : 0.56f);
+  };
+  const kw::MainFrame frame = kw::buildMainFrame(g_state, W, H, estimate);
+  const kw::MainLayout& l = frame.layout;
+  std::printf("layout\t%d\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%.3f\n",
+              l.wide ? 1 : 0, l.m, l.r, l.lampX, l.lampY[0], l.lampY[1], l.lampY[2], l.x0, l.y0, l.tw, l.th,
+              l.bottom, l.hasText ? 1 : 0, l.u, l.B);
+  for (const kw::DrawOp& op : frame.ops) {
+    std::printf("op\t%s\t%s\t0x%08x\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%s\n",
+                RoleName(op.role), KindName(op.kind), static_cast<unsigned>(op.colour), op.rect.x, op.rect.y,
+                op.rect.w, op.rect.h, op.points[0].x, op.points[0].y, op.points[1].x, op.points[1].y,
+                op.points[2].x, op.points[2].y, op.size, op.lit ? 1 : 0, op.text.c_str());
+  }
+  return 0;
+}
