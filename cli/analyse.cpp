@@ -1,5 +1,6 @@
 #include "cli/analyse.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -27,7 +28,7 @@ constexpr int32_t kFrameSamples = kSampleRate / kFramesPerSecond;
 // longest look-back of the detector stays below it, the ring above it).
 constexpr int64_t kFlagsFinalAfterFrames = 5951;
 
-std::string quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+std::string inQuotes(std::string_view text) { return "„" + std::string(text) + "“"; }
 
 std::string secondsText(int64_t samples) { return formatFixed(static_cast<double>(samples) / kSampleRate, 4); }
 
@@ -185,15 +186,35 @@ struct PitchLog {
   }
 };
 
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ignored;
+  return a == b || std::filesystem::equivalent(a, b, ignored);
+}
+
+// An output file must not be one of the inputs (writing it would destroy the
+// recording or the settings before or while they are read) nor the other output.
+bool outputPathUsable(const std::string& path, const AnalyseOptions& o, std::ostream& err) {
+  for (const std::string* other : {&o.audioPath, &o.settingsPath, &o.framesPath, &o.pitchPath}) {
+    if (other == &path || other->empty()) continue;
+    if (!sameFile(path, *other)) continue;
+    err << "Fehler: Die Ausgabedatei " << inQuotes(path) << " ist zugleich "
+        << (other == &o.audioPath ? "die Audiodatei" : other == &o.settingsPath ? "die Einstellungsdatei"
+                                                                                : "die andere Ausgabedatei")
+        << "; sie wird nicht überschrieben.\n";
+    return false;
+  }
+  return true;
+}
+
 bool openLog(std::ofstream& file, const std::string& path, std::ostream& err) {
   file.open(path, std::ios::binary | std::ios::trunc);
   if (file) return true;
-  err << "Fehler: Die Datei " << quoted(path) << " kann nicht geschrieben werden.\n";
+  err << "Fehler: Die Datei " << inQuotes(path) << " kann nicht geschrieben werden.\n";
   return false;
 }
 
 std::string openErrorText(AudioOpenResult result, const std::string& path) {
-  const std::string name = quoted(path);
+  const std::string name = inQuotes(path);
   switch (result) {
     case AudioOpenResult::Missing:
       return "Die Datei " + name + " wurde nicht gefunden.";
@@ -240,6 +261,10 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!settingsForRun(options, state->settings, message)) {
     err << "Fehler: " << message << "\n";
     return kAnalyseError;
+  }
+
+  for (const std::string* path : {&options.framesPath, &options.pitchPath}) {
+    if (!path->empty() && !outputPathUsable(*path, options, err)) return kAnalyseError;
   }
 
   AudioInput input;
@@ -318,21 +343,21 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (frames->enabled) {
     frames->file.close();
     if (!frames->file) {
-      err << "Fehler: Die Datei " << quoted(options.framesPath) << " konnte nicht vollständig geschrieben werden.\n";
+      err << "Fehler: Die Datei " << inQuotes(options.framesPath) << " konnte nicht vollständig geschrieben werden.\n";
       written = false;
     }
   }
   if (pitch.enabled) {
     pitch.file.close();
     if (!pitch.file) {
-      err << "Fehler: Die Datei " << quoted(options.pitchPath) << " konnte nicht vollständig geschrieben werden.\n";
+      err << "Fehler: Die Datei " << inQuotes(options.pitchPath) << " konnte nicht vollständig geschrieben werden.\n";
       written = false;
     }
   }
   if (!static_cast<bool>(out)) err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
   if (!written) return kAnalyseError;
   if (input.damaged) {
-    err << "Warnung: Die Datei " << quoted(options.audioPath)
+    err << "Warnung: Die Datei " << inQuotes(options.audioPath)
         << " ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
         << germanSeconds(samplesFed) << " s.\n";
     return kAnalysePartial;

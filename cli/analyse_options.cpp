@@ -23,7 +23,7 @@ const char* const kUsageText =
     "  --einstellungen DATEI    Einstellungen aus einer kadenzwacht.ini lesen;\n"
     "                           Optionen auf der Befehlszeile gehen vor\n"
     "  --frames DATEI           je 10-ms-Frame eine Zeile frame,flags,levelDb\n"
-    "  --pitch DATEI            je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, −99 = keine)\n"
+    "  --pitch DATEI            je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, -99 = keine)\n"
     "  --kalibrieren SEKUNDEN   nach dem Takt bei dieser Zeit der Aufnahme kalibrieren\n"
     "                           (0 = von Anfang an)\n"
     "  --antwort ja|nein        Antwort auf den Kalibrierungsvorschlag (Vorgabe: nein)\n"
@@ -33,7 +33,7 @@ const char* const kUsageText =
 
 namespace {
 
-std::string quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+std::string inQuotes(std::string_view text) { return "„" + std::string(text) + "“"; }
 
 enum class OptionKind { Number, Melodie, Antwort, Path, Seconds, Help };
 
@@ -104,7 +104,7 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
       if (name == s.name) spec = &s;
     }
     if (spec == nullptr) {
-      message = "Unbekannte Option: " + quoted(name);
+      message = "Unbekannte Option: " + inQuotes(name);
       return false;
     }
     if (spec->kind == OptionKind::Help) {
@@ -128,7 +128,7 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
       case OptionKind::Number: {
         double v = 0;
         if (!readOptionNumber(value, v)) {
-          message = "Keine gültige Zahl für " + name + ": " + quoted(value);
+          message = "Keine gültige Zahl für " + name + ": " + inQuotes(value);
           return false;
         }
         *numberSlot(o, name) = v;
@@ -137,7 +137,7 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
       case OptionKind::Seconds: {
         double v = 0;
         if (!readOptionNumber(value, v) || v < 0) {
-          message = "Keine gültige Zeit in Sekunden (ab 0) für " + name + ": " + quoted(value);
+          message = "Keine gültige Zeit in Sekunden (ab 0) für " + name + ": " + inQuotes(value);
           return false;
         }
         o.calibrateAtSeconds = v;
@@ -145,14 +145,14 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
       }
       case OptionKind::Melodie:
         if (value != "an" && value != "aus") {
-          message = "Die Option --melodie erwartet „an“ oder „aus“, nicht " + quoted(value) + ".";
+          message = "Die Option --melodie erwartet „an“ oder „aus“, nicht " + inQuotes(value) + ".";
           return false;
         }
         o.melodie = value == "an";
         break;
       case OptionKind::Antwort:
         if (value != "ja" && value != "nein") {
-          message = "Die Option --antwort erwartet „ja“ oder „nein“, nicht " + quoted(value) + ".";
+          message = "Die Option --antwort erwartet „ja“ oder „nein“, nicht " + inQuotes(value) + ".";
           return false;
         }
         o.answerYes = value == "ja";
@@ -174,7 +174,7 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
     return false;
   }
   if (files.size() > 1) {
-    message = "Nur eine Audiodatei ist möglich, angegeben sind " + quoted(files[0]) + " und " + quoted(files[1]) + ".";
+    message = "Nur eine Audiodatei ist möglich, angegeben sind " + inQuotes(files[0]) + " und " + inQuotes(files[1]) + ".";
     return false;
   }
   o.audioPath = files[0];
@@ -187,10 +187,10 @@ bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string&
     SettingTexts texts;
     switch (readIniFile(o.settingsPath, texts)) {
       case IniReadResult::Missing:
-        message = "Die Einstellungsdatei " + quoted(o.settingsPath) + " wurde nicht gefunden.";
+        message = "Die Einstellungsdatei " + inQuotes(o.settingsPath) + " wurde nicht gefunden.";
         return false;
       case IniReadResult::Unreadable:
-        message = "Die Einstellungsdatei " + quoted(o.settingsPath) + " kann nicht gelesen werden.";
+        message = "Die Einstellungsdatei " + inQuotes(o.settingsPath) + " kann nicht gelesen werden.";
         return false;
       case IniReadResult::Ok:
         break;

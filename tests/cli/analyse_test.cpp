@@ -234,6 +234,10 @@ TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
       {{"--einstellungen", dir.file("fehlt.ini"), ok}, "Einstellungsdatei", false},
       {{"--frames", dir.file("kein/ordner/frames.csv"), ok}, "kann nicht geschrieben werden", false},
       {{"--pitch", dir.file(""), ok}, "kann nicht geschrieben werden", false},
+      // An output over an input or over the other output would destroy it.
+      {{"--frames", ok, ok}, "ist zugleich die Audiodatei", false},
+      {{"--pitch", dir.file("./ok.wav"), ok}, "ist zugleich die Audiodatei", false},
+      {{"--frames", dir.file("x.csv"), "--pitch", dir.file("x.csv"), ok}, "die andere Ausgabedatei", false},
   };
   for (const auto& c : cases) {
     const test::RunResult r = test::analyse(c.args);
@@ -243,6 +247,7 @@ TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
     EXPECT_EQ(r.err.find("Aufruf:") != std::string::npos, c.usage) << what;
   }
+  EXPECT_EQ(test::readBytes(ok).size(), 44u + 32000u) << "the recording is untouched";
 }
 
 TEST(Analyse, DamagedFileIsAnalysedAsFarAsItGoesAndSaysSo) {
