@@ -1,0 +1,181 @@
+// Speed of the pitch tracker and of the whole analysis chain as the program and
+// the analyser run it. "realtime" is audio seconds per CPU second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "analysis/pitch_kernels.h"
+#include "analysis/pitch_tracker.h"
+#include "analysis/syllable_detector.h"
+#include "app/app_state.h"
+#include "support/signals.h"
+
+namespace {
+
+using kw::test::Samples;
+
+constexpr double kInputSeconds = 120.0;  // long enough to fill a 55 s window twice
+
+const Samples& speech() {
+  static const Samples s = kw::test::speechLike(kInputSeconds, 4.5);
+  return s;
+}
+
+double audioSeconds(const Samples& s) { return static_cast<double>(s.size()) / kw::kSampleRate; }
+
+void setRealtime(benchmark::State& state, double secondsPerIteration) {
+  state.counters["realtime"] =
+      benchmark::Counter(secondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+class NullHost : public kw::Host {
+ public:
+  void saveSettings(const kw::AppSettings&) override {}
+  bool openCapture(int32_t) override { return true; }
+  void closeCapture() override {}
+  kw::Answer showMessage(kw::MessageKind, const std::string&, const std::string&) override { return kw::Answer::Ok; }
+};
+
+kw::AppState appState;  // statically allocated, as in the program
+kw::PitchTracker tracker;
+kw::SyllableDetector detector;
+
+// Detector, tracker and a tick every 100 ms (after every second 800-sample
+// block), exactly as the capture handler and the timer drive them.
+void BM_Chain(benchmark::State& state) {
+  const Samples& s = speech();
+  NullHost host;
+  kw::setPitchKernel(kw::PitchKernel::Fast);
+  for (auto _ : state) {
+    appState.settings = kw::AppSettings{};
+    appState.settings.Messfenster = static_cast<double>(state.range(0));
+    kw::initAppState(appState);
+    int blocks = 0;
+    for (std::size_t at = 0; at + kw::kBlockSamples <= s.size(); at += kw::kBlockSamples) {
+      kw::feedAudio(appState, s.data() + at, kw::kBlockSamples);
+      if (++blocks % 2 == 0) kw::tick(appState, host);
+    }
+    benchmark::DoNotOptimize(appState.melody.currentSpread);
+  }
+  setRealtime(state, audioSeconds(s));
+  state.SetLabel(kw::pitchKernel() == kw::PitchKernel::Avx2 ? "avx2" : "sse2");
+}
+BENCHMARK(BM_Chain)->ArgName("Messfenster")->Arg(10)->Arg(55)->Unit(benchmark::kMillisecond);
+
+// The ticks alone, over a history the chain has filled, to split the chain's cost.
+void BM_ChainTicksOnly(benchmark::State& state) {
+  const Samples& s = speech();
+  NullHost host;
+  appState.settings = kw::AppSettings{};
+  appState.settings.Messfenster = static_cast<double>(state.range(0));
+  kw::initAppState(appState);
+  for (std::size_t at = 0; at + kw::kBlockSamples <= s.size(); at += kw::kBlockSamples) {
+    kw::feedAudio(appState, s.data() + at, kw::kBlockSamples);
+  }
+  for (auto _ : state) {
+    kw::tick(appState, host);
+    benchmark::DoNotOptimize(appState.melody.currentSpread);
+  }
+  setRealtime(state, kw::kTickMs / 1000.0);
+}
+BENCHMARK(BM_ChainTicksOnly)->ArgName("Messfenster")->Arg(10)->Arg(55);
+
+void BM_DetectorOnly(benchmark::State& state) {
+  const Samples& s = speech();
+  for (auto _ : state) {
+    detector.init(kw::kSampleRate);
+    for (std::size_t at = 0; at + kw::kBlockSamples <= s.size(); at += kw::kBlockSamples) {
+      detector.process(s.data() + at, kw::kBlockSamples);
+    }
+    benchmark::DoNotOptimize(detector.frameCount);
+  }
+  setRealtime(state, audioSeconds(s));
+}
+BENCHMARK(BM_DetectorOnly)->Unit(benchmark::kMillisecond);
+
+// The tracker on its own (filters, level, gate and period search) with each kernel.
+void BM_Tracker(benchmark::State& state) {
+  const Samples& s = speech();
+  const auto kernel = static_cast<kw::PitchKernel>(state.range(0));
+  if (kernel == kw::PitchKernel::Avx2 && !kw::cpuHasAvx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  kw::setPitchKernel(kernel);
+  for (auto _ : state) {
+    tracker.init(kw::kSampleRate);
+    for (std::size_t at = 0; at + kw::kBlockSamples <= s.size(); at += kw::kBlockSamples) {
+      tracker.process(s.data() + at, kw::kBlockSamples);
+    }
+    benchmark::DoNotOptimize(tracker.hopCount);
+  }
+  kw::setPitchKernel(kw::PitchKernel::Fast);
+  setRealtime(state, audioSeconds(s));
+}
+BENCHMARK(BM_Tracker)
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(kw::PitchKernel::Plain))
+    ->Arg(static_cast<int>(kw::PitchKernel::Sse2))
+    ->Arg(static_cast<int>(kw::PitchKernel::Avx2))
+    ->Unit(benchmark::kMillisecond);
+
+// The hop analysis alone: the period search on the windows of the hops that
+// pass the gate in the speech input (the others never reach it).
+struct GatedWindows {
+  std::vector<float> samples;  // each window with maxLag samples of history before it
+  int32_t stride = 0;
+  int32_t count = 0;
+};
+
+const GatedWindows& gatedWindows() {
+  static const GatedWindows g = [] {
+    GatedWindows out;
+    const Samples& s = speech();
+    tracker.init(kw::kSampleRate);
+    out.stride = tracker.maxLag + kw::kPitchWindowSamples;
+    for (std::size_t at = 0; at + tracker.hopSize <= s.size(); at += tracker.hopSize) {
+      tracker.process(s.data() + at, tracker.hopSize);
+      const bool ready = tracker.bufferedCount > tracker.maxLag + kw::kPitchWindowSamples - 1;
+      const bool open = tracker.levelDb > tracker.noiseFloorDb + 12.0 && tracker.levelDb > -58.0;
+      if (!ready || !open) continue;
+      const float* from = tracker.buffer + tracker.bufferedCount - out.stride;
+      out.samples.insert(out.samples.end(), from, from + out.stride);
+      ++out.count;
+    }
+    return out;
+  }();
+  return g;
+}
+
+void BM_HopAnalysis(benchmark::State& state) {
+  const GatedWindows& g = gatedWindows();
+  const auto kernel = static_cast<kw::PitchKernel>(state.range(0));
+  if (kernel == kw::PitchKernel::Avx2 && !kw::cpuHasAvx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  kw::setPitchKernel(kernel);
+  double dprime[kw::kMaxLagLimit + 1];
+  for (auto _ : state) {
+    for (int32_t i = 0; i < g.count; ++i) {
+      const float* window = g.samples.data() + static_cast<std::size_t>(i) * g.stride + (g.stride - 400);
+      benchmark::DoNotOptimize(kw::findPeriod(window, 38, 275, dprime));
+    }
+  }
+  kw::setPitchKernel(kw::PitchKernel::Fast);
+  state.counters["gated_hops"] = g.count;
+  state.counters["ns_per_hop"] =
+      benchmark::Counter(static_cast<double>(g.count) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+  setRealtime(state, audioSeconds(speech()));
+}
+BENCHMARK(BM_HopAnalysis)
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(kw::PitchKernel::Plain))
+    ->Arg(static_cast<int>(kw::PitchKernel::Sse2))
+    ->Arg(static_cast<int>(kw::PitchKernel::Avx2))
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
