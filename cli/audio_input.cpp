@@ -19,8 +19,11 @@ namespace kw {
 namespace {
 
 // Sample frames per libsndfile read: small enough that an hour of audio is
-// never held in memory, large enough that the calls cost nothing.
+// never held in memory, large enough that the calls cost nothing. At very low
+// file rates the read is shortened so that one chunk never resamples to more
+// than kMaxChunkOutput samples.
 constexpr sf_count_t kChunkFrames = 4096;
+constexpr int64_t kMaxChunkOutput = 65536;
 
 // libsndfile reads damaged files as far as it can and reports what it noticed
 // only in its log, not through sf_error: a WAV data chunk longer than the
@@ -57,7 +60,7 @@ void appendPcm(AudioInput& in, const double* samples, std::size_t count) {
 void resample(AudioInput& in, const double* samples, std::size_t count) {
   soxr_t r = in.resampler.get();
   const double ratio = static_cast<double>(kSampleRate) / in.fileRate;
-  const std::size_t room = static_cast<std::size_t>(static_cast<double>(kChunkFrames) * ratio) + 256;
+  const std::size_t room = static_cast<std::size_t>(static_cast<double>(in.chunkFrames) * ratio) + 256;
   if (in.resampled.size() < room) in.resampled.resize(room);
   if (samples == nullptr) {
     // End of input: drain the filter's tail until it is empty.
@@ -96,9 +99,9 @@ bool refill(AudioInput& in) {
       in.flushed = true;
       continue;
     }
-    const sf_count_t got = sf_readf_double(in.file.get(), in.interleaved.data(), kChunkFrames);
+    const sf_count_t got = sf_readf_double(in.file.get(), in.interleaved.data(), in.chunkFrames);
     const sf_count_t frames = got > 0 ? got : 0;
-    if (frames < kChunkFrames) {
+    if (frames < in.chunkFrames) {
       in.fileAtEnd = true;
       // A short read is the normal end unless the library saw an error or the
       // header promised more frames than the file gave.
@@ -161,8 +164,10 @@ AudioOpenResult openAudioInput(AudioInput& in, const std::string& path) {
   in.fileRate = info.samplerate;
   // Some decoders cannot know the length in advance and announce the maximum.
   in.framesAnnounced = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
-  in.interleaved.assign(static_cast<std::size_t>(kChunkFrames) * static_cast<std::size_t>(info.channels), 0.0);
-  in.mono.assign(static_cast<std::size_t>(kChunkFrames), 0.0);
+  const int64_t lowRateFrames = kMaxChunkOutput * info.samplerate / kSampleRate;
+  in.chunkFrames = lowRateFrames < 1 ? 1 : (lowRateFrames < kChunkFrames ? lowRateFrames : kChunkFrames);
+  in.interleaved.assign(static_cast<std::size_t>(in.chunkFrames) * static_cast<std::size_t>(info.channels), 0.0);
+  in.mono.assign(static_cast<std::size_t>(in.chunkFrames), 0.0);
   // Integer formats come normalised to +-1 with 32768 as full scale, so a
   // 16-bit file at 16000 Hz comes back sample for sample; float files are not
   // rescaled either way.

@@ -35,6 +35,7 @@ struct AudioInput {
   std::unique_ptr<soxr, SoxrDeleter> resampler;  // null when the file already has 16000 Hz
   int32_t channels = 0;
   int32_t fileRate = 0;            // Hz
+  int64_t chunkFrames = 0;         // sample frames per read
   int64_t framesAnnounced = -1;    // sample frames the header announces; -1 = unknown
   int64_t framesDecoded = 0;       // sample frames read from the file so far
   bool fileAtEnd = false;          // libsndfile has nothing more

@@ -56,29 +56,31 @@ TEST(AudioInput, FloatSamplesAreClippedTo16Bit) {
   EXPECT_EQ(readAll(in), (std::vector<int16_t>{16384, 32767, -32768, -32768, 0, 0}));
 }
 
-TEST(AudioInput, StereoAt44kHzIsMixedAndResampledTo16kHz) {
+TEST(AudioInput, OtherRatesAreMixedAndResampledTo16kHz) {
   TempDir dir;
-  const std::string path = dir.file("a44.wav");
   constexpr double kSeconds = 2.0;
-  const std::vector<int16_t> left = test::sine(1000.0, 0.5, kSeconds, 44100);
-  std::vector<int16_t> frames;
-  for (int16_t s : left) {
-    frames.push_back(s);
-    frames.push_back(static_cast<int16_t>(s / 2));  // the right channel at half the level
+  for (int rate : {44100, 8000}) {
+    const std::string path = dir.file("r" + std::to_string(rate) + ".wav");
+    const std::vector<int16_t> left = test::sine(1000.0, 0.5, kSeconds, rate);
+    std::vector<int16_t> frames;
+    for (int16_t s : left) {
+      frames.push_back(s);
+      frames.push_back(static_cast<int16_t>(s / 2));  // the right channel at half the level
+    }
+    test::writeAudio(path, frames, rate, 2);
+    AudioInput in;
+    ASSERT_EQ(openAudioInput(in, path), AudioOpenResult::Ok);
+    const std::vector<int16_t> got = readAll(in);
+    EXPECT_EQ(got.size(), 32000u) << rate;  // 2 s at 16000 Hz
+    // The mix is 0.75 of the left sine. Away from the edges, where the filter
+    // has no signal on one side, the resampled sine matches the ideal one to
+    // within 2 LSB: the source, the result and the ideal are each rounded to
+    // 16 bit (up to 0.5 LSB apiece); the resampler's own error is far below.
+    const std::vector<int16_t> ideal = test::sine(1000.0, 0.375, kSeconds, 16000);
+    int worst = 0;
+    for (std::size_t i = 1600; i + 1600 < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - ideal[i]));
+    EXPECT_LE(worst, 2) << rate;
   }
-  test::writeAudio(path, frames, 44100, 2);
-  AudioInput in;
-  ASSERT_EQ(openAudioInput(in, path), AudioOpenResult::Ok);
-  const std::vector<int16_t> got = readAll(in);
-  EXPECT_EQ(got.size(), 32000u);  // 2 s at 16000 Hz
-  // The mix is 0.75 of the left sine. Away from the edges, where the filter
-  // has no signal on one side, the resampled sine matches the ideal one to
-  // within 2 LSB: the source, the result and the ideal are each rounded to
-  // 16 bit (up to 0.5 LSB apiece); the resampler's own error is far below.
-  const std::vector<int16_t> ideal = test::sine(1000.0, 0.375, kSeconds, 16000);
-  int worst = 0;
-  for (std::size_t i = 1600; i + 1600 < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - ideal[i]));
-  EXPECT_LE(worst, 2);
 }
 
 TEST(AudioInput, RefusesWhatIsNoAudio) {
