@@ -1,7 +1,189 @@
-// placeholder until the menu and keys land
+// The main window's context menu, keys and commands on Win32: the menu and the
+// key map come from the core, the effects from ui/commands and ui/calibration.
 #include "ui/commands_win.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/main_window_win.h"
+#include "ui/calibration.h"
+#include "ui/commands.h"
+#include "ui/help_texts.h"
+#include "ui/menu.h"
+#include "ui/settings_window_win.h"
+
 namespace kw {
-void OnContextMenu(HWND, LPARAM) {}
-void OnKeyDown(HWND, WPARAM) {}
-void OnCommand(HWND, int) {}
+
+namespace {
+
+constexpr wchar_t kAboutTitle[] = L"Über die Kadenzwacht";
+constexpr wchar_t kAboutInstruction[] = L"Kadenzwacht";
+constexpr POINT kKeyboardMenuPoint = {20, 20};  // client point for Shift+F10 / the menu key
+
+const wchar_t* WideText(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+std::vector<MicrophoneDevice> QueryMicrophones() {
+  const UINT count = waveInGetNumDevs();
+  std::vector<MicrophoneDevice> devices;
+  // The menu never lists more than kMenuMaxDevices, so no more are asked for.
+  for (UINT n = 0; n < count && n < static_cast<UINT>(kMenuMaxDevices); ++n) {
+    WAVEINCAPSW caps = {};
+    MicrophoneDevice device;
+    if (waveInGetDevCapsW(n, &caps, sizeof caps) == MMSYSERR_NOERROR) {
+      device.queried = true;
+      const std::size_t length = wcsnlen(caps.szPname, sizeof caps.szPname / sizeof caps.szPname[0]);
+      device.name.assign(reinterpret_cast<const char16_t*>(caps.szPname), length);
+    }
+    devices.push_back(std::move(device));
+  }
+  return devices;
+}
+
+void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries, HMENU submenu) {
+  for (const MenuEntry& entry : entries) {
+    switch (entry.kind) {
+      case MenuEntryKind::Separator:
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        break;
+      case MenuEntryKind::Submenu:
+        AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu), WideText(entry.label));
+        break;
+      case MenuEntryKind::Command:
+        AppendMenuW(menu, MF_STRING | (entry.checked ? MF_CHECKED : MF_UNCHECKED),
+                    static_cast<UINT_PTR>(entry.id), WideText(entry.label));
+        break;
+    }
+  }
+}
+
+void ShowHelp(HWND hwnd) {
+  ShowMessageBox(hwnd, MessageKind::Information, "Hilfe – Kadenzwacht", helpText());
+}
+
+HRESULT CALLBACK AboutCallback(HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR) {
+  if (notification == TDN_HYPERLINK_CLICKED && lParam) {
+    // The link markup is our own, but the dialog hands back whatever href it
+    // parsed: only the one fixed target is ever opened, and the constant is
+    // passed on, not the notification's text.
+    const auto* href = reinterpret_cast<const char16_t*>(lParam);
+    if (isAboutLinkTarget(href)) {
+      ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(kAboutLinkTarget), nullptr, nullptr,
+                    SW_SHOWNORMAL);
+    }
+  }
+  return S_OK;
+}
+
+using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The task dialog exists only in common controls version 6; without it (no
+// manifest, an old system) the about box falls back to a message box.
+TaskDialogIndirectFn TaskDialogEntry() {
+  static const TaskDialogIndirectFn entry = [] {
+    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    FARPROC proc = comctl ? GetProcAddress(comctl, "TaskDialogIndirect") : nullptr;
+    return reinterpret_cast<TaskDialogIndirectFn>(reinterpret_cast<void*>(proc));
+  }();
+  return entry;
+}
+
+void ShowAbout(HWND hwnd) {
+  const std::wstring content = Widen(aboutText());
+  TASKDIALOGCONFIG config = {};
+  config.cbSize = sizeof config;
+  config.hwndParent = hwnd;
+  config.hInstance = g_instance;
+  config.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwCommonButtons = TDCBF_CLOSE_BUTTON;
+  config.pszWindowTitle = kAboutTitle;
+  config.pszMainInstruction = kAboutInstruction;
+  config.pszContent = content.c_str();
+  config.pfCallback = AboutCallback;
+
+  const TaskDialogIndirectFn taskDialog = TaskDialogEntry();
+  const HRESULT result = taskDialog ? taskDialog(&config, nullptr, nullptr, nullptr) : E_NOTIMPL;
+  if (FAILED(result)) MessageBoxW(hwnd, content.c_str(), kAboutTitle, MB_OK);
+}
+
+void ShowSettings() {
+  if (g_settingsWindow) {
+    SetForegroundWindow(g_settingsWindow);
+  } else {
+    OpenSettingsWindow();
+  }
+}
+
+void SwitchAlwaysOnTop(HWND hwnd) {
+  // The flag and the file change even when the z-order cannot.
+  toggleAlwaysOnTop(g_app, Win32Host());
+  SetWindowPos(hwnd, g_app.settings.Vordergrund ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE);
+}
+
+}  // namespace
+
+void OnContextMenu(HWND hwnd, LPARAM lParam) {
+  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (LOWORD(lParam) == 0xFFFF && HIWORD(lParam) == 0xFFFF) {
+    at = kKeyboardMenuPoint;
+    ClientToScreen(hwnd, &at);
+  }
+
+  const std::vector<MicrophoneDevice> devices = QueryMicrophones();
+  const ContextMenu content = buildContextMenu(g_app.settings, g_app.capture, devices);
+  HMENU menu = CreatePopupMenu();
+  HMENU microphones = CreatePopupMenu();
+  if (!menu || !microphones) {
+    if (menu) DestroyMenu(menu);
+    if (microphones) DestroyMenu(microphones);
+    return;
+  }
+  AppendEntries(microphones, content.microphones, nullptr);
+  AppendEntries(menu, content.entries, microphones);
+  // The choice arrives afterwards as WM_COMMAND; the return value says nothing more.
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd, nullptr);
+  DestroyMenu(menu);  // and with it the submenu
+}
+
+void OnKeyDown(HWND hwnd, WPARAM key) {
+  const KeyBinding binding = keyBinding(static_cast<uint32_t>(key));
+  switch (binding.action) {
+    case KeyAction::TogglePause:
+      togglePause(g_app, Win32Host());
+      InvalidateMainWindow();
+      break;
+    case KeyAction::Help: ShowHelp(hwnd); break;
+    case KeyAction::Settings: ShowSettings(); break;
+    case KeyAction::Calibrate:
+      startCalibration(g_app, Win32Host());
+      InvalidateMainWindow();
+      break;
+    case KeyAction::SendCommand:
+      SendMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(binding.command), 0);
+      break;
+    case KeyAction::None: break;
+  }
+}
+
+void OnCommand(HWND hwnd, int id) {
+  switch (id) {
+    case CmdSettings: ShowSettings(); break;
+    case CmdCalibrate: startCalibration(g_app, Win32Host()); break;
+    case CmdAlwaysOnTop: SwitchAlwaysOnTop(hwnd); break;
+    case CmdPause: togglePause(g_app, Win32Host()); break;
+    case CmdReset: resetMeasurement(g_app); break;
+    case CmdHelp: ShowHelp(hwnd); break;
+    case CmdExit: DestroyWindow(hwnd); break;
+    case CmdMelody: toggleMelodyDisplay(g_app, Win32Host()); break;
+    case CmdAbout: ShowAbout(hwnd); break;
+    default: break;  // the frame invalidates after every command
+  }
+}
+
 }  // namespace kw

@@ -48,4 +48,43 @@ std::string windowFieldText(double seconds) {
   return std::to_string(static_cast<long long>(t));
 }
 
+std::array<SettingsControl, 16> settingsControls(const AppSettings& s) {
+  using enum ControlClass;
+  const auto field = [](const std::string& text) { return utf8ToUtf16(text); };
+  constexpr uint32_t kBound = StyleTabStop | StyleAutoHScroll;
+  return {{
+      {Static, u"Grüner Bereich (Silben pro Sekunde):", 16, 14, 300, 20, kNoControlId, StyleNone},
+      {Static, u"von", 16, 44, 40, 20, kNoControlId, StyleNone},
+      {Edit, field(boundFieldText(s.Untergrenze)), 56, 40, 60, 24, kFieldUntergrenze, kBound},
+      {Static, u"bis", 130, 44, 30, 20, kNoControlId, StyleNone},
+      {Edit, field(boundFieldText(s.Obergrenze)), 162, 40, 60, 24, kFieldObergrenze, kBound},
+      {Static, u"Messfenster (Sekunden, 5–55):", 16, 82, 210, 20, kNoControlId, StyleNone},
+      {Edit, field(windowFieldText(s.Messfenster)), 230, 78, 50, 24, kFieldMessfenster,
+       StyleTabStop | StyleDigitsOnly},
+      {Static, u"Kürzeres Fenster = schnellere, aber unruhigere Anzeige.", 16, 110, 330, 20, kNoControlId,
+       StyleNone},
+      {Static, u"Melodie „lebendig“ (Streuung in Halbtönen):", 16, 146, 330, 20, kNoControlId, StyleNone},
+      {Static, u"von", 16, 176, 40, 20, kNoControlId, StyleNone},
+      {Edit, field(boundFieldText(s.MelodieUnten)), 56, 172, 60, 24, kFieldMelodieUnten, kBound},
+      {Static, u"bis", 130, 176, 30, 20, kNoControlId, StyleNone},
+      {Edit, field(boundFieldText(s.MelodieOben)), 162, 172, 60, 24, kFieldMelodieOben, kBound},
+      {Static, u"Darunter = monoton, darüber = sehr bewegt.", 16, 204, 330, 20, kNoControlId, StyleNone},
+      {Button, u"OK", 150, 240, 90, 28, kButtonOk, StyleTabStop | StyleDefaultButton},
+      {Button, u"Abbrechen", 250, 240, 90, 28, kButtonCancel, StyleTabStop},
+  }};
+}
+
+bool acceptSettingsFields(AppSettings& settings, const std::array<std::u16string, 5>& t) {
+  bool ok = true;
+  SettingsInput in{};
+  in.untergrenze = readNumberField(t[0], ok);
+  in.obergrenze = readNumberField(t[1], ok);
+  in.messfenster = readNumberField(t[2], ok);
+  in.melodieUnten = readNumberField(t[3], ok);
+  in.melodieOben = readNumberField(t[4], ok);
+  if (!ok || !settingsInputValid(in)) return false;
+  applySettingsInput(settings, in);
+  return true;
+}
+
 }  // namespace kw

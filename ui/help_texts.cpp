@@ -1,0 +1,51 @@
+#include "ui/help_texts.h"
+
+namespace kw {
+
+namespace {
+
+constexpr const char* kHelpParagraphs[] = {
+    "Die Kadenzwacht hört über das Mikrofon mit und zählt Silben – ohne Spracherkennung, ohne Internet, ohne Aufzeichnung. Es wird nichts gespeichert.",
+    "Angezeigt wird die Artikulationsrate: Silben pro Sekunde reiner Sprechzeit (Pausen zählen nicht mit), gemittelt über das Messfenster.",
+    "  Rot      = zu schnell\n  Grün    = gutes Tempo\n  Gelb    = zu langsam\n  Grau    = Pause",
+    "Richtwerte Deutsch: ca. 4–5 Silben/s gilt als gut verständliches Vortragstempo, über 5,5 wird es für Zuhörer anstrengend. Die Wörter/min sind eine grobe Schätzung (1,9 Silben je Wort).",
+    "MELODIE: Gemessen wird, wie stark die Tonhöhe der Stimme schwankt – in Halbtönen, also unabhängig davon, ob die Stimme tief oder hoch ist (Streuung über mind. 15 s).\n  Gelb      = monoton\n  Grün      = lebendig\n  Orange  = sehr bewegt\nRichtwerte: unter ca. 2 Halbtönen wirkt eine Stimme monoton, 2–5 lebendig. Die Hz-Angabe zeigt Ihre mittlere Stimmlage. Die Punktekurve zeigt die Tonhöhe der letzten 8 Sekunden.",
+    "Tipp: Mit »Kalibrieren« 30 Sekunden so sprechen, wie Sie klingen möchten – Grenzen für Tempo und Melodie werden dann passend vorgeschlagen.",
+    "Datenschutz: Es wird kein Ton aufgenommen und nichts übertragen.",
+    "Tasten: Leertaste = Pause/Weiter · F2 = Einstellungen · F3 = Kalibrieren · M = Melodie ein/aus · T = Immer im Vordergrund · R = Zurücksetzen",
+};
+
+std::string joinParagraphs() {
+  std::string text;
+  for (const char* paragraph : kHelpParagraphs) {
+    if (!text.empty()) text += "\n\n";
+    text += paragraph;
+  }
+  return text;
+}
+
+// One item per line, an empty line before the rights line. The project has no
+// postal address of its own; the line says where to reach it instead.
+constexpr const char* kMakerBlock =
+    "Entwickelt vom Kadenzwacht-Projekt\n"
+    "Kontakt: über die Projektseite\n"
+    "<a href=\"https://kadenzwacht.example/\">kadenzwacht.example</a>\n"
+    "\n"
+    "© 2026 Kadenzwacht-Projekt";
+
+}  // namespace
+
+const std::string& helpText() {
+  static const std::string text = joinParagraphs();
+  return text;
+}
+
+const std::string& aboutText() {
+  static const std::string text =
+      std::string("Ampel für Sprechtempo und Sprechmelodie\nVersion ") + kVersionText + "\n\n" + kMakerBlock;
+  return text;
+}
+
+bool isAboutLinkTarget(std::u16string_view href) { return href == kAboutLinkTarget; }
+
+}  // namespace kw

@@ -1,0 +1,65 @@
+// The main window's context menu as data, built afresh from the state for every
+// request, and the key map of the main window.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "ui/commands.h"
+
+namespace kw {
+
+// One wave-input device as the capability query saw it. Device n is element n
+// of the list handed to buildContextMenu.
+struct MicrophoneDevice {
+  bool queried = false;    // false when the capability query failed
+  std::u16string name;     // the device name (queried only)
+};
+
+enum class MenuEntryKind : int32_t { Command, Separator, Submenu };
+
+struct MenuEntry {
+  MenuEntryKind kind = MenuEntryKind::Command;
+  std::u16string label;  // "\t" separates the key hint; "&" is already doubled in device names
+  int32_t id = 0;        // command identifier (Command only)
+  bool checked = false;
+};
+
+struct ContextMenu {
+  std::vector<MenuEntry> microphones;  // the "Mikrofon" submenu
+  std::vector<MenuEntry> entries;      // the main menu; its Submenu entry holds `microphones`
+};
+
+// The menu for the current settings and capture state. Devices whose query
+// failed get no entry (the numbering is not closed up); devices from number
+// kMenuMaxDevices on are never listed.
+ContextMenu buildContextMenu(const AppSettings& settings, const CaptureState& capture,
+                             std::span<const MicrophoneDevice> devices);
+
+// Virtual-key codes of the keys the main window reacts to (the platform's
+// values; letters arrive as the upper-case code with and without Shift).
+constexpr uint32_t kKeySpace = 0x20;
+constexpr uint32_t kKeyF1 = 0x70;
+constexpr uint32_t kKeyF2 = 0x71;
+constexpr uint32_t kKeyF3 = 0x72;
+
+enum class KeyAction : int32_t {
+  None,
+  TogglePause,    // space bar, directly
+  Help,           // F1, directly
+  Settings,       // F2: open the window, or bring the open one forward
+  Calibrate,      // F3, directly
+  SendCommand,    // M, R, T: the menu command, sent to the main window
+};
+
+struct KeyBinding {
+  KeyAction action = KeyAction::None;
+  int32_t command = 0;  // the Command to send (SendCommand only)
+};
+
+KeyBinding keyBinding(uint32_t virtualKey);
+
+}  // namespace kw
