@@ -227,7 +227,7 @@ std::string openErrorText(AudioOpenResult result, const std::string& path) {
     case AudioOpenResult::NoSamples:
       return "Die Datei " + name + " enthält keine Audiodaten.";
     case AudioOpenResult::Damaged:
-      return "Die Datei " + name + " ist beschädigt; es ließ sich kein Audiodatum daraus lesen.";
+      return "Die Datei " + name + " ist beschädigt; es ließen sich keine Audiodaten daraus lesen.";
     case AudioOpenResult::Ok:
       break;
   }
@@ -309,7 +309,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     const int32_t n = readAudio(input, block, kBlockSamples);
     if (n == 0) break;
     // Fed frame by frame so that each frame's level can be read as it
-    // completes; the detector's results do not depend on block boundaries.
+    // completes; neither analyser's results depend on block boundaries.
     for (int32_t at = 0; at < n; at += kFrameSamples) {
       feedAudio(*state, block + at, n - at < kFrameSamples ? n - at : kFrameSamples);
       if (frames->enabled) frames->takeLevels(state->detector);
@@ -318,8 +318,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     ++blocks;
     if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount - kFlagsFinalAfterFrames + 1);
     if (pitch.enabled) pitch.writeNew(state->tracker);
-    // A trailing odd block is fed but, like the last buffer before the
-    // capture stops, never reaches a tick.
+    // A trailing odd block is fed, but no timer fires after it.
     if (blocks % kBlocksPerTick != 0) continue;
     tick(*state, host);
     csv.text += csvLine(*state, samplesFed);
