@@ -90,11 +90,20 @@ struct LagScanner {
 // j = 0..399 in order, the difference formed in float, squared and added in
 // double. Lanes run across lags, so every lane is exactly the plain loop of
 // its own lag. The load at w + j - (tau0 + B - 1) puts lag tau0 + B - 1 - i in
-// lane i. No multiply-add is fused (the build forbids contraction and the
-// AVX2 target does not include FMA).
+// lane i.
+//
+// The AVX2 kernel adds each square with a fused multiply-add, and that gives
+// the very bits of the separate multiply and add: the difference is a float
+// (24 significant bits) widened to double, so its square has at most 48
+// significant bits and an exponent far inside the double range. The multiply
+// is therefore exact, and rounding acc + d*d once (fused) or after an exact
+// multiply (separate) is the same rounding. Elsewhere the build forbids
+// contraction, which would not be harmless in general.
 
 constexpr int32_t kSse2BlockLags = 16;
-constexpr int32_t kAvx2BlockLags = 16;
+// Narrow blocks run fastest with the fused form on the machines measured and
+// overshoot the settled lag by less.
+constexpr int32_t kAvx2BlockLags = 8;
 
 void differenceBlockSse2(const float* w, int32_t tau0, double* d) {
   const float* s = w - (tau0 + kSse2BlockLags - 1);
@@ -102,6 +111,7 @@ void differenceBlockSse2(const float* w, int32_t tau0, double* d) {
   for (auto& a : acc) a = _mm_setzero_pd();
   for (int32_t j = 0; j < kDifferenceWindowSamples; ++j) {
     const __m128 x = _mm_set1_ps(w[j]);
+#pragma GCC unroll 4
     for (int32_t g = 0; g < 4; ++g) {
       const __m128 diff = _mm_sub_ps(x, _mm_loadu_ps(s + j + 4 * g));
       const __m128d lo = _mm_cvtps_pd(diff);
@@ -115,32 +125,22 @@ void differenceBlockSse2(const float* w, int32_t tau0, double* d) {
   for (int32_t i = 0; i < kSse2BlockLags; ++i) d[kSse2BlockLags - 1 - i] = lanes[i];
 }
 
-__attribute__((target("avx2"))) void differenceBlockAvx2(const float* w, int32_t tau0, double* d) {
+__attribute__((target("avx2,fma"))) void differenceBlockAvx2(const float* w, int32_t tau0, double* d) {
   const float* s = w - (tau0 + kAvx2BlockLags - 1);
   __m256d acc0 = _mm256_setzero_pd();
   __m256d acc1 = _mm256_setzero_pd();
-  __m256d acc2 = _mm256_setzero_pd();
-  __m256d acc3 = _mm256_setzero_pd();
   for (int32_t j = 0; j < kDifferenceWindowSamples; ++j) {
-    const __m256 x = _mm256_set1_ps(w[j]);
-    const __m256 diff0 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j));
-    const __m256 diff1 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 8));
-    const __m256d a = _mm256_cvtps_pd(_mm256_castps256_ps128(diff0));
-    const __m256d b = _mm256_cvtps_pd(_mm256_extractf128_ps(diff0, 1));
-    const __m256d c = _mm256_cvtps_pd(_mm256_castps256_ps128(diff1));
-    const __m256d e = _mm256_cvtps_pd(_mm256_extractf128_ps(diff1, 1));
-    acc0 = _mm256_add_pd(acc0, _mm256_mul_pd(a, a));
-    acc1 = _mm256_add_pd(acc1, _mm256_mul_pd(b, b));
-    acc2 = _mm256_add_pd(acc2, _mm256_mul_pd(c, c));
-    acc3 = _mm256_add_pd(acc3, _mm256_mul_pd(e, e));
+    const __m256 diff = _mm256_sub_ps(_mm256_set1_ps(w[j]), _mm256_loadu_ps(s + j));
+    const __m256d a = _mm256_cvtps_pd(_mm256_castps256_ps128(diff));
+    const __m256d b = _mm256_cvtps_pd(_mm256_extractf128_ps(diff, 1));
+    acc0 = _mm256_fmadd_pd(a, a, acc0);
+    acc1 = _mm256_fmadd_pd(b, b, acc1);
   }
   // Unaligned stores into a plain array: MinGW does not keep the stack 32-byte
   // aligned, so no __m256d may live in memory here.
   double lanes[kAvx2BlockLags];
   _mm256_storeu_pd(lanes, acc0);
   _mm256_storeu_pd(lanes + 4, acc1);
-  _mm256_storeu_pd(lanes + 8, acc2);
-  _mm256_storeu_pd(lanes + 12, acc3);
   _mm256_zeroupper();
   for (int32_t i = 0; i < kAvx2BlockLags; ++i) d[kAvx2BlockLags - 1 - i] = lanes[i];
 }
@@ -187,7 +187,7 @@ PitchKernel selected = resolve(PitchKernel::Fast);
 bool cpuHasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
   }();
   return has;
 }

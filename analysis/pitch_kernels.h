@@ -11,7 +11,7 @@ namespace kw {
 constexpr int32_t kDifferenceWindowSamples = 400;  // j = 0..399
 
 // Which implementation the tracker's hop analysis uses. Fast picks the best
-// one the processor supports (AVX2, else SSE2); all give the same bits.
+// one the processor supports (AVX2 with FMA, else SSE2); all give the same bits.
 enum class PitchKernel : int32_t { Plain, Sse2, Avx2, Fast };
 
 // Applies to every tracker from the next hop on; default Fast. Asking for Avx2
@@ -19,7 +19,7 @@ enum class PitchKernel : int32_t { Plain, Sse2, Avx2, Fast };
 void setPitchKernel(PitchKernel kernel);
 // The kernel actually in use (never Fast: the resolved one).
 PitchKernel pitchKernel();
-bool cpuHasAvx2();
+bool cpuHasAvx2();  // AVX2 and FMA, both needed by the Avx2 kernel
 
 // The chosen period and the normalised difference d'(tau) around it.
 struct PeriodChoice {
