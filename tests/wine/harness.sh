@@ -50,7 +50,7 @@ kw_take_args() {
 # kw_wait_until SECONDS COMMAND...: polls every 0.1 s; non-zero on time-out.
 kw_wait_until() {
   local end_ns
-  end_ns=$(($(date +%s%N) + $(awk -v t="$1" 'BEGIN { printf "%d", t * 1e9 }')))
+  end_ns=$(($(date +%s%N) + $(awk -v t="$1" 'BEGIN { printf "%d", t * 1000 }') * 1000000))
   shift
   until "$@" >/dev/null 2>&1; do
     [ "$(date +%s%N)" -lt "$end_ns" ] || return 1
@@ -366,32 +366,37 @@ kw_hex_rgb() {
   printf '%d %d %d' "0x${h:0:2}" "0x${h:2:2}" "0x${h:4:2}"
 }
 
-# kw_count_colour PNG X Y W H "R G B" TOL: how many pixels of the client-area
-# region X, Y, W, H lie within TOL of the colour in every channel.
-kw_count_colour() {
-  local png="$1" x y w h
-  x="$(awk -v v="$2" -v o="$KW_CX" 'BEGIN { printf "%d", o + v }')"
-  y="$(awk -v v="$3" -v o="$KW_CY" 'BEGIN { printf "%d", o + v }')"
-  w="$(awk -v v="$4" 'BEGIN { printf "%d", v }')"
-  h="$(awk -v v="$5" 'BEGIN { printf "%d", v }')"
-  local rgb=($6) tol="$7"
-  [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || { echo 0; return; }
-  convert "$png" -crop "${w}x$h+$x+$y" +repage -depth 8 txt:- | awk -v r="${rgb[0]}" -v g="${rgb[1]}" -v b="${rgb[2]}" -v t="$tol" '
+# kw_region_scan PNG X Y W H TOL "R G B"...: one pass over the client-area
+# region X, Y, W, H; prints one line per colour: how many pixels lie within TOL
+# of it in every channel, and how far right of the region's left edge the
+# rightmost of them lies (0 when none). A last line holds the pixel total.
+kw_region_scan() {
+  local png="$1" tol="$6" geometry
+  geometry="$(awk -v x="$2" -v y="$3" -v w="$4" -v h="$5" -v ox="$KW_CX" -v oy="$KW_CY" \
+    'BEGIN { printf "%dx%d+%d+%d", w, h, ox + x, oy + y }')"
+  shift 6
+  local colours="$*"
+  if [[ "$geometry" == 0x* ]] || [[ "$geometry" == *x0+* ]]; then
+    awk -v n="$#" 'BEGIN { for (i = 0; i < n; i++) print "0 0"; print 0 }'
+    return
+  fi
+  convert "$png" -crop "$geometry" +repage -depth 8 txt:- | awk -v t="$tol" -v list="$colours" '
     function abs(v) { return v < 0 ? -v : v }
+    BEGIN { n = split(list, v, " ") / 3 }
     NR > 1 {
-      s = $2; gsub(/[()]/, "", s); split(s, c, ",")
-      if (abs(c[1] - r) <= t && abs(c[2] - g) <= t && abs(c[3] - b) <= t) n++
+      split($1, xy, /[,:]/); s = $2; gsub(/[()]/, "", s); split(s, c, ",")
+      total++
+      for (k = 0; k < n; k++)
+        if (abs(c[1] - v[3 * k + 1]) <= t && abs(c[2] - v[3 * k + 2]) <= t && abs(c[3] - v[3 * k + 3]) <= t) {
+          count[k]++
+          if (xy[1] + 1 > right[k]) right[k] = xy[1] + 1
+        }
     }
-    END { print n + 0 }'
+    END { for (k = 0; k < n; k++) print count[k] + 0, right[k] + 0; print total + 0 }'
 }
 
-# kw_count_not_colour PNG X Y W H "R G B" TOL: pixels farther than TOL from the colour.
-kw_count_not_colour() {
-  local total near
-  total="$(awk -v w="$4" -v h="$5" 'BEGIN { printf "%d", int(w) * int(h) }')"
-  near="$(kw_count_colour "$@")"
-  echo $((total - near))
-}
+# kw_count_colour PNG X Y W H "R G B" TOL: pixels of the region near the colour.
+kw_count_colour() { kw_region_scan "$1" "$2" "$3" "$4" "$5" "$7" "$6" | head -n 1 | cut -d' ' -f1; }
 
 # ---------------------------------------------------------------- the core's picture
 
@@ -468,31 +473,13 @@ kw_check_lamps() {
   done
 }
 
-# kw_ink_count PNG ROLE "R G B" [TOL]: pixels of that colour inside the rectangle
-# of the operation ROLE (text colours: the solid cores of the glyphs).
-kw_ink_count() {
-  local rect
-  rect="$(kw_op_rect "$2")"
-  [ -n "$rect" ] || kw_die "no operation $2 in this frame"
+# kw_role_scan PNG ROLE TOL "R G B"...: kw_region_scan over the rectangle of
+# the first operation of ROLE in KW_FRAME.
+kw_role_scan() {
+  local png="$1" role="$2" rect
+  rect="$(kw_op_rect "$role")"
+  [ -n "$rect" ] || kw_die "no operation $role in this frame"
+  shift 2
   # shellcheck disable=SC2086
-  kw_count_colour "$1" $rect "$3" "${4:-40}"
-}
-
-# kw_ink_extent PNG ROLE "R G B" [TOL]: how far right of its rectangle's left
-# edge the text of that colour reaches, in pixels (0 when there is none).
-kw_ink_extent() {
-  local png="$1" rect x y w h tol="${4:-40}"
-  rect="$(kw_op_rect "$2")"
-  read -r x y w h <<<"$rect"
-  local rgb=($3) ox oy
-  ox="$(awk -v v="$x" -v o="$KW_CX" 'BEGIN { printf "%d", o + v }')"
-  oy="$(awk -v v="$y" -v o="$KW_CY" 'BEGIN { printf "%d", o + v }')"
-  convert "$png" -crop "$(printf '%.0fx%.0f+%d+%d' "$w" "$h" "$ox" "$oy")" +repage -depth 8 txt:- |
-    awk -v r="${rgb[0]}" -v g="${rgb[1]}" -v b="${rgb[2]}" -v t="$tol" '
-      function abs(v) { return v < 0 ? -v : v }
-      NR > 1 {
-        split($1, xy, /[,:]/); s = $2; gsub(/[()]/, "", s); split(s, c, ",")
-        if (abs(c[1] - r) <= t && abs(c[2] - g) <= t && abs(c[3] - b) <= t && xy[1] + 1 > m) m = xy[1] + 1
-      }
-      END { print m + 0 }'
+  kw_region_scan "$png" $rect "$@"
 }

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# German speech from espeak-ng through the virtual microphone: a slow stretch,
+# silence, a fast stretch. The command-line analyser measures the same file;
+# the green range is put between the two measured rates, and screenshots at
+# moments where the analyser's lamp state is steady must show that state: the
+# lit lamp, the status text colour, a rate number and dots in the curve while
+# speaking; after the speech "Pause" and then "Bitte sprechen …" with all lamps
+# dark.
+# usage: test_speech.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/harness.sh"
+kw_take_args "$@"
+
+readonly TEXT="Guten Morgen, liebe Kolleginnen und Kollegen. Heute möchte ich Ihnen zeigen, wie wir die Ergebnisse \
+des letzten Jahres verbessern können. Zuerst sprechen wir über die Planung, danach über die Umsetzung und am Ende \
+über die offenen Fragen aus der Runde."
+readonly SLOW_WPM=80 FAST_WPM=250
+readonly SLOW_SECONDS=12 SILENCE_SECONDS=11 FAST_SECONDS=10
+# The program hears the file later than it starts playing (player start and
+# the sound server's buffers, 0.1-0.6 s here); each screenshot is taken in the
+# middle of a stretch of at least this many seconds of one analyser state.
+readonly MIN_STRETCH_SECONDS=2.0
+
+find_analyser() {
+  local candidate
+  for candidate in "${KW_ANALYSE:-}" "$here/../../build/native/cli/kadenzwacht-analyse"; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+      printf '%s' "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+make_fixture() {  # OUT.wav; sets FAST_START (s)
+  local out="$1" dir="$KW_RUN/fixture"
+  mkdir -p "$dir"
+  kw_speech "$dir/slow-full.wav" "$SLOW_WPM" "$TEXT"
+  kw_speech "$dir/fast-full.wav" "$FAST_WPM" "$TEXT"
+  sox "$dir/slow-full.wav" "$dir/slow.wav" trim 0 "$SLOW_SECONDS"
+  sox "$dir/fast-full.wav" "$dir/fast.wav" trim 0 "$FAST_SECONDS" 2>/dev/null
+  sox -n -r 16000 -c 1 -b 16 "$dir/silence.wav" trim 0 "$SILENCE_SECONDS"
+  sox "$dir/slow.wav" "$dir/silence.wav" "$dir/fast.wav" "$out"
+  FAST_START="$(awk -v a="$(soxi -D "$dir/slow.wav")" -v b="$SILENCE_SECONDS" 'BEGIN { print a + b }')"
+}
+
+# csv_rate_range FROM TO: "min max" of the analyser's rate in that time span.
+csv_rate_range() {
+  awk -F, -v from="$1" -v to="$2" 'NR > 1 && $1 >= from && $1 <= to && $3 >= 0 {
+      if (n++ == 0 || $3 < lo) lo = $3; if ($3 > hi) hi = $3 }
+    END { if (n == 0) exit 1; printf "%.3f %.3f", lo, hi }' "$CSV"
+}
+
+# csv_stretch STATE FROM TO: "start end" of the longest run of ticks in STATE
+# within the span.
+csv_stretch() {
+  awk -F, -v s="$1" -v from="$2" -v to="$3" '
+    NR > 1 && $1 >= from && $1 <= to {
+      if ($6 == s) { if (!run) start = $1; run = 1; if ($1 - start > best) { best = $1 - start; bs = start; be = $1 } }
+      else run = 0
+    }
+    END { if (best == "") exit 1; printf "%s %s", bs, be }' "$CSV"
+}
+
+# The green range between the measured rates, with the same distance to both.
+choose_bounds() {
+  local slow fast slow_max fast_min
+  slow="$(csv_rate_range 5 "$SLOW_SECONDS")" || kw_fail "the analyser measured no rate in the slow stretch"
+  fast="$(csv_rate_range "$(awk -v f="$FAST_START" 'BEGIN { print f + 3 }')" 999)" ||
+    kw_fail "the analyser measured no rate in the fast stretch"
+  slow_max="${slow#* }"
+  fast_min="${fast% *}"
+  read -r LO HI <<<"$(awk -v a="$slow_max" -v b="$fast_min" 'BEGIN {
+    g = (b - a) / 3; printf "%.1f %.1f", a + g, b - g }')"
+  kw_log "analyser: slow $slow, fast $fast syllables/s -> green range $LO – $HI"
+  awk -v a="$slow_max" -v b="$fast_min" 'BEGIN { exit !(b - a >= 1.5) }' ||
+    kw_fail "slow ($slow) and fast ($fast) speech lie too close together for a safe green range"
+}
+
+# shot_time STATE FROM TO: the middle of the longest steady stretch of STATE.
+shot_time() {
+  local stretch
+  stretch="$(csv_stretch "$1" "$2" "$3")" || kw_fail "the analyser never shows state $1 between $2 and $3 s"
+  awk -v s="${stretch% *}" -v e="${stretch#* }" -v min="$MIN_STRETCH_SECONDS" -v st="$1" 'BEGIN {
+    if (e - s < min) { printf "state %d is steady only from %s to %s s\n", st, s, e > "/dev/stderr"; exit 1 }
+    printf "%.1f", (s + e) / 2 }' || kw_fail "no steady stretch of state $1 for a screenshot"
+}
+
+plan_shots() {
+  local analyser fixture="$1"
+  if analyser="$(find_analyser)"; then
+    CSV="$KW_RUN/analyser.csv"
+    "$analyser" "$fixture" >"$CSV" 2>"$KW_RUN/analyser.log" || kw_fail "the analyser failed on $fixture"
+    choose_bounds
+    "$analyser" --untergrenze "$LO" --obergrenze "$HI" "$fixture" >"$CSV" 2>>"$KW_RUN/analyser.log"
+    cp "$CSV" "$KW_ARTEFACTS/speech-analyser.csv"
+    local end_fast
+    end_fast="$(awk -v f="$FAST_START" -v d="$FAST_SECONDS" 'BEGIN { print f + d }')"
+    SHOTS=(
+      "slow 1 $(shot_time 1 0 "$SLOW_SECONDS")"
+      "pause 4 $(shot_time 4 "$SLOW_SECONDS" "$FAST_START")"
+      "waiting 0 $(shot_time 0 "$SLOW_SECONDS" 999)"
+      "fast 3 $(shot_time 3 "$FAST_START" "$end_fast")"
+    )
+  else
+    # TODO: no analyser built (KW_ANALYSE unset and no build/native): bounds
+    # and moments observed once with kadenzwacht-analyse on this fixture.
+    kw_log "TODO: kadenzwacht-analyse not found; using the observed bounds and moments"
+    LO=4.3 HI=5.2
+    SHOTS=("slow 1 9.0" "pause 4 17.2" "waiting 0 22.6" "fast 3 29.0")
+  fi
+}
+
+# The status line: the state's colour and no other status colour, and for the
+# two grey texts their length ("Pause" ends within 6 text units, "Bitte
+# sprechen …" beyond 8).
+check_status() {
+  local png="$1" state="$2" u expected scan k hex count right=0
+  u="$(kw_layout_value u)"
+  case "$state" in
+    1) expected=f5be14 ;;
+    2) expected=2ecc71 ;;
+    3) expected=e84142 ;;
+    *) expected=8c9098 ;;
+  esac
+  local colours=(f5be14 2ecc71 e84142 8c9098)
+  scan="$(kw_role_scan "$png" Status 30 $(for hex in "${colours[@]}"; do kw_hex_rgb "$hex"; echo; done))"
+  for k in "${!colours[@]}"; do
+    hex="${colours[$k]}"
+    read -r count extent <<<"$(sed -n "$((k + 1))p" <<<"$scan")"
+    if [ "$hex" = "$expected" ]; then
+      [ "$count" -ge 30 ] || kw_fail "status line of state $state: only $count pixels of $hex in $png"
+      right="$extent"
+    else
+      [ "$count" -le 3 ] || kw_fail "status line of state $state has $count pixels of $hex in $png"
+    fi
+  done
+  case "$state" in
+    4) awk -v e="$right" -v u="$u" 'BEGIN { exit !(e > 0 && e < 6 * u) }' ||
+      kw_fail "\"Pause\" expected: the grey status text reaches $right px (u = $u) in $png" ;;
+    0) awk -v e="$right" -v u="$u" 'BEGIN { exit !(e > 8 * u) }' ||
+      kw_fail "\"Bitte sprechen …\" expected: the grey status text reaches only $right px (u = $u) in $png" ;;
+  esac
+}
+
+# While a tempo shows: the rate number in near-white, and dots in the curve
+# (pixels of the panel that are neither the panel nor its mid line).
+check_speaking() {
+  local png="$1" number scan panel mid total dots
+  number="$(kw_role_scan "$png" RateNumber 30 "$(kw_hex_rgb ebecf0)" | head -n 1 | cut -d' ' -f1)"
+  [ "$number" -ge 50 ] || kw_fail "no rate number: $number near-white pixels in its area in $png"
+  kw_has_op DotPanel || kw_fail "the core draws no dot panel at this size"
+  scan="$(kw_role_scan "$png" DotPanel 25 "$(kw_hex_rgb 26282d)" "$(kw_hex_rgb 464950)")"
+  panel="$(sed -n 1p <<<"$scan" | cut -d' ' -f1)"
+  mid="$(sed -n 2p <<<"$scan" | cut -d' ' -f1)"
+  total="$(sed -n 3p <<<"$scan")"
+  dots=$((total - panel - mid))
+  [ "$dots" -ge 20 ] || kw_fail "no dots in the melody curve ($dots dot pixels) in $png"
+}
+
+lit_lamp_of() { case "$1" in 1) echo 2 ;; 2) echo 1 ;; 3) echo 0 ;; *) echo - ;; esac; }
+
+kw_up
+fixture="$KW_RUN/speech.wav"
+make_fixture "$fixture"
+plan_shots "$fixture"
+cp "$fixture" "$KW_ARTEFACTS/speech-fixture.wav"
+kw_ini_write '[Ampel]' "Untergrenze=$LO" "Obergrenze=$HI" 'Messfenster=10.00' 'Vordergrund=1.00' \
+  'MelodieUnten=2.00' 'MelodieOben=5.00' 'MelodieAnzeigen=1.00' 'Mikrofon=' 'X=0.00' 'Y=0.00' 'B=0.00' 'H=0.00'
+
+kw_start_app
+hwnd="$(kw_main_window)" || kw_fail "no main window"
+kw_client "$hwnd"
+kw_frame "$KW_CW" "$KW_CH" melody=1 rate=4 last=4
+sleep 1.5  # the capture's first buffers
+kw_mic_play "$fixture"
+t0="$(date +%s%N)"
+for shot in "${SHOTS[@]}"; do
+  read -r name state at <<<"$shot"
+  wake=$((t0 + $(awk -v a="$at" 'BEGIN { printf "%d", a * 1000 }') * 1000000))
+  now="$(date +%s%N)"
+  [ "$now" -lt "$wake" ] && sleep "$(awk -v d="$((wake - now))" 'BEGIN { printf "%.3f", d / 1e9 }')"
+  png="$(kw_screenshot "speech-$name")"
+  kw_log "screenshot $name at $at s (analyser state $state): $png"
+  kw_check_lamps "$png" "$(lit_lamp_of "$state")"
+  check_status "$png" "$state"
+  case "$state" in 1 | 2 | 3) check_speaking "$png" ;; esac
+  kw_log "ok: $name"
+done
+kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended during the speech"
+kw_stop_app "$hwnd"
+kw_log "ok: slow, pause, waiting and fast shown as the analyser measured (green range $LO – $HI)"
