@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/app_settings.h"
+#include "app/capture_watchdog.h"
 #include "app/main_window_win.h"
 #include "ui/commands.h"
 
@@ -27,6 +28,20 @@ WAVEHDR g_headers[kBufferCount];
 // it is cleared before every reset, so buffers still on their way from an
 // earlier opening are recognised as stale.
 HWAVEIN g_waveIn = nullptr;
+
+// A device that stops returning buffers (pulled out while recording) tells the
+// program nothing. A thread timer, dispatched also inside menus and message
+// boxes, looks for that while a device is open; the frame's tick timer stays
+// the only timer of the main window.
+constexpr UINT kWatchdogPeriodMs = 500;
+CaptureWatchdog g_watchdog;
+UINT_PTR g_watchdogTimer = 0;
+
+int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
+
+void CALLBACK OnWatchdogTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (checkCaptureWatchdog(g_app, Win32Host(), g_watchdog, NowMs())) InvalidateMainWindow();
+}
 
 // The device name of a capability record; szPname need not be terminated.
 std::u16string_view DeviceName(const WAVEINCAPSW& caps) {
@@ -65,6 +80,8 @@ bool OpenWaveIn(int32_t deviceId) {
   }
   g_waveIn = handle;
   waveInStart(handle);
+  noteCaptureAlive(g_watchdog, NowMs());
+  if (!g_watchdogTimer) g_watchdogTimer = SetTimer(nullptr, 0, kWatchdogPeriodMs, OnWatchdogTimer);
   return true;
 }
 
@@ -74,6 +91,10 @@ void CloseWaveIn() {
   // MM_WIM_DATA messages arrive only after this function has returned.
   HWAVEIN handle = g_waveIn;
   g_waveIn = nullptr;
+  if (g_watchdogTimer) {
+    KillTimer(nullptr, g_watchdogTimer);
+    g_watchdogTimer = 0;
+  }
   waveInReset(handle);
   for (WAVEHDR& header : g_headers) waveInUnprepareHeader(handle, &header, sizeof(WAVEHDR));
   waveInClose(handle);
@@ -89,8 +110,7 @@ void OnWaveData(WPARAM wParam, LPARAM lParam) {
   // its own. Only a header marked done is processed, and queuing it again
   // clears the mark, so each filled buffer is fed exactly once.
   if (!header || !(header->dwFlags & WHDR_DONE)) return;
-  // TODO(watchdog): note the time of this buffer here; a timer check that finds
-  // no buffer for 3 s while recording would treat the device as gone.
+  noteCaptureAlive(g_watchdog, NowMs());
   feedAudio(g_app, reinterpret_cast<const int16_t*>(header->lpData),
             static_cast<int32_t>(header->dwBytesRecorded / 2));
   waveInAddBuffer(g_waveIn, header, sizeof(WAVEHDR));

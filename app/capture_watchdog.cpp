@@ -1,0 +1,20 @@
+#include "app/capture_watchdog.h"
+
+namespace kw {
+
+void noteCaptureAlive(CaptureWatchdog& watchdog, int64_t nowMs) { watchdog.lastBufferMs = nowMs; }
+
+bool captureWentSilent(const CaptureWatchdog& watchdog, const CaptureState& capture, int64_t nowMs) {
+  // Eight queued 50 ms buffers mean a healthy device answers every 50 ms; even
+  // a sound server that renders in large blocks starts within about 2 s.
+  return capture.deviceOpen && !capture.stopped && nowMs - watchdog.lastBufferMs >= kCaptureSilenceMs;
+}
+
+bool checkCaptureWatchdog(AppState& state, Host& host, const CaptureWatchdog& watchdog, int64_t nowMs) {
+  if (!captureWentSilent(watchdog, state.capture, nowMs)) return false;
+  stopCapture(state, host);
+  state.capture.micUnavailable = true;
+  return true;
+}
+
+}  // namespace kw
