@@ -1,0 +1,68 @@
+#include "ui/help_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/number_text.h"
+
+namespace kw {
+namespace {
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size()) {
+    parts.push_back(text.substr(from, at - from));
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+TEST(HelpText, EightParagraphsWithTheLegendsAlignedByTheirBlanks) {
+  const std::vector<std::string> paragraphs = split(helpText(), "\n\n");
+  ASSERT_EQ(paragraphs.size(), 8u);
+  for (const std::string& p : paragraphs) {
+    EXPECT_FALSE(p.empty());
+    EXPECT_NE(p.front(), '\n');
+    EXPECT_NE(p.back(), '\n');
+  }
+  EXPECT_EQ(paragraphs[0].rfind("Die Kadenzwacht hört über das Mikrofon mit", 0), 0u);
+  EXPECT_EQ(paragraphs[2], "  Rot      = zu schnell\n  Grün    = gutes Tempo\n  Gelb    = zu langsam\n  Grau    = Pause");
+  EXPECT_NE(paragraphs[4].find("\n  Gelb      = monoton\n  Grün      = lebendig\n  Orange  = sehr bewegt\n"),
+            std::string::npos);
+  EXPECT_EQ(paragraphs[7].rfind("Tasten: Leertaste = Pause/Weiter · F2 = Einstellungen", 0), 0u);
+}
+
+TEST(AboutText, ProductLineVersionAndMakerBlockWithinTheDialogBuffer) {
+  const std::string& text = aboutText();
+  EXPECT_EQ(text.rfind("Ampel für Sprechtempo und Sprechmelodie\nVersion 2.0\n\n", 0), 0u);
+  EXPECT_LE(utf8ToUtf16(text).size() + 1, kAboutTextMaxChars);  // the terminator must fit too
+
+  // The maker block: one item per line, the rights line last after an empty line.
+  const std::vector<std::string> lines = split(text, "\n");
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_NE(lines.back().find("Kadenzwacht-Projekt"), std::string::npos);
+
+  // Exactly one link, and it points at the one target the dialog may open.
+  const std::string href = "<a href=\"";
+  const std::size_t at = text.find(href);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.find(href, at + 1), std::string::npos);
+  const std::size_t end = text.find('"', at + href.size());
+  EXPECT_TRUE(isAboutLinkTarget(utf8ToUtf16(text.substr(at + href.size(), end - at - href.size()))));
+}
+
+TEST(AboutText, OnlyTheFixedLinkTargetIsAccepted) {
+  EXPECT_TRUE(isAboutLinkTarget(kAboutLinkTarget));
+  for (const char16_t* other : {u"", u"https://kadenzwacht.example", u"https://kadenzwacht.example/x",
+                                u"HTTPS://KADENZWACHT.EXAMPLE/", u"file:///C:/Windows/System32/calc.exe",
+                                u"https://kadenzwacht.example/ ", u"cmd.exe"}) {
+    EXPECT_FALSE(isAboutLinkTarget(other)) << utf16ToUtf8(other);
+  }
+}
+
+}  // namespace
+}  // namespace kw
