@@ -10,7 +10,8 @@
 #   KW_DPI=96|120|144     screen dpi of the prefix (LogPixels)
 #   KW_AUDIO=pulse|none   none: no sound server and Wine's audio drivers off
 #   KW_KEEP=1             keep the run folder after kw_down
-#   KW_ARTEFACTS=DIR      where screenshots go (kept; default: ./wine-artefacts)
+#   KW_ARTEFACTS=DIR      where screenshots go (kept; default: $KW_ARTEFACTS_DEFAULT,
+#                         which ctest sets to the build folder's wine-artefacts, else ./wine-artefacts)
 #   KW_TEMPLATE=DIR       template prefix (default ~/.cache/kw-wineprefix)
 # Paths of the programs under test: KW_EXE (kadenzwacht.exe), KW_WINTOOL
 # (kw_wintool.exe), KW_LAYOUT (kw_layout.exe); kw_take_args sets them from the
@@ -185,7 +186,7 @@ EOF
 kw_up() {
   local t0=$SECONDS
   KW_TEST_NAME="${KW_TEST_NAME:-$(basename "$0" .sh)}"
-  KW_ARTEFACTS="${KW_ARTEFACTS:-$PWD/wine-artefacts}"
+  KW_ARTEFACTS="${KW_ARTEFACTS:-${KW_ARTEFACTS_DEFAULT:-$PWD/wine-artefacts}}"
   mkdir -p "$KW_ARTEFACTS"
   KW_ARTEFACTS="$(realpath "$KW_ARTEFACTS")"
   KW_RUN="$(mktemp -d /tmp/kw-wine.XXXXXX)"
