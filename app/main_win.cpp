@@ -119,7 +119,7 @@ void RegisterWindowClasses(HINSTANCE instance) {
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   HICON smallIcon = static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-  HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
 
   WNDCLASSEXW main = {};
   main.cbSize = sizeof main;
@@ -150,25 +150,28 @@ int ScreenDpi() {
   return dpi;
 }
 
+struct Placement {
+  int x, y, width, height;
+};
+
 // The saved rectangle when it is large enough and on some monitor (a partial
 // overlap is enough), else the default size at a position the system chooses.
-RECT InitialWindowRect() {
+Placement InitialPlacement() {
   const AppSettings& s = g_app.settings;
   WindowSize size;
   if (savedWindowSize(s, &size)) {
     const RECT saved = {s.X, s.Y, s.B, s.H};
-    if (MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) return RECT{s.X, s.Y, size.width, size.height};
+    if (MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) return Placement{s.X, s.Y, size.width, size.height};
   }
   size = defaultWindowSize(ScreenDpi());
-  return RECT{CW_USEDEFAULT, CW_USEDEFAULT, size.width, size.height};
+  return Placement{CW_USEDEFAULT, CW_USEDEFAULT, size.width, size.height};
 }
 
-// left, top = position; right, bottom = width, height (see InitialWindowRect).
 HWND CreateMainWindow(HINSTANCE instance) {
-  const RECT r = InitialWindowRect();
+  const Placement p = InitialPlacement();
   const DWORD exStyle = g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0;
-  return CreateWindowExW(exStyle, kMainClass, kTitle, WS_OVERLAPPEDWINDOW, r.left, r.top, r.right, r.bottom,
-                         nullptr, nullptr, instance, nullptr);
+  return CreateWindowExW(exStyle, kMainClass, kTitle, WS_OVERLAPPEDWINDOW, p.x, p.y, p.width, p.height, nullptr,
+                         nullptr, instance, nullptr);
 }
 
 void RunMessageLoop() {
