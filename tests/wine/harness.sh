@@ -112,6 +112,7 @@ kw_start_bg() {  # LOGNAME COMMAND...: starts a helper in the background, record
   shift
   "$@" >"$KW_RUN/$name.log" 2>&1 &
   KW_PIDS+=("$!")
+  printf '%s %s\n' "$!" "$1" >>"$KW_RUN/pids"
 }
 
 kw_start_xvfb() {
@@ -124,6 +125,7 @@ kw_start_xvfb() {
     # ends at once and the next number is tried.
     if kw_wait_until 10 xdpyinfo -display ":$n" && kw_pid_alive "$pid"; then
       KW_PIDS+=("$pid")
+      printf '%s Xvfb\n' "$pid" >>"$KW_RUN/pids"
       KW_DISPLAY_NUM="$n"
       export DISPLAY=":$n"
       return 0
@@ -190,6 +192,7 @@ kw_up() {
   mkdir -p "$KW_ARTEFACTS"
   KW_ARTEFACTS="$(realpath "$KW_ARTEFACTS")"
   KW_RUN="$(mktemp -d /tmp/kw-wine.XXXXXX)"
+  printf '%s' "$$" >"$KW_RUN/owner"
   trap kw_down EXIT
   trap 'exit 130' INT TERM
   kw_prefix_template
@@ -232,6 +235,29 @@ kw_down() {
   KW_RUN=""
   KW_DISPLAY_NUM=""
   return "$rc"
+}
+
+# kw_reap_orphans: cleans up after test runs that were killed before their
+# kw_down ran (a ctest time-out, kill -9): for every run folder whose owning
+# shell is gone, ends the Wine processes of its prefix and the recorded helpers
+# (each checked by name first, since PIDs are reused), then removes the folder.
+kw_reap_orphans() {
+  local run owner pid name
+  for run in /tmp/kw-wine.*; do
+    [ -f "$run/owner" ] || continue
+    owner="$(cat "$run/owner")"
+    if kill -0 "$owner" 2>/dev/null; then continue; fi
+    kw_log "cleaning up after a killed test run: $run"
+    if [ -d "$run/prefix" ]; then WINEPREFIX="$run/prefix" wineserver -k 2>/dev/null || true; fi
+    if [ -f "$run/pids" ]; then
+      tac "$run/pids" | while read -r pid name; do
+        if [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q "$name"; then
+          kill "$pid" 2>/dev/null || true
+        fi
+      done
+    fi
+    rm -rf "$run"
+  done
 }
 
 # ---------------------------------------------------------------- the program
@@ -327,6 +353,7 @@ kw_mic_play() {
   paplay --device=kw_sink --latency-msec=20 "$1" >>"$KW_RUN/paplay.log" 2>&1 &
   KW_PLAY_PID=$!
   KW_PIDS+=("$KW_PLAY_PID")
+  printf '%s paplay\n' "$KW_PLAY_PID" >>"$KW_RUN/pids"
 }
 
 # ---------------------------------------------------------------- screenshots and pixels

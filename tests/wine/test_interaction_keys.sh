@@ -120,6 +120,26 @@ kw_wt click "$about" 8 >/dev/null || kw_fail "no Close button in the about box"
 kw_wait_until 3 window_gone "$about" || kw_fail "the about box did not close"
 kw_log "ok: the about box is a task dialog with the link"
 
+# ---- the microphone submenu: its fourth entry is device 2, the virtual microphone
+sleep 0.3
+key shift+F10
+kw_wt find '#32768' '*' 3000 >/dev/null || kw_fail "the menu did not open for the device choice"
+key Down Right
+sleep 0.3
+kw_screenshot keys-microphones >/dev/null
+key Down Down Down Return
+kw_wait_until 3 ini_is Mikrofon KW-Mikrofon || kw_fail "after choosing device 2 the file holds Mikrofon='$(kw_ini_get Mikrofon)', expected KW-Mikrofon"
+kw_log "ok: the microphone submenu chooses device 2 by its entry"
+
+# ---- F3: the calibration prompt; Cancel starts nothing
+key F3
+prompt="$(find_box Kalibrieren)" || kw_fail "F3 showed no box titled \"Kalibrieren\""
+grep -qF 'Sprechen Sie nach »OK« etwa 30 Sekunden lang' <<<"$(kw_wt dump "$prompt")" ||
+  kw_fail "the calibration prompt lacks its text:"$'\n'"$(kw_wt dump "$prompt")"
+kw_wt click "$prompt" 2 >/dev/null || kw_fail "no Cancel button in the calibration prompt"
+kw_wait_until 3 window_gone "$prompt" || kw_fail "the calibration prompt did not close"
+kw_log "ok: F3 asks before calibrating"
+
 kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended during the key tests"
 kw_stop_app "$hwnd"
 kw_log "ok: keys, menu, help and about box"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the Windows program and its test helpers and runs every test of the
+# real kadenzwacht.exe under Wine (ctest label "wine"). Each test brings up and
+# tears down its own virtual display, sound server and Wine prefix; whatever a
+# killed test leaves behind is cleaned up on the way out, pass or fail.
+# usage: tests/wine/run_all.sh [BUILD_DIR]   (default: build/windows)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:-$root/build/windows}"
+
+cleanup() { bash "$here/reap.sh"; }
+trap cleanup EXIT
+
+configure_and_build() {
+  cmake -S "$root" -B "$build" -G Ninja -DKW_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+  ninja -C "$build" kadenzwacht kw_wintool kw_layout
+}
+
+# The speech test compares with the command-line analyser of the native build.
+find_analyser() {
+  local candidate
+  for candidate in "${KW_ANALYSE:-}" "$root/build/native/cli/kadenzwacht-analyse"; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+      printf '%s' "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+configure_and_build
+if analyser="$(find_analyser)"; then
+  export KW_ANALYSE="$analyser"
+else
+  echo "kadenzwacht-analyse not built (build/native): the speech test uses its stored bounds" >&2
+fi
+export KW_ARTEFACTS="${KW_ARTEFACTS:-$build/wine-artefacts}"
+mkdir -p "$KW_ARTEFACTS"
+started=$SECONDS
+rc=0
+(cd "$build" && ctest -L wine --output-on-failure) || rc=$?
+echo "Wine suite: $((SECONDS - started)) s; screenshots in $KW_ARTEFACTS"
+exit "$rc"
