@@ -145,6 +145,109 @@ __attribute__((target("avx2,fma"))) void differenceBlockAvx2(const float* w, int
   for (int32_t i = 0; i < kAvx2BlockLags; ++i) d[kAvx2BlockLags - 1 - i] = lanes[i];
 }
 
+// Approximate d(tau) in float for the lags tau0 .. tau0 + G - 1, any order of
+// summation. Only used for bounds (see tailSettles), never as a result.
+constexpr int32_t kSse2TailLags = 16;
+constexpr int32_t kAvx2TailLags = 32;
+
+void approximateBlockSse2(const float* w, int32_t tau0, float* d) {
+  const float* s = w - (tau0 + kSse2TailLags - 1);
+  __m128 acc[4];
+  for (auto& a : acc) a = _mm_setzero_ps();
+  for (int32_t j = 0; j < kDifferenceWindowSamples; ++j) {
+    const __m128 x = _mm_set1_ps(w[j]);
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < 4; ++g) {
+      const __m128 diff = _mm_sub_ps(x, _mm_loadu_ps(s + j + 4 * g));
+      acc[g] = _mm_add_ps(acc[g], _mm_mul_ps(diff, diff));
+    }
+  }
+  float lanes[kSse2TailLags];
+  for (int32_t g = 0; g < 4; ++g) _mm_storeu_ps(lanes + 4 * g, acc[g]);
+  for (int32_t i = 0; i < kSse2TailLags; ++i) d[kSse2TailLags - 1 - i] = lanes[i];
+}
+
+__attribute__((target("avx2,fma"))) void approximateBlockAvx2(const float* w, int32_t tau0, float* d) {
+  const float* s = w - (tau0 + kAvx2TailLags - 1);
+  __m256 acc0 = _mm256_setzero_ps();
+  __m256 acc1 = _mm256_setzero_ps();
+  __m256 acc2 = _mm256_setzero_ps();
+  __m256 acc3 = _mm256_setzero_ps();
+  for (int32_t j = 0; j < kDifferenceWindowSamples; ++j) {
+    const __m256 x = _mm256_set1_ps(w[j]);
+    const __m256 d0 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j));
+    const __m256 d1 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 8));
+    const __m256 d2 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 16));
+    const __m256 d3 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 24));
+    acc0 = _mm256_fmadd_ps(d0, d0, acc0);
+    acc1 = _mm256_fmadd_ps(d1, d1, acc1);
+    acc2 = _mm256_fmadd_ps(d2, d2, acc2);
+    acc3 = _mm256_fmadd_ps(d3, d3, acc3);
+  }
+  float lanes[kAvx2TailLags];
+  _mm256_storeu_ps(lanes, acc0);
+  _mm256_storeu_ps(lanes + 8, acc1);
+  _mm256_storeu_ps(lanes + 16, acc2);
+  _mm256_storeu_ps(lanes + 24, acc3);
+  _mm256_zeroupper();
+  for (int32_t i = 0; i < kAvx2TailLags; ++i) d[kAvx2TailLags - 1 - i] = lanes[i];
+}
+
+// A hop that has found no d' below the threshold by this lag is most likely
+// unvoiced, and will otherwise need the exact difference function over the
+// whole range just to learn that its minimum is too weak. Chosen on tracked
+// speech: lower lags waste the probe on low voices, higher ones save less.
+constexpr int32_t kTailProbeLag = 144;
+
+// Tries to settle the lag choice for the lags above `known` from float
+// approximations, without their exact values. The float sum of 400 squares
+// (each rounded once, or fused) is within a relative 401 * 2^-24 < 2.4e-5 of
+// the exact sum, whatever the order; tiny squares that underflow add at most
+// 800 * 2^-150 in absolute terms; the double sum of the exact kernels is
+// closer still. With a margin of 1e-4 (and 1e-37) the bounds below hold for
+// the exact d, and the running sums and quotients formed from them in double
+// are off by far less than the further factor 1 - 1e-9.
+// Settles when every lag above `known` certainly has d' >= 0.2 (so the scan
+// stays in its search) and either certainly no smaller d' than the minimum
+// found so far (which then is the choice), or certainly d' > 0.35 while that
+// minimum is above 0.35 too (no pitch). Otherwise the caller goes on exactly.
+template <int32_t G, void (*Approx)(const float*, int32_t, float*)>
+bool tailSettles(const float* window, const LagScanner& scan, const double* dprime, int32_t known,
+                 double runningSum, PeriodChoice& out) {
+  const int32_t maxLag = scan.maxLag;
+  if (scan.walking || scan.done || scan.bestLag < 0 || runningSum <= 0.0 || maxLag - G + 1 < 1) return false;
+  float approx[kMaxLags + 1];
+  for (int32_t tau0 = known + 1; tau0 <= maxLag; tau0 += G) {
+    Approx(window, tau0 + G - 1 <= maxLag ? tau0 : maxLag - G + 1, approx + (tau0 + G - 1 <= maxLag ? tau0 : maxLag - G + 1));
+  }
+  constexpr double kRelative = 1e-4;
+  constexpr double kAbsolute = 1e-37;
+  constexpr double kQuotient = 1.0 - 1e-9;
+  const double best = scan.bestValue;
+  const bool bestIsInterior = scan.bestLag < known;  // its right neighbour is known exactly
+  bool keepsBest = bestIsInterior;
+  bool allWeak = best > kAcceptMax;
+  double highSum = runningSum;
+  for (int32_t tau = known + 1; tau <= maxLag; ++tau) {
+    const double a = approx[tau];
+    const double low = a * (1.0 - kRelative) - kAbsolute;
+    const double high = a * (1.0 + kRelative) + kAbsolute;
+    highSum += high;
+    const double lowest = low > 0.0 ? tau * low / highSum * kQuotient : 0.0;
+    if (!(lowest >= kThreshold)) return false;
+    if (!(lowest >= best)) keepsBest = false;
+    if (!(lowest > kAcceptMax)) allWeak = false;
+    if (!keepsBest && !allWeak) return false;
+  }
+  out = PeriodChoice{-1, 1.0, 1.0, 1.0};
+  if (!keepsBest || !(best <= kAcceptMax)) return true;  // no pitch either way
+  out.lag = scan.bestLag;
+  out.at = best;
+  out.before = scan.bestLag > 0 ? dprime[scan.bestLag - 1] : 1.0;
+  out.after = dprime[scan.bestLag + 1];
+  return true;
+}
+
 // Lags are computed block by block upward from 1; after each block the running
 // sum and d' are extended and the scanner moves on. Once the walk has found the
 // bottom of the first dip below the threshold, and d' one lag beyond it is
@@ -152,7 +255,8 @@ __attribute__((target("avx2,fma"))) void differenceBlockAvx2(const float* w, int
 // the difference function is never computed. The last block is moved down so
 // that it ends at maxLag: its lower lags are computed twice, with the same
 // result, and no sample before the buffer is read.
-template <int32_t B, void (*Block)(const float*, int32_t, double*)>
+template <int32_t B, void (*Block)(const float*, int32_t, double*), int32_t G,
+          void (*Approx)(const float*, int32_t, float*)>
 PeriodChoice findPeriodBlocks(const float* window, int32_t minLag, int32_t maxLag, double* dprime) {
   if (maxLag < B || maxLag > kMaxLags) return findPeriodPlain(window, minLag, maxLag, dprime);
   LagScanner scan;
@@ -160,8 +264,14 @@ PeriodChoice findPeriodBlocks(const float* window, int32_t minLag, int32_t maxLa
   dprime[0] = 1.0;
   double runningSum = 0.0;
   int32_t known = 0;
+  bool probed = false;
   double d[B];
   while (!scan.advance(dprime, known)) {
+    if (!probed && known >= kTailProbeLag && known < maxLag) {
+      probed = true;
+      PeriodChoice settled;
+      if (tailSettles<G, Approx>(window, scan, dprime, known, runningSum, settled)) return settled;
+    }
     const int32_t tau0 = known + B <= maxLag ? known + 1 : maxLag - B + 1;
     Block(window, tau0, d);
     for (int32_t tau = known + 1; tau < tau0 + B; ++tau) {
@@ -238,12 +348,12 @@ PeriodChoice findPeriodPlain(const float* window, int32_t minLag, int32_t maxLag
 }
 
 PeriodChoice findPeriodSse2(const float* window, int32_t minLag, int32_t maxLag, double* dprime) {
-  return findPeriodBlocks<kSse2BlockLags, differenceBlockSse2>(window, minLag, maxLag, dprime);
+  return findPeriodBlocks<kSse2BlockLags, differenceBlockSse2, kSse2TailLags, approximateBlockSse2>(window, minLag, maxLag, dprime);
 }
 
 PeriodChoice findPeriodAvx2(const float* window, int32_t minLag, int32_t maxLag, double* dprime) {
   if (!cpuHasAvx2()) return findPeriodSse2(window, minLag, maxLag, dprime);
-  return findPeriodBlocks<kAvx2BlockLags, differenceBlockAvx2>(window, minLag, maxLag, dprime);
+  return findPeriodBlocks<kAvx2BlockLags, differenceBlockAvx2, kAvx2TailLags, approximateBlockAvx2>(window, minLag, maxLag, dprime);
 }
 
 PeriodChoice findPeriod(const float* window, int32_t minLag, int32_t maxLag, double* dprime) {
@@ -251,7 +361,7 @@ PeriodChoice findPeriod(const float* window, int32_t minLag, int32_t maxLag, dou
     case PitchKernel::Plain:
       return findPeriodPlain(window, minLag, maxLag, dprime);
     case PitchKernel::Avx2:
-      return findPeriodBlocks<kAvx2BlockLags, differenceBlockAvx2>(window, minLag, maxLag, dprime);
+      return findPeriodBlocks<kAvx2BlockLags, differenceBlockAvx2, kAvx2TailLags, approximateBlockAvx2>(window, minLag, maxLag, dprime);
     default:
       return findPeriodSse2(window, minLag, maxLag, dprime);
   }

@@ -118,20 +118,32 @@ void PitchTracker::init(int32_t sampleRateHz) {
 }
 
 void PitchTracker::process(const int16_t* samples, int32_t count) {
+  // The filter states and counters are worked on as locals so that the two
+  // recurrences stay in registers instead of going through the object (and its
+  // buffer stores) on every sample; the hop analysis sees the object current.
+  Biquad hp = highPass;
+  Biquad lp = lowPass;
+  int32_t filled = bufferedCount;
+  int32_t sinceHop = samplesSinceHop;
   for (int32_t i = 0; i < count; ++i) {
     const double x = samples[i] / 32768.0;
-    const double y = filter(lowPass, filter(highPass, x));
-    if (bufferedCount == kPitchBufferSamples) {
+    const double y = filter(lp, filter(hp, x));
+    if (filled == kPitchBufferSamples) {
       std::memmove(buffer, buffer + hopSize, sizeof(float) * (kPitchBufferSamples - hopSize));
-      bufferedCount -= hopSize;
+      filled -= hopSize;
     }
-    buffer[bufferedCount++] = static_cast<float>(y);
-    if (++samplesSinceHop == hopSize) {
-      samplesSinceHop = 0;
+    buffer[filled++] = static_cast<float>(y);
+    if (++sinceHop == hopSize) {
+      sinceHop = 0;
+      bufferedCount = filled;
       history[hopCount % kPitchHistoryHops] = analyseHop(*this);
       ++hopCount;
     }
   }
+  highPass = hp;
+  lowPass = lp;
+  bufferedCount = filled;
+  samplesSinceHop = sinceHop;
 }
 
 float PitchTracker::valueAt(int32_t age) const {
