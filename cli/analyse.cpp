@@ -213,21 +213,26 @@ bool openLog(std::ofstream& file, const std::string& path, std::ostream& err) {
   return false;
 }
 
+// The subject of a message about the audio input.
+std::string inputName(const std::string& path) {
+  return path == kStdinPath ? std::string("Die Standardeingabe") : "Die Datei " + inQuotes(path);
+}
+
 std::string openErrorText(AudioOpenResult result, const std::string& path) {
-  const std::string name = inQuotes(path);
+  const std::string name = inputName(path);
   switch (result) {
     case AudioOpenResult::Missing:
-      return "Die Datei " + name + " wurde nicht gefunden.";
+      return name + " wurde nicht gefunden.";
     case AudioOpenResult::Unreadable:
-      return "Die Datei " + name + " kann nicht gelesen werden.";
+      return name + " kann nicht gelesen werden.";
     case AudioOpenResult::Empty:
-      return "Die Datei " + name + " ist leer.";
+      return name + " ist leer.";
     case AudioOpenResult::NotAudio:
-      return "Die Datei " + name + " ist keine lesbare Audiodatei.";
+      return path == kStdinPath ? name + " liefert keine lesbaren Audiodaten." : name + " ist keine lesbare Audiodatei.";
     case AudioOpenResult::NoSamples:
-      return "Die Datei " + name + " enthält keine Audiodaten.";
+      return name + " enthält keine Audiodaten.";
     case AudioOpenResult::Damaged:
-      return "Die Datei " + name + " ist beschädigt; es ließen sich keine Audiodaten daraus lesen.";
+      return name + " ist beschädigt; es ließen sich keine Audiodaten daraus lesen.";
     case AudioOpenResult::Ok:
       break;
   }
@@ -356,8 +361,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!static_cast<bool>(out)) err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
   if (!written) return kAnalyseError;
   if (input.damaged) {
-    err << "Warnung: Die Datei " << inQuotes(options.audioPath)
-        << " ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
+    err << "Warnung: " << inputName(options.audioPath) << " ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
         << germanSeconds(samplesFed) << " s.\n";
     return kAnalysePartial;
   }

@@ -12,6 +12,8 @@ const char* const kUsageText =
     "\n"
     "Analysiert eine Aufnahme wie Kadenzwacht und schreibt nach jedem Takt (100 ms)\n"
     "eine CSV-Zeile mit der Anzeige des Fensters auf die Standardausgabe.\n"
+    "DATEI „-“ liest die Aufnahme von der Standardeingabe (auch aus einer Pipe,\n"
+    "etwa als WAV).\n"
     "\n"
     "Optionen (Zahlen mit Punkt oder Komma):\n"
     "  --untergrenze ZAHL       untere Grenze des grünen Bereichs, Silben/s\n"

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,6 +50,18 @@ bool logShowsDamage(SNDFILE* file) {
     if (announced > actual && announced != 0xFFFFFFFFull) return true;
   }
   return false;
+}
+
+// A writer that streams a WAV into a pipe cannot go back to fill in the
+// length and leaves a placeholder: sox 0x7ffff000 bytes, others 0 or
+// 0xFFFFFFFF. From a pipe such a length promises nothing.
+bool lengthIsPlaceholder(SNDFILE* file) {
+  std::string log(16384, '\0');
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+  const std::size_t at = log.find("data :");
+  if (at == std::string::npos) return false;
+  const unsigned long long announced = std::strtoull(log.c_str() + at + 6, nullptr, 10);
+  return announced == 0x7ffff000ull || announced == 0xFFFFFFFFull || announced == 0;
 }
 
 void appendPcm(AudioInput& in, const double* samples, std::size_t count) {
@@ -139,31 +152,18 @@ int16_t toPcm16(double fullScale) {
   return static_cast<int16_t>(s);
 }
 
-AudioOpenResult openAudioInput(AudioInput& in, const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? AudioOpenResult::Missing
-                                                                                    : AudioOpenResult::Unreadable;
-  if (S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return AudioOpenResult::Unreadable;
-  // Checked on the opened descriptor: a regular file of zero bytes is empty;
-  // pipes and devices report 0 too and are left to the decoder.
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-    ::close(fd);
-    return AudioOpenResult::Empty;
-  }
-  SF_INFO info{};
-  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-  if (file == nullptr) {
-    ::close(fd);
-    return AudioOpenResult::NotAudio;
-  }
+namespace {
+
+// Everything after libsndfile has accepted the header: the checks, the
+// buffers, the resampler and the first chunk.
+AudioOpenResult setUp(AudioInput& in, SNDFILE* file, const SF_INFO& info, bool streamed) {
   in.file.reset(file);
   if (info.channels < 1 || info.samplerate < 1) return AudioOpenResult::NotAudio;
   in.channels = info.channels;
   in.fileRate = info.samplerate;
   // Some decoders cannot know the length in advance and announce the maximum.
   in.framesAnnounced = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
+  if (streamed && lengthIsPlaceholder(file)) in.framesAnnounced = -1;
   const int64_t lowRateFrames = kMaxChunkOutput * info.samplerate / kSampleRate;
   in.chunkFrames = lowRateFrames < 1 ? 1 : (lowRateFrames < kChunkFrames ? lowRateFrames : kChunkFrames);
   in.interleaved.assign(static_cast<std::size_t>(in.chunkFrames) * static_cast<std::size_t>(info.channels), 0.0);
@@ -186,6 +186,82 @@ AudioOpenResult openAudioInput(AudioInput& in, const std::string& path) {
   }
   if (!refill(in)) return in.damaged ? AudioOpenResult::Damaged : AudioOpenResult::NoSamples;
   return AudioOpenResult::Ok;
+}
+
+sf_count_t memoryLength(void* user) { return static_cast<MemorySource*>(user)->size; }
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
+  MemorySource& m = *static_cast<MemorySource*>(user);
+  sf_count_t base = 0;
+  if (whence == SEEK_CUR) base = m.position;
+  if (whence == SEEK_END) base = m.size;
+  // Offsets from a damaged header can be anything. As with a file, a position
+  // past the end is allowed and reads nothing there; one before the start or
+  // beyond the counter's range is refused.
+  if (offset > 0 && base > SF_COUNT_MAX - offset) return -1;
+  const sf_count_t target = base + offset;
+  if (target < 0) return -1;
+  m.position = target;
+  return m.position;
+}
+
+sf_count_t memoryRead(void* out, sf_count_t count, void* user) {
+  MemorySource& m = *static_cast<MemorySource*>(user);
+  if (count <= 0 || m.position >= m.size) return 0;
+  const sf_count_t n = count < m.size - m.position ? count : m.size - m.position;
+  if (n > 0) std::memcpy(out, m.data + m.position, static_cast<std::size_t>(n));
+  m.position += n;
+  return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t memoryTell(void* user) { return static_cast<MemorySource*>(user)->position; }
+
+}  // namespace
+
+AudioOpenResult openAudioInput(AudioInput& in, const std::string& path) {
+  const bool fromStdin = path == kStdinPath;
+  struct stat st {};
+  int fd = STDIN_FILENO;
+  if (!fromStdin) {
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? AudioOpenResult::Missing
+                                                                                      : AudioOpenResult::Unreadable;
+    if (S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return AudioOpenResult::Unreadable;
+  }
+  // Checked on the opened descriptor: a regular file of zero bytes is empty;
+  // pipes and devices report 0 too and are left to the decoder.
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (!fromStdin) ::close(fd);
+    return AudioOpenResult::Unreadable;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size == 0) {
+    if (!fromStdin) ::close(fd);
+    return AudioOpenResult::Empty;
+  }
+  SF_INFO info{};
+  // Standard input stays open for the process; a file's descriptor belongs to
+  // libsndfile from here on.
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, fromStdin ? SF_FALSE : SF_TRUE);
+  if (file == nullptr) {
+    if (!fromStdin) ::close(fd);
+    return AudioOpenResult::NotAudio;
+  }
+  return setUp(in, file, info, !S_ISREG(st.st_mode));
+}
+
+AudioOpenResult openAudioMemory(AudioInput& in, const void* data, std::size_t size) {
+  if (size == 0) return AudioOpenResult::Empty;
+  in.memory = std::make_unique<MemorySource>();
+  in.memory->data = static_cast<const unsigned char*>(data);
+  in.memory->size = static_cast<int64_t>(size);
+  SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+  SF_INFO info{};
+  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, in.memory.get());
+  if (file == nullptr) return AudioOpenResult::NotAudio;
+  return setUp(in, file, info, false);
 }
 
 int32_t readAudio(AudioInput& in, int16_t* out, int32_t maxCount) {

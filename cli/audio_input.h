@@ -29,8 +29,18 @@ struct SoxrDeleter {
   void operator()(soxr* resampler) const;
 };
 
-// One open recording. Filled by openAudioInput, drained by readAudio.
+// Bytes of a recording held in memory, read by libsndfile through its
+// virtual I/O; the position is the decoder's.
+struct MemorySource {
+  const unsigned char* data = nullptr;
+  int64_t size = 0;
+  int64_t position = 0;
+};
+
+// One open recording. Filled by openAudioInput or openAudioMemory, drained by
+// readAudio.
 struct AudioInput {
+  std::unique_ptr<MemorySource> memory;  // only for openAudioMemory; outlives the file below
   std::unique_ptr<sf_private_tag, SndfileCloser> file;
   std::unique_ptr<soxr, SoxrDeleter> resampler;  // null when the file already has 16000 Hz
   int32_t channels = 0;
@@ -48,9 +58,18 @@ struct AudioInput {
   std::size_t readyPos = 0;
 };
 
+// The path that stands for standard input.
+constexpr const char* kStdinPath = "-";
+
 // Opens and checks the file and decodes its first chunk, so that a file that
 // yields no sample at all is refused here, before any output is written.
+// kStdinPath reads standard input (a pipe too, for formats that need no
+// seeking, such as WAV); Missing cannot happen then.
 AudioOpenResult openAudioInput(AudioInput& input, const std::string& path);
+
+// The same for a recording in memory. The bytes must stay valid and unchanged
+// until input is destroyed.
+AudioOpenResult openAudioMemory(AudioInput& input, const void* data, std::size_t size);
 
 // Copies up to maxCount samples (16000 Hz, mono) into out; fewer only at the
 // end of the input. Returns the number copied, 0 once the input is exhausted.

@@ -68,6 +68,24 @@ TEST(Analyse, CsvLineFormat) {
             "lastSpread,voicePitchHz,melodyVerdict");
 }
 
+// Beyond 2^31 frames (248 days of listening) a 32-bit counter would print a
+// negative frame count; time and frames must go on agreeing.
+TEST(Analyse, CsvLineCountsBeyond32BitFrames) {
+  auto state = std::make_unique<AppState>();
+  const struct {
+    int64_t frames;
+    const char* start;
+  } cases[] = {
+      {2147483647, "21474836.4700,2147483647,"},
+      {2147483648 + 5, "21474836.5300,2147483653,"},
+      {(int64_t{1} << 32) + 10, "42949673.0600,4294967306,"},
+  };
+  for (const auto& c : cases) {
+    state->detector.frameCount = c.frames;
+    EXPECT_EQ(csvLine(*state, c.frames * 160).rfind(c.start, 0), 0u) << csvLine(*state, c.frames * 160);
+  }
+}
+
 TEST(Analyse, OneLinePerTickAfterEverySecondBlock) {
   TempDir dir;
   const struct {
@@ -336,11 +354,16 @@ TEST(Analyse, CalibrationOutcomesWithoutAProposal) {
   EXPECT_NE(r.err.find("bevor die Kalibrierung abgeschlossen war"), std::string::npos) << r.err;
 }
 
-int runProgram(const std::string& arguments, const TempDir& dir) {
-  const std::string command = std::string(KW_ANALYSE_EXE) + " " + arguments + " >" + dir.file("stdout") + " 2>" +
-                              dir.file("stderr");
-  const int status = std::system(command.c_str());
+// A shell command whose output and messages land in the files stdout and
+// stderr of dir; the exit code of its last command.
+int runShell(const std::string& command, const TempDir& dir) {
+  const std::string full = "(" + command + ") >" + dir.file("stdout") + " 2>" + dir.file("stderr");
+  const int status = std::system(full.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runProgram(const std::string& arguments, const TempDir& dir) {
+  return runShell(std::string(KW_ANALYSE_EXE) + " " + arguments, dir);
 }
 
 TEST(AnalyseProgram, ResampledStereoRecordingEndToEnd) {
@@ -358,6 +381,56 @@ TEST(AnalyseProgram, ResampledStereoRecordingEndToEnd) {
   EXPECT_EQ(rows[0], kCsvHeader);
   EXPECT_EQ(fields(rows[50])[0], "5.0000");
   EXPECT_EQ(test::readBytes(dir.file("stderr")), "");
+}
+
+// A WAV header for 16000 Hz mono 16-bit announcing dataBytes of samples.
+std::string wavHeader(uint32_t dataBytes) {
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  const std::string fmt = std::string("fmt ") + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(16000) +
+                          le32(32000) + std::string("\x02\x00\x10\x00", 4);
+  return "RIFF" + le32(dataBytes + 36) + "WAVE" + fmt + "data" + le32(dataBytes);
+}
+
+TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
+  TempDir dir;
+  test::writeAudio(dir.file("rec.wav"), test::speechLike(3.0, 4.0), 16000);
+  ASSERT_EQ(runProgram("'" + dir.file("rec.wav") + "'", dir), 0);
+  const std::string expected = test::readBytes(dir.file("stdout"));
+  ASSERT_EQ(lines(expected).size(), 31u);
+  const std::string pcm = test::readBytes(dir.file("rec.wav")).substr(44);
+  // A writer streaming into a pipe cannot fill in the length afterwards and
+  // leaves sox's placeholder there: no damage. Cut short below an exact
+  // length, the stream is damaged as a file would be.
+  test::writeBytes(dir.file("streamed"), wavHeader(0x7ffff000u) + pcm);
+  test::writeBytes(dir.file("short"), wavHeader(static_cast<uint32_t>(pcm.size() * 2)) + pcm);
+  test::writeBytes(dir.file("text"), "kein Audio\n");
+  test::writeBytes(dir.file("empty"), "");
+  const std::string exe = KW_ANALYSE_EXE;
+  const struct {
+    std::string command;
+    int code;
+    const char* message;  // what standard error begins with; "" = nothing there
+  } cases[] = {
+      {exe + " - <'" + dir.file("rec.wav") + "'", 0, ""},
+      {"cat '" + dir.file("rec.wav") + "' | " + exe + " -", 0, ""},
+      {"cat '" + dir.file("streamed") + "' | " + exe + " -", 0, ""},
+      {"cat '" + dir.file("short") + "' | " + exe + " -", 1,
+       "Warnung: Die Standardeingabe ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
+       "3,00 s."},
+      {exe + " - <'" + dir.file("empty") + "'", 2, "Fehler: Die Standardeingabe ist leer."},
+      {"cat '" + dir.file("empty") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
+      {"cat '" + dir.file("text") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runShell(c.command, dir), c.code) << c.command;
+    const std::string err = test::readBytes(dir.file("stderr"));
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(err, "") << c.command;
+    } else {
+      EXPECT_EQ(err.rfind(c.message, 0), 0u) << c.command << ": " << err;
+    }
+    EXPECT_EQ(test::readBytes(dir.file("stdout")), c.code == 2 ? "" : expected) << c.command;
+  }
 }
 
 TEST(AnalyseProgram, MissingFileEndToEnd) {

@@ -124,5 +124,32 @@ TEST(AudioInput, TruncatedFilesAreReadAsFarAsTheyGoAndMarkedDamaged) {
   }
 }
 
+TEST(AudioInput, FromMemoryDecodesAsFromTheFile) {
+  TempDir dir;
+  const std::vector<int16_t> mono = test::noise(0.5, 1.3, 9);
+  std::vector<int16_t> stereo;
+  for (int16_t s : test::sine(440.0, 0.4, 0.7, 44100)) stereo.insert(stereo.end(), {s, static_cast<int16_t>(-s / 3)});
+  test::writeAudio(dir.file("mono.wav"), mono, 16000);
+  test::writeAudio(dir.file("mono.flac"), mono, 16000, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  test::writeAudio(dir.file("stereo.wav"), stereo, 44100, 2);
+  test::writeAudio(dir.file("zero.wav"), {}, 16000);
+  const std::string wav = test::readBytes(dir.file("mono.wav"));
+  test::writeBytes(dir.file("cut.wav"), wav.substr(0, wav.size() / 2));
+  test::writeBytes(dir.file("headeronly.wav"), wav.substr(0, 44));
+  test::writeBytes(dir.file("text.txt"), "Das ist keine Audiodatei.\n");
+  for (const char* name : {"mono.wav", "mono.flac", "stereo.wav", "zero.wav", "cut.wav", "headeronly.wav", "text.txt"}) {
+    const std::string bytes = test::readBytes(dir.file(name));
+    AudioInput fromFile;
+    AudioInput fromMemory;
+    const AudioOpenResult expected = openAudioInput(fromFile, dir.file(name));
+    ASSERT_EQ(openAudioMemory(fromMemory, bytes.data(), bytes.size()), expected) << name;
+    if (expected != AudioOpenResult::Ok) continue;
+    EXPECT_EQ(readAll(fromMemory), readAll(fromFile)) << name;
+    EXPECT_EQ(fromMemory.damaged, fromFile.damaged) << name;
+  }
+  AudioInput nothing;
+  EXPECT_EQ(openAudioMemory(nothing, "", 0), AudioOpenResult::Empty);
+}
+
 }  // namespace
 }  // namespace kw
