@@ -19,7 +19,8 @@ inline double normalised(int32_t tau, double d, double runningSum) {
 
 // The lag choice as a scanner that can be fed d' in instalments: the fast
 // kernels compute the difference function block by block and stop as soon as
-// the choice can no longer change. Fed all lags at once it is the plain scan.
+// the choice can no longer change. Fed all lags at once it makes the choice of
+// the plain scan, which is written out separately to check it.
 struct LagScanner {
   int32_t minLag;
   int32_t maxLag;
