@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # First start without a settings file: the main window's class, title and
-# default size at 96 and 144 dpi; closing it writes the settings file as
+# default size at 96 and 144 dpi, always on top; closing it writes the settings file as
 # UTF-16 with the twelve keys in their order and format. A device name outside
 # the ANSI code page, put into the file beforehand, survives a start and a save.
 # usage: test_first_start.sh KADENZWACHT_EXE WINTOOL_EXE
@@ -50,6 +50,8 @@ first_start_at_dpi() {
   rect="$(kw_wt rect "$hwnd")"
   [ "$(cut -d' ' -f3- <<<"$rect")" = "$w $h" ] || kw_fail "at $dpi dpi the window is $rect (x y w h), expected $w x $h"
   [ "$(kw_wt count KadenzwachtWnd)" = 1 ] || kw_fail "more than one main window"
+  # "Immer im Vordergrund" is on by default.
+  kw_wt state "$hwnd" | grep -q 'topmost=1' || kw_fail "the window is not topmost: $(kw_wt state "$hwnd")"
   kw_screenshot "first-start-${dpi}dpi" >/dev/null
   kw_stop_app "$hwnd"
   expect_bom

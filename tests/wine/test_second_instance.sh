@@ -19,6 +19,7 @@ before="$(file_stamp)"
 kw_start_app
 first_pid="$KW_APP_PID"
 hwnd="$(kw_main_window)" || kw_fail "the first instance opened no window"
+kw_wt state "$hwnd" | grep -q 'topmost=0' || kw_fail "Vordergrund=0.00, yet the window is topmost: $(kw_wt state "$hwnd")"
 kw_wt show "$hwnd" 6  # SW_MINIMIZE
 kw_wait_until 5 is_iconic "$hwnd" || kw_fail "the first window did not minimise: $(kw_wt state "$hwnd")"
 
