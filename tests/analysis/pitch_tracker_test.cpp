@@ -89,16 +89,18 @@ struct ToneCase {
 // first 10 s must read the tone.
 TEST(PitchTracker, SteadyTonesReadTheirPitchFromTheFifthHop) {
   const ToneCase cases[] = {
-      // Parabolic refinement of a clean sine is accurate to well under a cent.
+      // The parabolic refinement of a clean sine is off by well under a cent
+      // at long lags (measured 0.1 to 0.2 cent) ...
       {220.0, 24.0, 0.01},
-      {100.0, semitonesOf(100.0), 0.02},  // about 10.4
-      {440.0, 36.0, 0.02},
+      {100.0, semitonesOf(100.0), 0.01},  // about 10.4
+      // ... and by up to about 2 cents at the short lag of 440 Hz (36 samples).
+      {440.0, 36.0, 0.03},
       // Above the search range: twice the period lies in it and dips below 0.2
       // first, so the tone reads one octave down (300 Hz, about 29.4).
-      {600.0, semitonesOf(300.0), 0.02},
+      {600.0, semitonesOf(300.0), 0.01},
       // Below the range no dip reaches 0.2; the smallest d' is at maxLag itself,
-      // which is not refined: 16000 / 275 Hz exactly.
-      {50.0, semitonesOf(16000.0 / 275.0), 1e-5},
+      // which is not refined: 16000 / 275 Hz exactly, up to the float it is stored in.
+      {50.0, semitonesOf(16000.0 / 275.0), 1e-6},
   };
   for (const ToneCase& c : cases) {
     SCOPED_TRACE(c.hz);
@@ -158,9 +160,9 @@ TEST(PitchTracker, RingWrapsAfterSixThousandHopsAndValueAtReadsOnly5990Back) {
   feed(*t, test::concat({test::sine(440.0, kThirdScale, 1.0), test::silence(59.5)}));
   ASSERT_EQ(t->hopCount, 6050);
   EXPECT_EQ(t->history[49], NoPitch);           // hop 6049
-  EXPECT_NEAR(t->history[50], 36.0, 0.02);      // hop 50
-  EXPECT_NEAR(t->valueAt(5989), 36.0, 0.02);    // hop 60
-  EXPECT_NEAR(t->history[59], 36.0, 0.02);      // hop 59 is stored ...
+  EXPECT_NEAR(t->history[50], 36.0, 0.03);      // hop 50
+  EXPECT_NEAR(t->valueAt(5989), 36.0, 0.03);    // hop 60
+  EXPECT_NEAR(t->history[59], 36.0, 0.03);      // hop 59 is stored ...
   EXPECT_EQ(t->valueAt(5990), NoPitch);         // ... but too old for valueAt
   EXPECT_EQ(t->valueAt(0), NoPitch);            // hop 6049, silence
   EXPECT_EQ(t->valueAt(6049), NoPitch);
@@ -170,7 +172,7 @@ TEST(PitchTracker, ValueAtCountsAgesFromTheNewestHop) {
   auto t = freshTracker();
   feed(*t, test::concat({test::sine(220.0, kThirdScale, 1.0), test::sine(440.0, kThirdScale, 1.0)}));
   ASSERT_EQ(t->hopCount, 200);
-  EXPECT_NEAR(t->valueAt(0), 36.0, 0.02);
+  EXPECT_NEAR(t->valueAt(0), 36.0, 0.03);
   EXPECT_NEAR(t->valueAt(150), 24.0, 0.01);
   EXPECT_EQ(t->valueAt(196), NoPitch);  // hop 3, before the buffer was ready
   EXPECT_EQ(t->valueAt(200), NoPitch);  // before the first hop
