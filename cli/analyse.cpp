@@ -228,7 +228,8 @@ std::string openErrorText(AudioOpenResult result, const std::string& path) {
     case AudioOpenResult::Empty:
       return name + " ist leer.";
     case AudioOpenResult::NotAudio:
-      return path == kStdinPath ? name + " liefert keine lesbaren Audiodaten." : name + " ist keine lesbare Audiodatei.";
+      return path == kStdinPath ? name + " liefert keine lesbaren Audiodaten."
+                                : name + " ist keine lesbare Audiodatei.";
     case AudioOpenResult::NoSamples:
       return name + " enthält keine Audiodaten.";
     case AudioOpenResult::Damaged:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "app/app_state.h"
@@ -431,6 +432,18 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
     }
     EXPECT_EQ(test::readBytes(dir.file("stdout")), c.code == 2 ? "" : expected) << c.command;
   }
+}
+
+// Two hours of generated speech and pauses through a pipe: 120 turns of the
+// rings, every line sane, the memory flat (tests/longrun/longrun.sh; run it
+// without an argument for 24 hours).
+TEST(AnalyseProgram, TwoHoursFromAPipeStaySaneWithFlatMemory) {
+  TempDir dir;
+  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::string script = (tests / "longrun" / "longrun.sh").string();
+  const int code =
+      runShell("KW_ANALYSE='" + std::string(KW_ANALYSE_EXE) + "' KW_RSS_INTERVAL=1 bash '" + script + "' 7200", dir);
+  EXPECT_EQ(code, 0) << test::readBytes(dir.file("stdout")) << test::readBytes(dir.file("stderr"));
 }
 
 TEST(AnalyseProgram, MissingFileEndToEnd) {

@@ -137,7 +137,8 @@ TEST(AudioInput, FromMemoryDecodesAsFromTheFile) {
   test::writeBytes(dir.file("cut.wav"), wav.substr(0, wav.size() / 2));
   test::writeBytes(dir.file("headeronly.wav"), wav.substr(0, 44));
   test::writeBytes(dir.file("text.txt"), "Das ist keine Audiodatei.\n");
-  for (const char* name : {"mono.wav", "mono.flac", "stereo.wav", "zero.wav", "cut.wav", "headeronly.wav", "text.txt"}) {
+  for (const char* name :
+       {"mono.wav", "mono.flac", "stereo.wav", "zero.wav", "cut.wav", "headeronly.wav", "text.txt"}) {
     const std::string bytes = test::readBytes(dir.file(name));
     AudioInput fromFile;
     AudioInput fromMemory;
