@@ -79,7 +79,7 @@ kw_prefix_template() {
     local work="$template.new.$$"
     rm -rf "$work" "$template"
     mkdir -p "$work"
-    WINEPREFIX="$work" DISPLAY= wineboot -i </dev/null >/dev/null 2>&1 || true
+    WINEPREFIX="$work" DISPLAY='' wineboot -i </dev/null >/dev/null 2>&1 || true
     WINEPREFIX="$work" wineserver -w
     # Wine does not look into its own font folder: without these links every
     # GDI+ label is missing.
@@ -97,7 +97,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\DllOverrides]
 "winemenubuilder.exe"=""
 EOF
-    WINEPREFIX="$work" DISPLAY= wine regedit /S 'C:\kw-template.reg' </dev/null >/dev/null 2>&1
+    WINEPREFIX="$work" DISPLAY='' wine regedit /S 'C:\kw-template.reg' </dev/null >/dev/null 2>&1
     WINEPREFIX="$work" wineserver -w
     rm -f "$work/kw-template.reg"
     printf '%s' "$stamp" >"$work/kw-stamp"

@@ -34,7 +34,10 @@ kw_start_app
 hwnd="$(kw_main_window)" || kw_fail "no main window"
 tr '\0' ' ' <"/proc/$KW_APP_PID/cmdline" | grep -q 'kadenzwacht.exe' ||
   kw_fail "PID $KW_APP_PID is not kadenzwacht.exe: $(tr '\0' ' ' <"/proc/$KW_APP_PID/cmdline")"
-if [ -n "${KW_CLIENT:-}" ]; then kw_set_client "$hwnd" ${KW_CLIENT}; fi
+if [ -n "${KW_CLIENT:-}" ]; then
+  read -r client_w client_h <<<"$KW_CLIENT"
+  kw_set_client "$hwnd" "$client_w" "$client_h"
+fi
 server_pid="$(awk '$2 == "wineserver" { print $1 }' "$KW_RUN/pids")"
 sleep 2  # start-up work is not part of listening
 kw_mic_play "$sample"

@@ -9,7 +9,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/harness.sh"
 kw_take_args "$@"
 
-readonly BACKGROUND="$(kw_hex_rgb 1e1f22)" GREY="$(kw_hex_rgb 8c9098)"
+BACKGROUND="$(kw_hex_rgb 1e1f22)"
+GREY="$(kw_hex_rgb 8c9098)"
+readonly BACKGROUND GREY
 
 write_settings() {  # MELODIE_ANZEIGEN (0 or 1)
   kw_ini_write '[Ampel]' 'Untergrenze=3.50' 'Obergrenze=5.00' 'Messfenster=10.00' 'Vordergrund=1.00' \

@@ -124,8 +124,9 @@ check_status() {
     3) expected=e84142 ;;
     *) expected=8c9098 ;;
   esac
-  local colours=(f5be14 2ecc71 e84142 8c9098)
-  scan="$(kw_role_scan "$png" Status 30 $(for hex in "${colours[@]}"; do kw_hex_rgb "$hex"; echo; done))"
+  local colours=(f5be14 2ecc71 e84142 8c9098) rgbs=()
+  for hex in "${colours[@]}"; do rgbs+=("$(kw_hex_rgb "$hex")"); done
+  scan="$(kw_role_scan "$png" Status 30 "${rgbs[@]}")"
   for k in "${!colours[@]}"; do
     hex="${colours[$k]}"
     read -r count extent <<<"$(sed -n "$((k + 1))p" <<<"$scan")"
