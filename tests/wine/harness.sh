@@ -115,6 +115,9 @@ kw_start_bg() {  # LOGNAME COMMAND...: starts a helper in the background, record
   printf '%s %s\n' "$!" "$1" >>"$KW_RUN/pids"
 }
 
+# The lock file names the server that holds the display.
+kw_owns_display() { [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ]; }
+
 kw_start_xvfb() {
   local n
   for n in $(seq 100 199); do
@@ -123,7 +126,7 @@ kw_start_xvfb() {
     local pid=$!
     # Another run may have taken the same number in the meantime: then Xvfb
     # ends at once and the next number is tried.
-    if kw_wait_until 10 xdpyinfo -display ":$n" && kw_pid_alive "$pid"; then
+    if kw_wait_until 10 xdpyinfo -display ":$n" && kw_pid_alive "$pid" && kw_owns_display "$n" "$pid"; then
       KW_PIDS+=("$pid")
       printf '%s Xvfb\n' "$pid" >>"$KW_RUN/pids"
       KW_DISPLAY_NUM="$n"
