@@ -39,12 +39,12 @@ std::string inQuotes(std::string_view text) { return "„" + std::string(text) +
 
 enum class OptionKind { Number, Melodie, Antwort, Path, Seconds, Help };
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   OptionKind kind;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"--untergrenze", OptionKind::Number},   {"--obergrenze", OptionKind::Number},
     {"--messfenster", OptionKind::Number},   {"--melodie-unten", OptionKind::Number},
     {"--melodie-oben", OptionKind::Number},  {"--melodie", OptionKind::Melodie},
@@ -101,15 +101,15 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
     // "--name value" and "--name=value" are both accepted.
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : kOptions) {
-      if (name == s.name) spec = &s;
+    const OptionRow* option = nullptr;
+    for (const OptionRow& s : kOptions) {
+      if (name == s.name) option = &s;
     }
-    if (spec == nullptr) {
+    if (option == nullptr) {
       message = "Unbekannte Option: " + inQuotes(name);
       return false;
     }
-    if (spec->kind == OptionKind::Help) {
+    if (option->kind == OptionKind::Help) {
       if (eq != std::string::npos) {
         message = "Die Option " + name + " hat keinen Wert.";
         return false;
@@ -126,7 +126,7 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
       message = "Die Option " + name + " braucht einen Wert.";
       return false;
     }
-    switch (spec->kind) {
+    switch (option->kind) {
       case OptionKind::Number: {
         double v = 0;
         if (!readOptionNumber(value, v)) {
