@@ -4,8 +4,8 @@
 # the green range is put between the two measured rates, and screenshots at
 # moments where the analyser's lamp state is steady must show that state: the
 # lit lamp, the status text colour, a rate number and dots in the curve while
-# speaking; after the speech "Pause" and then "Bitte sprechen …" with all lamps
-# dark.
+# speaking, the tempo scale split at the range from the settings file; after
+# the speech "Pause" and then "Bitte sprechen …" with all lamps dark.
 # usage: test_speech.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -160,6 +160,28 @@ check_speaking() {
   [ "$dots" -ge 20 ] || kw_fail "no dots in the melody curve ($dots dot pixels) in $png"
 }
 
+# The tempo scale: the boundaries of its segments lie where the green range
+# from the settings file puts them (probed 3 px inside each boundary; the
+# marker stays far from them, since the rates keep their distance to the range).
+check_scale() {
+  local png="$1" k op colour x y w h expected pixel px
+  for k in 1 2 3; do
+    op="$(kw_op TempoSegment "$k")"
+    [ -n "$op" ] || kw_fail "the core draws no tempo scale at this size"
+    colour="$(cut -f4 <<<"$op")"
+    read -r x y w h <<<"$(cut -f5-8 <<<"$op" | tr '\t' ' ')"
+    expected="$(kw_over_background "$(kw_hex_rgb "$colour")" $((0x${colour:2:2})))"
+    local inner=()
+    [ "$k" -gt 1 ] && inner+=("$(awk -v a="$x" 'BEGIN { print a + 3 }')")
+    [ "$k" -lt 3 ] && inner+=("$(awk -v a="$x" -v b="$w" 'BEGIN { print a + b - 3 }')")
+    for px in "${inner[@]}"; do
+      pixel="$(kw_client_pixel "$png" "$px" "$(awk -v a="$y" -v b="$h" 'BEGIN { print a + b / 2 }')")"
+      kw_near "$pixel" "$expected" 10 ||
+        kw_fail "tempo scale segment $k at x = $px: expected $expected (range $LO – $HI), saw $pixel in $png"
+    done
+  done
+}
+
 lit_lamp_of() { case "$1" in 1) echo 2 ;; 2) echo 1 ;; 3) echo 0 ;; *) echo - ;; esac; }
 
 kw_up
@@ -173,7 +195,6 @@ kw_ini_write '[Ampel]' "Untergrenze=$LO" "Obergrenze=$HI" 'Messfenster=10.00' 'V
 kw_start_app
 hwnd="$(kw_main_window)" || kw_fail "no main window"
 kw_client "$hwnd"
-kw_frame "$KW_CW" "$KW_CH" melody=1 rate=4 last=4
 sleep 1.5  # the capture's first buffers
 kw_mic_play "$fixture"
 t0="$(date +%s%N)"
@@ -184,8 +205,10 @@ for shot in "${SHOTS[@]}"; do
   [ "$now" -lt "$wake" ] && sleep "$(awk -v d="$((wake - now))" 'BEGIN { printf "%.3f", d / 1e9 }')"
   png="$(kw_screenshot "speech-$name")"
   kw_log "screenshot $name at $at s (analyser state $state): $png"
+  kw_frame "$KW_CW" "$KW_CH" melody=1 lamp="$state" rate=4 last=4 lo="$LO" hi="$HI"
   kw_check_lamps "$png" "$(lit_lamp_of "$state")"
   check_status "$png" "$state"
+  check_scale "$png"
   case "$state" in 1 | 2 | 3) check_speaking "$png" ;; esac
   kw_log "ok: $name"
 done

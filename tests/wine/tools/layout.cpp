@@ -4,7 +4,7 @@
 // depends on them, and no test probes it).
 //
 // usage: kw_layout W H [lamp=N] [melody=0|1] [rate=R] [last=R] [verdict=N]
-//                      [open=0|1] [stopped=0|1] [level=dB]
+//                      [open=0|1] [stopped=0|1] [level=dB] [lo=R] [hi=R]
 // Output, tab-separated:
 //   layout wide m r lampX lampY0 lampY1 lampY2 x0 y0 tw th bottom hasText u B
 //   op ROLE KIND 0xAARRGGBB x y w h p0x p0y p1x p1y p2x p2y size lit text
@@ -72,7 +72,7 @@ bool Option(const char* arg, const char* name, double& value) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs("usage: kw_layout W H [lamp=N] [melody=0|1] [rate=R] [last=R] [verdict=N] [open=0|1] "
-               "[stopped=0|1] [level=dB]\n",
+               "[stopped=0|1] [level=dB] [lo=R] [hi=R]\n",
                stderr);
     return 2;
   }
@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     else if (Option(argv[i], "open", v)) g_state.capture.deviceOpen = v != 0;
     else if (Option(argv[i], "stopped", v)) g_state.capture.stopped = v != 0;
     else if (Option(argv[i], "level", v)) g_state.tempo.displayLevelDb = v;
+    else if (Option(argv[i], "lo", v)) g_state.settings.Untergrenze = v;
+    else if (Option(argv[i], "hi", v)) g_state.settings.Obergrenze = v;
     else {
       std::fprintf(stderr, "kw_layout: unknown option %s\n", argv[i]);
       return 2;
