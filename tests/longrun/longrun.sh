@@ -8,7 +8,7 @@
 # Environment: KW_ANALYSE       the analyser (default build/cli/kadenzwacht-analyse)
 #              KW_RSS_INTERVAL  seconds between memory samples (default 5)
 #              KW_RSS_GROWTH_KB allowed growth of the resident memory after the
-#                               first minute (default 1024)
+#                               first 2 s (default 1024)
 # Exit status 0 when the analyser ended cleanly, every line was sane and the
 # memory stayed flat; the times are reported, not judged.
 set -euo pipefail
@@ -105,9 +105,10 @@ if [[ -s "$work/stderr" ]]; then
   status=1
 fi
 
-# Memory: the first sample after a minute (rings, buffers and the library
-# are in place by then) against the last and the largest.
-read -r first_t first_rss < <(awk '$1 >= 60 { print $1, $2; exit }' "$work/rss") || true
+# Memory: the first sample after 2 s (some 10 minutes of audio: the rings
+# have turned, the buffers have grown, the libraries are in) against the last
+# and the largest.
+read -r first_t first_rss < <(awk '$1 >= 2 { print $1, $2; exit }' "$work/rss") || true
 last_rss=$(tail -n 1 "$work/rss" | awk '{ print $2 }')
 max_rss=$(awk '$2 > m { m = $2 } END { print m + 0 }' "$work/rss")
 hwm=$(tail -n 1 "$work/rss" | awk '{ print $3 }')
@@ -118,7 +119,7 @@ printf "longrun: %d s of audio in %.1f s (predicted %.1f s, ratio %.2f), %.0f x 
 printf "longrun: VmRSS in kB over %d samples: at start %s, after %s s %s, last %s, max %s; VmHWM %s\n" \
   "$samples" "${start_rss:-?}" "${first_t:-?}" "${first_rss:-?}" "${last_rss:-?}" "$max_rss" "${hwm:-?}"
 if [[ -n "${first_rss:-}" ]] && (( max_rss > first_rss + growth_kb )); then
-  echo "longrun: resident memory grew by $(( max_rss - first_rss )) kB after the first minute" >&2
+  echo "longrun: resident memory grew by $(( max_rss - first_rss )) kB after the first $first_t s" >&2
   status=1
 fi
 (( status == 0 )) && echo "longrun: passed" || echo "longrun: FAILED" >&2
