@@ -15,7 +15,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/harness.sh"
 kw_take_args "$@"
 
-readonly KEYS="Untergrenze Obergrenze Messfenster Vordergrund MelodieUnten MelodieOben MelodieAnzeigen Mikrofon X Y B H"
 # 200 characters, all in CP1252; the first 63 are what the program can hold.
 # (Substrings count characters in the UTF-8 locale the harness sets.)
 LONG_NAME="$(printf 'Mikrofon Grün für Überlänge %03d – ' $(seq 1 6))"
