@@ -117,6 +117,10 @@ kw_log "ok: the status line shows the calibration, the lamp stays green"
 # ---- the result box after 30 s of speech
 box="$(find_box 'Kalibrierung abgeschlossen' 40000)" || kw_fail "no box \"Kalibrierung abgeschlossen\" within 40 s of speech"
 kw_log "result box after $((SECONDS - t_play)) s of playback"
+# The ticks go on under the box while the speech goes on: the calibration has
+# ended, so no second result box may stack up on the first.
+sleep 2
+[ "$(kw_wt count '#32770')" = 1 ] || kw_fail "$(kw_wt count '#32770') boxes open after the calibration ended, expected the one result box"
 kill "$KW_PLAY_PID" 2>/dev/null || true
 kw_screenshot calibration-result >/dev/null
 text="$(box_text "$box")"
