@@ -146,7 +146,8 @@ kw_wait_until 3 enabled_is "$hwnd" 1 || kw_fail "the main window stays disabled 
 ini_untouched "\"Abbrechen\" after the keys"
 # The main window has the keys again: M switches the melody display and saves.
 key m
-kw_wait_until 3 eval '[ "$(kw_ini_get MelodieAnzeigen)" = 0.00 ]' ||
+melody_off() { [ "$(kw_ini_get MelodieAnzeigen)" = 0.00 ]; }
+kw_wait_until 3 melody_off ||
   kw_fail "M after the settings window did not reach the main window (MelodieAnzeigen=$(kw_ini_get MelodieAnzeigen))"
 # Without the melody display the level row moves up.
 kw_frame "$KW_CW" "$KW_CH" melody=0
