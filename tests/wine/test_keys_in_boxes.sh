@@ -81,11 +81,26 @@ key space
 sleep 0.6
 ! is_paused resumed || kw_fail "the second space did not resume"
 
+# The auto-repeat toggles pause and resume many times a second: screenshots
+# taken while the key is down must catch both states.
 xdotool keydown space
-sleep 3
+held_end=$((SECONDS + 3))
+shots=0
+while [ "$SECONDS" -lt "$held_end" ]; do
+  import -display ":$KW_DISPLAY_NUM" -window root "$KW_RUN/held-$shots.png"
+  shots=$((shots + 1))
+done
 xdotool keyup space
 sleep 1
 alive "while the space bar was held"
+seen_paused=0 seen_running=0
+for ((i = 0; i < shots; i++)); do
+  extent="$(kw_role_scan "$KW_RUN/held-$i.png" Status 30 "$(kw_hex_rgb "$GREY")" | head -n 1 | cut -d' ' -f2)"
+  if [ "$extent" -gt "$PAUSE_THRESHOLD" ]; then seen_paused=$((seen_paused + 1)); else seen_running=$((seen_running + 1)); fi
+done
+kw_log "while space was held: $seen_paused of $shots screenshots paused, $seen_running running"
+[ "$seen_paused" -ge 1 ] && [ "$seen_running" -ge 1 ] ||
+  kw_fail "holding space did not toggle repeatedly: $seen_paused paused and $seen_running running of $shots screenshots"
 # The auto-repeat's count is not known from outside; one more press must flip
 # whatever state the presses left.
 if is_paused after-hold; then held=paused; else held=running; fi
