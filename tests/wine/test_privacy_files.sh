@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Nothing is recorded and nothing is sent: the program listens for a minute
+# while German speech plays (melody display on, as after a first start) and is
+# closed. Then
+# - files: the prefix holds exactly what it held before plus the settings
+#   folder and kadenzwacht.ini in it (and the user folder above them has a new
+#   entry). Compared: every entry of the prefix with its type, mode, size and
+#   modification time, except Wine's registry files (system.reg, user.reg,
+#   userdef.reg), which the wineserver rewrites on its own schedule with its
+#   own state (the audio and display devices it found, the harness's dpi).
+# - files anywhere: under Wine every file is created, written, renamed and
+#   deleted by the wineserver on behalf of the program, so strace on the
+#   harness's wineserver sees all of it, also outside the prefix (drive Z:).
+#   Allowed: the settings folder and file, and the registry files the server
+#   saves in the prefix. In the program's own process, files opened for
+#   writing by the libraries themselves (fontconfig, the sound client) are
+#   seen by a second strace: only /dev/null and the names of its threads.
+# - network: strace follows the program from its start: every socket it
+#   creates is a local unix socket, and every connection goes to the harness's
+#   X server, its sound server (Wine's winepulse driver talks to PulseAudio
+#   over a unix socket: the only sound path, expected), the wineserver, or the
+#   C library's name service cache. No internet socket is ever created.
+# usage: test_privacy_files.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/harness.sh"
+kw_take_args "$@"
+command -v strace >/dev/null || kw_die "strace is needed (Debian package strace)"
+
+readonly LISTEN_SECONDS=60
+readonly TEXT="Guten Morgen, liebe Kolleginnen und Kollegen. Heute möchte ich Ihnen zeigen, wie wir die Ergebnisse \
+des letzten Jahres verbessern können. Zuerst sprechen wir über die Planung, danach über die Umsetzung und am Ende \
+über die offenen Fragen aus der Runde. Ich freue mich auf Ihre Beiträge und auf eine lebhafte Diskussion."
+LEVEL="$(kw_hex_rgb 78a0dc)"
+
+# Every entry of the prefix but the registry files and the prefix folder
+# itself (whose time changes with them).
+snapshot() {
+  (cd "$WINEPREFIX" && find . -mindepth 1 ! -regex '\./[^/]*\.reg' -printf '%y %m %s %T@ %p\n' | sort -k5)
+}
+
+# Removes a helper that has ended (and been waited for) from the harness's
+# records, so that kw_down never signals its PID, which the system may
+# meanwhile have given to another process.
+forget_helper() {
+  local pid="$1" p keep=()
+  for p in "${KW_PIDS[@]}"; do [ "$p" = "$pid" ] || keep+=("$p"); done
+  KW_PIDS=("${keep[@]}")
+  sed -i "/^$pid /d" "$KW_RUN/pids"
+}
+
+kw_up
+fixture="$KW_RUN/speech.wav"
+kw_speech "$KW_RUN/speech-once.wav" 150 "$TEXT"
+sox "$KW_RUN/speech-once.wav" "$fixture" repeat 5 trim 0 "$LISTEN_SECONDS"
+appdata="$(dirname "$(dirname "$(kw_ini_path)")")"  # …/AppData/Roaming
+[ ! -e "$(kw_ini_path)" ] || kw_fail "the fresh prefix already has a settings file"
+kw_wt count KadenzwachtWnd >/dev/null  # the window helper's own first start, before the snapshot
+before="$(snapshot)"
+
+# The wineserver's file system calls from now on until the program has ended.
+server_pid="$(awk '$2 == "wineserver" { print $1 }' "$KW_RUN/pids")"
+kw_start_bg strace-server strace -qq -p "$server_pid" -o "$KW_RUN/server.trace" \
+  -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir,truncate,ftruncate
+tracer_pid="$!"
+sleep 0.5
+
+# The program under strace from its first instruction; strace hands back its exit code.
+# One trace file per process and thread (app.trace.PID): no calls split in two.
+(cd "$(dirname "$KW_EXE")" && exec strace -f -ff -qq --seccomp-bpf -o "$KW_RUN/app.trace" \
+  -e trace=socket,connect,bind,listen,open,openat,creat wine "$KW_EXE" </dev/null >>"$KW_RUN/app.log" 2>&1) &
+KW_APP_PID=$!
+hwnd="$(kw_main_window 20000)" || kw_fail "no main window"
+kw_client "$hwnd"
+kw_frame "$KW_CW" "$KW_CH" melody=1
+kw_mic_play "$fixture"
+t0=$SECONDS
+
+# It listens: the level bar moves while the speech plays.
+sleep 8
+filled=0
+for _ in 1 2 3 4 5; do
+  png="$(kw_screenshot privacy-listening)"
+  filled="$(kw_role_scan "$png" LevelTrack 20 "$LEVEL" | head -n 1 | cut -d' ' -f1)"
+  [ "$filled" -gt 0 ] && break
+  sleep 1
+done
+[ "$filled" -gt 0 ] || kw_fail "the program does not hear the speech: empty level bar in $png"
+rest=$((LISTEN_SECONDS - (SECONDS - t0)))
+[ "$rest" -le 0 ] || sleep "$rest"
+kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended while listening"
+kw_stop_app "$hwnd"
+sleep 0.5
+kill -INT "$tracer_pid"
+wait "$tracer_pid" 2>/dev/null || true
+forget_helper "$tracer_pid"
+cat "$KW_RUN"/app.trace.* >"$KW_RUN/app.trace"
+kw_log "listened for $((SECONDS - t0)) s, level bar filled with $filled pixels; closed with exit code 0"
+cp "$KW_RUN/server.trace" "$KW_RUN/app.trace" "$KW_ARTEFACTS/" 2>/dev/null || true
+
+# ---- files in the prefix
+after="$(snapshot)"
+changed="$({ diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") || true; } | grep '^[<>]' | cut -d' ' -f6- | sort -u)"
+rel_appdata="./${appdata#"$WINEPREFIX"/}"
+expected="$(printf '%s\n' "$rel_appdata" "$rel_appdata/Kadenzwacht" "$rel_appdata/Kadenzwacht/kadenzwacht.ini" | sort)"
+[ "$changed" = "$expected" ] ||
+  kw_fail "new or changed in the prefix:"$'\n'"$changed"$'\n'"expected only:"$'\n'"$expected"
+[ "$(kw_ini_get MelodieAnzeigen)" = 1.00 ] || kw_fail "the melody display was not on (MelodieAnzeigen=$(kw_ini_get MelodieAnzeigen))"
+kw_log "ok: the prefix changed only by the settings folder and kadenzwacht.ini"
+
+# ---- files anywhere, as the wineserver made them
+[ -s "$KW_RUN/server.trace" ] || kw_fail "the trace of the wineserver is empty"
+settings_dir="$(dirname "$(kw_ini_path)")"
+writes="$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|^(mkdir|mkdirat|rename|renameat2?|link|linkat|symlink|symlinkat|unlink|unlinkat|rmdir|truncate)\(' \
+  "$KW_RUN/server.trace" | grep -v '= -1 ' || true)"
+# The server runs in the prefix folder and names its registry files relatively.
+settings_unix="$WINEPREFIX/dosdevices/c:/${settings_dir#"$WINEPREFIX"/drive_c/}"
+others="$(grep -v -F -e "\"$settings_unix\"" -e "\"$settings_unix/kadenzwacht.ini\"" <<<"$writes" |
+  grep -v -E '^ftruncate\(' |
+  grep -v -E '^(openat\(AT_FDCWD, |rename\()"(system|user|userdef)\.reg"|^(openat\(AT_FDCWD, |rename\()"reg[0-9a-f]+\.tmp"' || true)"
+[ -z "$others" ] || kw_fail "the wineserver wrote other files while the program ran:"$'\n'"$others"
+grep -q -F 'kadenzwacht.ini' <<<"$writes" || kw_fail "the trace shows no write of the settings file: is it complete?"$'\n'"$writes"
+kw_log "ok: of all files, only the settings folder and file were written (and Wine's registry)"
+
+# ---- the program's own process
+[ -s "$KW_RUN/app.trace" ] || kw_fail "the trace of the program is empty"
+own_writes="$(grep -E '^open(at)?\(.*(O_WRONLY|O_RDWR|O_CREAT)' "$KW_RUN/app.trace" | grep -v '= -1 ' |
+  grep -v -E '^open(at)?\((AT_FDCWD, )?"(/proc/[0-9]+/task/[0-9]+/comm|/dev/null)"' || true)"
+[ -z "$own_writes" ] || kw_fail "the program's process opened files for writing itself:"$'\n'"$own_writes"
+
+# ---- sockets
+sockets="$(grep -E '^socket\(' "$KW_RUN/app.trace" || true)"
+[ -n "$sockets" ] || kw_fail "the trace shows no socket at all: is it complete?"
+not_unix="$(grep -v -E '^socket\(AF_UNIX,' <<<"$sockets" || true)"
+[ -z "$not_unix" ] || kw_fail "the program created sockets other than unix sockets:"$'\n'"$not_unix"
+connects="$(grep -E '^connect\(' "$KW_RUN/app.trace" || true)"
+display_socket="/tmp/.X11-unix/X$KW_DISPLAY_NUM"
+pulse_socket="${PULSE_SERVER#unix:}"
+elsewhere="$(grep -v -F -e "sun_path=\"$pulse_socket\"" -e "sun_path=@\"$display_socket\"" -e "sun_path=\"$display_socket\"" \
+  -e 'sun_path="socket"' -e 'sun_path="/var/run/nscd/socket"' <<<"$connects" || true)"
+[ -z "$elsewhere" ] || kw_fail "the program connected elsewhere:"$'\n'"$elsewhere"
+grep -q -F "sun_path=\"$pulse_socket\"" <<<"$connects" || kw_fail "no connection to the sound server in the trace:"$'\n'"$connects"
+kw_log "ok: $(wc -l <<<"$sockets") sockets, all unix; connections only to the X server, the sound server, the wineserver and the name service cache"
+kw_log "ok: a minute of listening left nothing behind but the settings file and sent nothing"
