@@ -7,6 +7,7 @@
 #include <gdiplus.h>
 
 #include <string>
+#include <vector>
 
 #include "app/main_window_win.h"
 #include "ui/main_view.h"
@@ -131,8 +132,7 @@ void DrawLamp(gp::GpGraphics* g, float cx, float cy, float r, Argb colour, bool 
   DeleteBrush(rim);
 }
 
-// Solid brush of the frame, kept while consecutive operations share a colour
-// (the up to 400 dots of the curve all do).
+// Solid brush of the frame, kept while consecutive operations share a colour.
 struct FrameBrush {
   gp::GpSolidFill* brush = nullptr;
   Argb colour = 0;
@@ -194,11 +194,30 @@ void DrawOperation(gp::GpGraphics* g, const DrawOp& op, FrameBrush& fill) {
         GdipDeletePen(pen);
       }
       break;
-    case DrawKind::FillEllipse:
-      if (gp::GpSolidFill* brush = fill.get(op.colour))
-        GdipFillEllipse(g, brush, op.rect.x, op.rect.y, op.rect.w, op.rect.h);
+    case DrawKind::FillEllipse:  // filled in runs by FillEllipseRun
       break;
   }
+}
+
+// The consecutive ellipses from ops[first] on that share its colour (the dots
+// of the curve), filled as one path: every fill costs GDI+ a region of its own,
+// and 400 of them a frame were most of the painting time. Winding fill, so that
+// overlapping dots stay filled where they overlap; the union of opaque circles
+// of one colour is the same picture as the circles one by one. Returns the index
+// after the run.
+size_t FillEllipseRun(gp::GpGraphics* g, const std::vector<DrawOp>& ops, size_t first, FrameBrush& fill) {
+  const Argb colour = ops[first].colour;
+  size_t end = first;
+  while (end < ops.size() && ops[end].kind == DrawKind::FillEllipse && ops[end].colour == colour) ++end;
+  gp::GpPath* path = nullptr;
+  if (GdipCreatePath(gp::FillModeWinding, &path) != gp::Ok || !path) return end;
+  for (size_t i = first; i < end; ++i) {
+    const RectF& box = ops[i].rect;
+    GdipAddPathEllipse(path, box.x, box.y, box.w, box.h);
+  }
+  if (gp::GpSolidFill* brush = fill.get(colour)) GdipFillPath(g, brush, path);
+  GdipDeletePath(path);
+  return end;
 }
 
 void DrawFrame(gp::GpGraphics* g, int W, int H) {
@@ -209,7 +228,15 @@ void DrawFrame(gp::GpGraphics* g, int W, int H) {
   });
   GdipGraphicsClear(g, frame.background);
   FrameBrush fill;
-  for (const DrawOp& op : frame.ops) DrawOperation(g, op, fill);
+  const std::vector<DrawOp>& ops = frame.ops;
+  for (size_t i = 0; i < ops.size();) {
+    if (ops[i].kind == DrawKind::FillEllipse) {
+      i = FillEllipseRun(g, ops, i, fill);
+    } else {
+      DrawOperation(g, ops[i], fill);
+      ++i;
+    }
+  }
 }
 
 }  // namespace
@@ -226,8 +253,12 @@ void PaintMainWindow(HWND hwnd) {
     return;
   }
 
+  // Without an alpha channel: the frame is opaque (cleared to an opaque colour,
+  // everything else blended onto it), so the picture is the same, but GDI+ can
+  // copy such a bitmap to the window as it stands, where an ARGB one is first
+  // converted and alpha-blended pixel by pixel on every frame.
   gp::GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromScan0(W, H, 0, PixelFormat32bppARGB, nullptr, &bitmap) != gp::Ok) bitmap = nullptr;
+  if (GdipCreateBitmapFromScan0(W, H, 0, PixelFormat32bppRGB, nullptr, &bitmap) != gp::Ok) bitmap = nullptr;
   if (bitmap) {
     gp::GpGraphics* offscreen = nullptr;
     if (GdipGetImageGraphicsContext(bitmap, &offscreen) != gp::Ok) offscreen = nullptr;
