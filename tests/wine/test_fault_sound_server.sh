@@ -5,7 +5,9 @@
 # (a resize is repainted in the same state). After the server has been started
 # again with the same configuration, the space bar twice opens the device
 # afresh: speech played afterwards fills the level bar and the red text is gone.
-# The program then ends with exit code 0.
+# A device that opens but never delivers a buffer (the server's sink and source
+# suspended) shows the same state 3 s after its opening, not at once. The
+# program then ends with exit code 0.
 # usage: test_fault_sound_server.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -64,7 +66,6 @@ scan() {
 # The microphone state: red status text, all lamps dark (checked by the
 # caller), no grey text and nothing in the level bar.
 shows_unavailable() { [ "$RED_PX" -ge 30 ] && [ "$GREY_PX" -le 3 ] && [ "$FILL_PX" -eq 0 ]; }
-shows_listening() { [ "$RED_PX" -le 3 ] && [ "$FILL_PX" -gt 0 ]; }
 
 # wait_for_picture SECONDS NAME PREDICATE: screenshots until PREDICATE holds;
 # png is the last screenshot and shot_ns its time, non-zero on time-out.
@@ -75,6 +76,23 @@ wait_for_picture() {
     png="$(kw_screenshot "$2")"
     scan "$png"
     if "$3"; then return 0; fi
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# wait_for_fresh_audio SECONDS NAME: screenshots until the level bar has shown
+# two different non-empty fills: sound is arriving. (A device that delivers
+# nothing leaves the last level standing, and speech is never that steady.)
+wait_for_fresh_audio() {
+  local end=$(($(date +%s%N) + $1 * 1000000000)) last=""
+  while :; do
+    png="$(kw_screenshot "$2")"
+    scan "$png"
+    if [ "$FILL_PX" -gt 0 ]; then
+      [ -n "$last" ] && [ "$FILL_PX" != "$last" ] && return 0
+      last="$FILL_PX"
+    fi
     [ "$(date +%s%N)" -lt "$end" ] || return 1
     sleep 0.2
   done
@@ -92,8 +110,8 @@ kw_frame "$KW_CW" "$KW_CH"
 
 # ---- recording: speech reaches the level bar
 kw_mic_play "$fixture"
-wait_for_picture 6 sound-server-before shows_listening ||
-  kw_fail "speech never reached the level bar before the fault ($FILL_PX level pixels, $RED_PX red) in $png"
+wait_for_fresh_audio 6 sound-server-before ||
+  kw_fail "speech never reached the level bar before the fault ($FILL_PX level pixels) in $png"
 kw_log "ok: recording, level bar filled ($FILL_PX pixels)"
 
 # ---- the server goes away
@@ -132,10 +150,39 @@ sleep 0.5
 key space
 kw_mic_play "$fixture"
 kw_frame "$KW_CW" "$KW_CH"
-wait_for_picture 8 sound-server-resumed shows_listening ||
-  kw_fail "after the server's return and space twice: $RED_PX red status pixels, $FILL_PX level pixels in $png"
+wait_for_fresh_audio 8 sound-server-resumed ||
+  kw_fail "after the server's return and space twice no sound arrives: $FILL_PX level pixels in $png"
 kw_log "ok: space twice opened the microphone again, level bar filled ($FILL_PX pixels)"
+
+# ---- a device that opens but never delivers (the sound server's devices
+# suspended): the silence counts from the opening, not from a first buffer
+pactl suspend-sink kw_sink 1
+pactl suspend-source kw_mic 1
+key space
+sleep 0.5
+key space
+t1="$(date +%s%N)"
+kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0
+sleep 1.5
+png="$(kw_screenshot sound-server-suspended-early)"
+scan "$png"
+! shows_unavailable || kw_fail "1.5 s after opening a silent device the microphone state shows already: the open failed? ($png)"
+wait_for_picture "$GONE_WITHIN_S" sound-server-suspended shows_unavailable ||
+  kw_fail "a device that delivers nothing: no microphone state within $GONE_WITHIN_S s of opening ($RED_PX red, $FILL_PX level pixels in $png)"
+silent_ms=$(((shot_ns - t1) / 1000000))
+kw_check_lamps "$png" -
+kw_log "ok: a device that delivers nothing shows the microphone state $silent_ms ms after opening"
+pactl suspend-source kw_mic 0
+pactl suspend-sink kw_sink 0
+key space
+sleep 0.5
+key space
+kw_mic_play "$fixture"
+kw_frame "$KW_CW" "$KW_CH"
+wait_for_fresh_audio 8 sound-server-unsuspended ||
+  kw_fail "after the devices woke and space twice no sound arrives: $FILL_PX level pixels in $png"
+kw_log "ok: records again after the devices woke"
 
 kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended after the sound server came back"
 kw_stop_app "$hwnd"
-kw_log "ok: sound server gone and back: microphone state after $gone_ms ms, retry by space twice, exit code 0"
+kw_log "ok: sound server gone and back (microphone state after $gone_ms ms), silent device ($silent_ms ms), retry by space twice, exit code 0"
