@@ -6,7 +6,8 @@
 # again with the same configuration, the space bar twice opens the device
 # afresh: speech played afterwards fills the level bar and the red text is gone.
 # A device that opens but never delivers a buffer (the server's sink and source
-# suspended) shows the same state 3 s after its opening, not at once. The
+# suspended) shows the same state 3 s after its opening, not at once; once the
+# devices wake, choosing "Windows-Standard" in the menu records again. The
 # program then ends with exit code 0.
 # usage: test_fault_sound_server.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 set -euo pipefail
@@ -172,17 +173,22 @@ wait_for_picture "$GONE_WITHIN_S" sound-server-suspended shows_unavailable ||
 silent_ms=$(((shot_ns - t1) / 1000000))
 kw_check_lamps "$png" -
 kw_log "ok: a device that delivers nothing shows the microphone state $silent_ms ms after opening"
+# The other retry: a device choice, "Windows-Standard" (the first entry of the
+# microphone submenu, the menu's first entry).
 pactl suspend-source kw_mic 0
 pactl suspend-sink kw_sink 0
-key space
-sleep 0.5
-key space
+kw_wt foreground "$hwnd" >/dev/null || true
+key shift+F10
+kw_wt find '#32768' '*' 3000 >/dev/null || kw_fail "Shift+F10 opened no menu"
+key Down Right
+sleep 0.3
+key Return
 kw_mic_play "$fixture"
 kw_frame "$KW_CW" "$KW_CH"
 wait_for_fresh_audio 8 sound-server-unsuspended ||
-  kw_fail "after the devices woke and space twice no sound arrives: $FILL_PX level pixels in $png"
-kw_log "ok: records again after the devices woke"
+  kw_fail "after the devices woke and \"Windows-Standard\" was chosen no sound arrives: $FILL_PX level pixels in $png"
+kw_log "ok: records again after the devices woke and a device choice"
 
 kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended after the sound server came back"
 kw_stop_app "$hwnd"
-kw_log "ok: sound server gone and back (microphone state after $gone_ms ms), silent device ($silent_ms ms), retry by space twice, exit code 0"
+kw_log "ok: sound server gone and back (microphone state after $gone_ms ms), silent device ($silent_ms ms), retries by space twice and by a device choice, exit code 0"
