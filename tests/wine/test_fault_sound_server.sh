@@ -39,6 +39,9 @@ forget_helper() {
   sed -i "/^$pid /d" "$KW_RUN/pids"
 }
 
+my_child() { [ "$(ps -o ppid= -p "$1" 2>/dev/null | tr -d ' ')" = "$$" ]; }
+not_my_child() { ! my_child "$1"; }
+
 # Ends the harness's sound server abruptly (SIGKILL, as in a crash), waits for
 # it, and lets its clients (the keep-alive stream, a player) end with it.
 kill_sound_server() {
@@ -49,8 +52,11 @@ kill_sound_server() {
   forget_helper "$server"
   for p in $(awk '$2 == "pacat" || $2 == "paplay" { print $1 }' "$KW_RUN/pids"); do
     # They lose their connection and end on their own; insist if one does not.
-    kw_wait_until 3 kw_pid_gone "$p" || kill "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
+    # A player that ended earlier may have left its PID to another process.
+    if my_child "$p"; then
+      kw_wait_until 3 not_my_child "$p" || kill "$p" 2>/dev/null || true
+      wait "$p" 2>/dev/null || true
+    fi
     forget_helper "$p"
   done
 }

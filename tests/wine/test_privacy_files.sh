@@ -91,7 +91,8 @@ rest=$((LISTEN_SECONDS - (SECONDS - t0)))
 kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended while listening"
 kw_stop_app "$hwnd"
 sleep 0.5
-kill -INT "$tracer_pid"
+# (strace detaches on SIGINT; it is still this shell's child unless it failed early)
+if [ "$(ps -o ppid= -p "$tracer_pid" 2>/dev/null | tr -d ' ')" = "$$" ]; then kill -INT "$tracer_pid"; fi
 wait "$tracer_pid" 2>/dev/null || true
 forget_helper "$tracer_pid"
 cat "$KW_RUN"/app.trace.* >"$KW_RUN/app.trace"
