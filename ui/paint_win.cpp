@@ -6,6 +6,7 @@
 #include <objidl.h>  // PROPID and IStream, which <gdiplus.h> needs but WIN32_LEAN_AND_MEAN leaves out
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,13 +221,29 @@ size_t FillEllipseRun(gp::GpGraphics* g, const std::vector<DrawOp>& ops, size_t 
   return end;
 }
 
-void DrawFrame(gp::GpGraphics* g, int W, int H) {
+// Sets every pixel of the frame bitmap to the opaque colour through its
+// locked bits. GDI+ clears an image graphics pixel by pixel through its
+// general blending path, which under Wine cost as much as the whole rest of an
+// idle frame; the result is the same. False when the bits cannot be had.
+bool FillBitmap(gp::GpBitmap* bitmap, int W, int H, Argb colour) {
+  const gp::GpRect all(0, 0, W, H);
+  gp::BitmapData data{};
+  if (GdipBitmapLockBits(bitmap, &all, gp::ImageLockModeWrite, PixelFormat32bppRGB, &data) != gp::Ok) return false;
+  for (UINT y = 0; y < data.Height; ++y) {
+    auto* row = reinterpret_cast<UINT32*>(static_cast<BYTE*>(data.Scan0) + static_cast<INT_PTR>(y) * data.Stride);
+    std::fill(row, row + data.Width, static_cast<UINT32>(colour));
+  }
+  GdipBitmapUnlockBits(bitmap, &data);
+  return true;
+}
+
+void DrawFrame(gp::GpBitmap* bitmap, gp::GpGraphics* g, int W, int H) {
   GdipSetSmoothingMode(g, gp::SmoothingModeAntiAlias);
   GdipSetTextRenderingHint(g, gp::TextRenderingHintAntiAlias);
   const MainFrame frame = buildMainFrame(g_app, W, H, [g](std::string_view text, float sizePx, FontStyle style) {
     return MeasureLabelWidth(g, Widen(text), sizePx, style);
   });
-  GdipGraphicsClear(g, frame.background);
+  if (!FillBitmap(bitmap, W, H, frame.background)) GdipGraphicsClear(g, frame.background);
   FrameBrush fill;
   const std::vector<DrawOp>& ops = frame.ops;
   for (size_t i = 0; i < ops.size();) {
@@ -262,7 +279,7 @@ void PaintMainWindow(HWND hwnd) {
   if (bitmap) {
     gp::GpGraphics* offscreen = nullptr;
     if (GdipGetImageGraphicsContext(bitmap, &offscreen) != gp::Ok) offscreen = nullptr;
-    if (offscreen) DrawFrame(offscreen, W, H);
+    if (offscreen) DrawFrame(bitmap, offscreen, W, H);
 
     gp::GpGraphics* screen = nullptr;
     if (GdipCreateFromHDC(hdc, &screen) != gp::Ok) screen = nullptr;
