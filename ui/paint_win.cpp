@@ -202,7 +202,7 @@ void DrawOperation(gp::GpGraphics* g, const DrawOp& op, FrameBrush& fill) {
 
 // The consecutive ellipses from ops[first] on that share its colour (the dots
 // of the curve), filled as one path: every fill costs GDI+ a region of its own,
-// and 400 of them a frame were most of the painting time. Winding fill, so that
+// and 400 of them were the costliest part of a frame. Winding fill, so that
 // overlapping dots stay filled where they overlap; the union of opaque circles
 // of one colour is the same picture as the circles one by one. Returns the index
 // after the run.
@@ -223,8 +223,9 @@ size_t FillEllipseRun(gp::GpGraphics* g, const std::vector<DrawOp>& ops, size_t 
 
 // Sets every pixel of the frame bitmap to the opaque colour through its
 // locked bits. GDI+ clears an image graphics pixel by pixel through its
-// general blending path, which under Wine cost as much as the whole rest of an
-// idle frame; the result is the same. False when the bits cannot be had.
+// general blending path, under Wine about a quarter of the painting time of a
+// frame without speech; the result is the same. False when the bits cannot be
+// had.
 bool FillBitmap(gp::GpBitmap* bitmap, int W, int H, Argb colour) {
   const gp::GpRect all(0, 0, W, H);
   gp::BitmapData data{};
