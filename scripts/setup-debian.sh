@@ -11,7 +11,7 @@ run_packages=(wine wine64 fonts-wine fonts-dejavu-core)
 # The virtual display, window manager, virtual microphone and speech samples of
 # the tests under Wine, and clang's fuzzing and sanitizer runtime.
 test_packages=(xvfb x11-utils xdotool openbox imagemagick pulseaudio pulseaudio-utils
-               espeak-ng sox libsox-fmt-base clang libclang-rt-14-dev)
+               espeak-ng sox libsox-fmt-base strace clang libclang-rt-14-dev)
 
 case "$purpose" in
   build) wanted=("${build_packages[@]}") ;;
