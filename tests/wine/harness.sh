@@ -60,6 +60,7 @@ kw_wait_until() {
 }
 
 kw_pid_alive() { kill -0 "$1" 2>/dev/null; }
+kw_is_child() { [ "$(awk '{ print $4 }' "/proc/$1/stat" 2>/dev/null)" = "$$" ]; }
 kw_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # ---------------------------------------------------------------- template prefix
@@ -222,6 +223,9 @@ kw_down() {
   local i pid
   for ((i = ${#KW_PIDS[@]} - 1; i >= 0; i--)); do
     pid="${KW_PIDS[$i]}"
+    # A helper that ended long ago may have left its number to another
+    # process: signal it only while it is still a child of this shell.
+    kw_is_child "$pid" || continue
     kill "$pid" 2>/dev/null || true
     # Give it a moment, then insist.
     kw_wait_until 3 kw_pid_gone "$pid" || kill -9 "$pid" 2>/dev/null || true
