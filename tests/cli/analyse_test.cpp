@@ -438,6 +438,11 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
 // rings, every line sane, the memory flat (tests/longrun/longrun.sh; run it
 // without an argument for 24 hours).
 TEST(AnalyseProgram, TwoHoursFromAPipeStaySaneWithFlatMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed blocks in quarantine, so resident memory
+  // grows by design there; leaks are its own business in that build.
+  GTEST_SKIP() << "resident memory is not flat under AddressSanitizer";
+#endif
   TempDir dir;
   const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path();
   const std::string script = (tests / "longrun" / "longrun.sh").string();
