@@ -8,20 +8,12 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-class QuietHost : public kw::Host {
- public:
-  void saveSettings(const kw::AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  kw::Answer showMessage(kw::MessageKind, const std::string&, const std::string&) override { return kw::Answer::No; }
-};
+using kw::fuzz::QuietHost;
+using kw::fuzz::require;
 
 kw::AppState g_state;  // statically allocated, as in the program
 

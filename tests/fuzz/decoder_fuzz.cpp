@@ -9,22 +9,14 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "fuzz_support.h"
 #include "cli/analyse.h"
 #include "cli/audio_input.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-class QuietHost : public kw::Host {
- public:
-  void saveSettings(const kw::AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  kw::Answer showMessage(kw::MessageKind, const std::string&, const std::string&) override { return kw::Answer::No; }
-};
+using kw::fuzz::QuietHost;
+using kw::fuzz::require;
 
 // A few kilobytes of a compressed format or a header with a tiny sample rate
 // can stand for hours of audio; past this much the analysis has nothing new

@@ -5,14 +5,9 @@
 #include <cstdlib>
 
 #include "app/app_settings.h"
+#include "fuzz_support.h"
 
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using kw::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The input is split at 0xFF bytes into up to twelve key texts; each pair of
