@@ -63,6 +63,22 @@ kw_pid_alive() { kill -0 "$1" 2>/dev/null; }
 kw_is_child() { [ "$(awk '{ print $4 }' "/proc/$1/stat" 2>/dev/null)" = "$$" ]; }
 kw_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
 
+# kw_find_analyser: prints the native command-line analyser (KW_ANALYSE, else
+# the usual build folders); non-zero when there is none. The tests compare
+# what the window shows with what it measures on the same sound.
+kw_find_analyser() {
+  local root candidate
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+  for candidate in "${KW_ANALYSE:-}" "$root/build/native/cli/kadenzwacht-analyse" \
+    "$root/build/cli/kadenzwacht-analyse"; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+      printf '%s' "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
 # ---------------------------------------------------------------- template prefix
 
 kw_template_dir() { printf '%s' "${KW_TEMPLATE:-$HOME/.cache/kw-wineprefix}"; }

@@ -8,6 +8,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
+source "$here/harness.sh"
 build="${1:-$root/build/windows}"
 
 cleanup() { bash "$here/reap.sh"; }
@@ -19,20 +20,8 @@ configure_and_build() {
   ninja -C "$build" kadenzwacht kw_wintool kw_layout
 }
 
-# The speech test compares with the command-line analyser of the native build.
-find_analyser() {
-  local candidate
-  for candidate in "${KW_ANALYSE:-}" "$root/build/native/cli/kadenzwacht-analyse"; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-      printf '%s' "$candidate"
-      return 0
-    fi
-  done
-  return 1
-}
-
 configure_and_build
-if analyser="$(find_analyser)"; then
+if analyser="$(kw_find_analyser)"; then
   export KW_ANALYSE="$analyser"
 else
   echo "kadenzwacht-analyse not built (build/native): the speech test uses its stored bounds" >&2

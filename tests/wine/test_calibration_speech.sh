@@ -30,24 +30,13 @@ key() { xdotool key --clearmodifiers "$@"; }
 window_gone() { ! kw_wt exists "$1"; }
 find_box() { kw_wt find '#32770' "$1" "${2:-5000}"; }
 
-find_analyser() {
-  local candidate
-  for candidate in "${KW_ANALYSE:-}" "$here/../../build/native/cli/kadenzwacht-analyse" \
-    "$here/../../build/cli/kadenzwacht-analyse"; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-      printf '%s' "$candidate"
-      return 0
-    fi
-  done
-  return 1
-}
 
 # The analyser's proposal for the whole recording: sets A_LO A_HI and, when it
 # measured the melody, A_MLO A_MHI (empty otherwise).
 analyser_proposal() {
   local analyser line
   A_MLO="" A_MHI=""
-  if analyser="$(find_analyser)"; then
+  if analyser="$(kw_find_analyser)"; then
     "$analyser" --kalibrieren 0 --antwort ja "$1" >/dev/null 2>"$KW_RUN/analyser.txt" ||
       kw_fail "the analyser failed on $1"
     cp "$KW_RUN/analyser.txt" "$KW_ARTEFACTS/calibration-analyser.txt"

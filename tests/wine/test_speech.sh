@@ -22,16 +22,6 @@ readonly SLOW_SECONDS=12 SILENCE_SECONDS=11 FAST_SECONDS=10
 # middle of a stretch of at least this many seconds of one analyser state.
 readonly MIN_STRETCH_SECONDS=2.0
 
-find_analyser() {
-  local candidate
-  for candidate in "${KW_ANALYSE:-}" "$here/../../build/native/cli/kadenzwacht-analyse"; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-      printf '%s' "$candidate"
-      return 0
-    fi
-  done
-  return 1
-}
 
 make_fixture() {  # OUT.wav; sets FAST_START (s)
   local out="$1" dir="$KW_RUN/fixture"
@@ -89,7 +79,7 @@ shot_time() {
 
 plan_shots() {
   local analyser fixture="$1"
-  if analyser="$(find_analyser)"; then
+  if analyser="$(kw_find_analyser)"; then
     CSV="$KW_RUN/analyser.csv"
     "$analyser" "$fixture" >"$CSV" 2>"$KW_RUN/analyser.log" || kw_fail "the analyser failed on $fixture"
     choose_bounds
