@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "analysis/melody_verdict.h"
-#include "app/number_text.h"
 
 namespace kw {
 
@@ -26,7 +25,6 @@ constexpr double kCentral80Width = 2.563;
 constexpr double kMinSpanSeconds = 15.0;
 constexpr double kSemitonesPerOctave = 12.0;
 constexpr double kPitchBaseHz = 55.0;
-constexpr double kScaleTopSemitones = 8.0;
 constexpr double kDotCurveSemitones = 8.0;  // deviation that reaches the panel edge
 constexpr int32_t kCentreStepHops = 12;
 constexpr int32_t kCentreLastAge = 792;
@@ -141,7 +139,7 @@ void updateMelody(MelodyDisplay& melody, const PitchTracker& tracker, double mes
   if (!computeMelodyStats(tracker, span, stats)) {
     // The panel goes on showing the last good spread and pitch.
     melody.currentSpread = -1;
-    melody.melodyVerdict = NoVerdict;
+    melody.melodyVerdict = MelodyVerdict::NoVerdict;
     return;
   }
   const double s = stats.spread;
@@ -151,38 +149,11 @@ void updateMelody(MelodyDisplay& melody, const PitchTracker& tracker, double mes
   // Every non-speaking tick drops the verdict, so a pause of more than 2 s
   // makes the next speaking tick classify afresh.
   if (!speaking || s < 0) {
-    melody.melodyVerdict = NoVerdict;
+    melody.melodyVerdict = MelodyVerdict::NoVerdict;
     return;
   }
   melody.melodyVerdict = nextMelodyVerdict(melody.melodyVerdict, s, melodieUnten, melodieOben);
 }
-
-const char* melodyTitle(MelodyVerdict verdict, LampState lamp) {
-  switch (verdict) {
-    case Monotone:
-      return "Melodie: monoton";
-    case Lively:
-      return "Melodie: lebendig";
-    case VeryAnimated:
-      return "Melodie: sehr bewegt";
-    case NoVerdict:
-      break;
-  }
-  return isRateState(lamp) ? "Melodie: misst …" : "Melodie";
-}
-
-double shownSpread(const MelodyDisplay& melody) {
-  return melody.melodyVerdict != NoVerdict ? melody.currentSpread : melody.lastSpread;
-}
-
-std::string melodyValueText(const MelodyDisplay& melody) {
-  const double v = shownSpread(melody);
-  if (v < 0) return "–";
-  const int hz = static_cast<int>(melody.voicePitchHz + 0.5);
-  return decimalComma(v) + " HT  ·  ≈ " + std::to_string(hz) + " Hz";
-}
-
-double melodyScaleFraction(double semitones) { return std::clamp(semitones / kScaleTopSemitones, 0.0, 1.0); }
 
 double dotCurveCentre(const PitchTracker& tracker, double voicePitchHz) {
   if (voicePitchHz > 0) {

@@ -1,12 +1,10 @@
 // Melody statistics: spread of the voice pitch in semitones, typical voice
-// pitch and the melody verdict, plus the values the melody panel shows.
+// pitch, the melody verdict and the dots of the pitch curve.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "analysis/pitch_tracker.h"
-#include "analysis/tempo.h"
 
 namespace kw {
 
@@ -15,11 +13,11 @@ struct MelodyStats {
   double medianHz;  // median pitch of the kept values, Hz; 0 when it fails
 };
 
-enum MelodyVerdict : int32_t { NoVerdict = 0, Monotone = 1, Lively = 2, VeryAnimated = 3 };
+enum class MelodyVerdict : int32_t { NoVerdict = 0, Monotone = 1, Lively = 2, VeryAnimated = 3 };
 
 // Program-wide melody state, written by updateMelody and the resets.
 struct MelodyDisplay {
-  MelodyVerdict melodyVerdict = NoVerdict;
+  MelodyVerdict melodyVerdict = MelodyVerdict::NoVerdict;
   double lastSpread = -1;     // spread of the last successful computation; -1 = none
   double currentSpread = -1;  // spread of the latest tick; -1 when it failed
   double voicePitchHz = 0;    // medianHz of the last success; 0 = never measured
@@ -33,18 +31,6 @@ int computeMelodyStats(const PitchTracker& tracker, double seconds, MelodyStats&
 // verdict with its hysteresis against melodieUnten..melodieOben (semitones).
 void updateMelody(MelodyDisplay& melody, const PitchTracker& tracker, double messfensterSeconds,
                   double melodieUnten, double melodieOben, bool speaking);
-
-// --- What the melody panel shows (drawn by the painting) ---
-
-// "Melodie: monoton" etc.; for NoVerdict "Melodie: misst …" while the lamp is
-// in a rate state, otherwise "Melodie".
-const char* melodyTitle(MelodyVerdict verdict, LampState lamp);
-// The spread the panel shows: currentSpread with a verdict, else lastSpread.
-double shownSpread(const MelodyDisplay& melody);
-// "–" when the shown spread is below 0, else "2,3 HT  ·  ≈ 140 Hz".
-std::string melodyValueText(const MelodyDisplay& melody);
-// Position on the 0..8 semitone melody scale: clamp(v / 8, 0, 1).
-double melodyScaleFraction(double semitones);
 
 // Centre of the dot curve in semitones: from voicePitchHz when it is above 0
 // and gives a centre of at least 0, else the median of the recent voiced values

@@ -9,6 +9,7 @@ constexpr double kHysteresisSemitones = 0.15;
 }  // namespace
 
 MelodyVerdict nextMelodyVerdict(MelodyVerdict current, double s, double lo, double hi) {
+  using enum MelodyVerdict;
   const double h = kHysteresisSemitones;
   switch (current) {
     case Monotone:

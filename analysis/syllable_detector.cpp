@@ -48,7 +48,7 @@ void completeFrame(SyllableDetector& d) {
     // the speaking time. It can only be judged once speech resumes.
     const int64_t distance = f - d.lastSpeechFrame;
     if (distance >= 2 && distance <= kMaxBridgedGap + 1) {
-      for (int64_t g = d.lastSpeechFrame + 1; g < f; ++g) slotOf(d, g) |= Bridged;
+      for (int64_t g = d.lastSpeechFrame + 1; g < f; ++g) slotOf(d, g) |= FrameFlags::Bridged;
     }
     d.lastSpeechFrame = f;
   }
@@ -66,7 +66,7 @@ void completeFrame(SyllableDetector& d) {
       // a mark from landing in a slot that already holds a newer frame.
       if (d.extremeDb > threshold && d.extremeDb > kSpeechMinDb &&
           d.extremeFrame - d.lastNucleusFrame >= kNucleusMinDistance && f - d.extremeFrame < kHistoryFrames) {
-        slotOf(d, d.extremeFrame) |= Nucleus;
+        slotOf(d, d.extremeFrame) |= FrameFlags::Nucleus;
         d.lastNucleusFrame = d.extremeFrame;
       }
       d.peakRising = 0;
@@ -85,7 +85,7 @@ void completeFrame(SyllableDetector& d) {
   }
 
   uint8_t& slot = slotOf(d, f);
-  slot = static_cast<uint8_t>((slot & Nucleus) | (speech ? Speech : 0));
+  slot = static_cast<uint8_t>((slot & FrameFlags::Nucleus) | (speech ? FrameFlags::Speech : 0));
   // The next slot still holds the frame of 60 s ago: clear it before it is reused.
   slotOf(d, f + 1) = 0;
   d.frameCount = f + 1;

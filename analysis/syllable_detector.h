@@ -6,11 +6,12 @@
 
 namespace kw {
 
-// One byte per frame in the detector's ring. The three bits are independent.
-enum FrameFlags : uint8_t {
-  Speech = 1,   // level above the speech threshold and above -58 dB
-  Nucleus = 2,  // maximum of a confirmed syllable nucleus
-  Bridged = 4,  // non-speech frame in a gap of 1..24 frames between speech frames
+// The bits of the one byte per frame in the detector's ring; they are
+// independent of each other.
+struct FrameFlags {
+  static constexpr uint8_t Speech = 1;   // level above the speech threshold and above -58 dB
+  static constexpr uint8_t Nucleus = 2;  // maximum of a confirmed syllable nucleus
+  static constexpr uint8_t Bridged = 4;  // non-speech frame in a gap of 1..24 frames between speech frames
 };
 
 constexpr int32_t kHistoryFrames = 6000;   // 60 s ring

@@ -1,13 +1,12 @@
-// Tempo display state: the lamp state with its hysteresis and the texts of the
-// tempo readout (rate number, words per minute, target line).
+// Tempo display state: the lamp state with its hysteresis, and the tempo
+// values the tick keeps for the readout.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace kw {
 
-enum LampState : int32_t {
+enum class LampState : int32_t {
   WaitingForSpeech = 0,  // less than 2 s of speech in the window
   TooSlow = 1,
   Good = 2,
@@ -22,7 +21,7 @@ struct TempoDisplay {
   double currentRate = -1;     // rate of the latest tick's query; -1 = none
   double lastValidRate = -1;   // latest rate of a tick that was neither stopped nor without mic
   double displayLevelDb = -90; // level shown on the level meter, dB
-  LampState lampState = WaitingForSpeech;
+  LampState lampState = LampState::WaitingForSpeech;
   double speechSeconds = 0;       // speech time of the latest tick's query, s
   double secondsSinceSpeech = 0;  // time since the last speech frame at the latest tick, s
 };
@@ -32,17 +31,5 @@ bool isRateState(LampState state);  // TooSlow, Good or TooFast
 // The hysteresis rule: the new tempo state from the previous state and a valid
 // rate (syllables per second) against the green range lo..hi.
 LampState nextTempoState(LampState previous, double rate, double lo, double hi);
-
-// Status line text of a lamp state (UTF-8).
-const char* statusText(LampState state);
-
-// The rate the readout shows: currentRate in a rate state, else lastValidRate.
-double shownRate(const TempoDisplay& tempo);
-// Words per minute for a shown rate: v * 60 / 1.9 rounded half up.
-int wordsPerMinute(double rate);
-// "4,3" for a shown rate above 0, otherwise "–".
-std::string rateText(double rate);
-// "≈ 126 Wörter/min   ·   Ziel 3,5 – 5,0" or "Ziel 3,5 – 5,0 Silben/s".
-std::string targetLine(double rate, double lo, double hi);
 
 }  // namespace kw

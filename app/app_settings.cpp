@@ -2,17 +2,39 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
-#include "app/number_text.h"
+#include "base/number_text.h"
 
 namespace kw {
 
-const std::array<const char16_t*, kSettingKeyCount> kSettingKeyNames = {
-    u"Untergrenze", u"Obergrenze", u"Messfenster", u"Vordergrund", u"MelodieUnten", u"MelodieOben",
-    u"MelodieAnzeigen", u"Mikrofon", u"X", u"Y", u"B", u"H",
-};
+using K = SettingKey;
+
+double& settingNumber(AppSettings& s, SettingKey key) {
+  switch (key) {
+    case K::Obergrenze: return s.Obergrenze;
+    case K::Messfenster: return s.Messfenster;
+    case K::MelodieUnten: return s.MelodieUnten;
+    case K::MelodieOben: return s.MelodieOben;
+    default: return s.Untergrenze;
+  }
+}
+
+double settingNumber(const AppSettings& s, SettingKey key) { return settingNumber(const_cast<AppSettings&>(s), key); }
 
 namespace {
+
+bool& settingSwitch(AppSettings& s, SettingKey key) { return key == K::Vordergrund ? s.Vordergrund : s.MelodieAnzeigen; }
+
+int32_t& settingCoordinate(AppSettings& s, SettingKey key) {
+  switch (key) {
+    case K::X: return s.X;
+    case K::Y: return s.Y;
+    case K::B: return s.B;
+    default: return s.H;
+  }
+}
+
 
 std::u16string_view keyText(const SettingTexts& texts, SettingKey key) {
   std::u16string_view text = texts[static_cast<std::size_t>(key)];
@@ -48,55 +70,71 @@ std::u16string ascii16(const std::string& text) { return std::u16string(text.beg
 }  // namespace
 
 void repairSettings(AppSettings& s) {
-  if (s.Untergrenze < 1.0 || s.Untergrenze > 9.0) s.Untergrenze = 3.5;
-  if (s.Untergrenze >= s.Obergrenze || s.Obergrenze > 12.0) s.Obergrenze = s.Untergrenze + 1.5;
-  if (s.Messfenster < 5.0 || s.Messfenster > 55.0) s.Messfenster = 10.0;
-  if (s.MelodieUnten < 0.3 || s.MelodieUnten > 10.0) s.MelodieUnten = 2.0;
-  if (s.MelodieUnten >= s.MelodieOben || s.MelodieOben > 15.0) s.MelodieOben = s.MelodieUnten + 3.0;
+  // In table order, so that an upper bound is checked against its lower bound
+  // as already repaired.
+  for (const SettingRow& row : kSettingRows) {
+    if (row.kind != SettingKind::Number) continue;
+    double& v = settingNumber(s, row.key);
+    const double lower = row.hasAbove ? settingNumber(s, row.above) : 0.0;
+    if (v < row.min || v > row.max || (row.hasAbove && !(v > lower))) {
+      v = row.hasAbove ? lower + row.repairOffset : row.defaultValue;
+    }
+  }
 }
 
 AppSettings settingsFromTexts(const SettingTexts& texts) {
   AppSettings s;
-  const AppSettings defaults;
-  s.Untergrenze = readNumber(texts, SettingKey::Untergrenze, defaults.Untergrenze);
-  s.Obergrenze = readNumber(texts, SettingKey::Obergrenze, defaults.Obergrenze);
-  s.Messfenster = readNumber(texts, SettingKey::Messfenster, defaults.Messfenster);
-  s.Vordergrund = readSwitch(texts, SettingKey::Vordergrund);
-  s.MelodieUnten = readNumber(texts, SettingKey::MelodieUnten, defaults.MelodieUnten);
-  s.MelodieOben = readNumber(texts, SettingKey::MelodieOben, defaults.MelodieOben);
-  s.MelodieAnzeigen = readSwitch(texts, SettingKey::MelodieAnzeigen);
-  setMikrofonName(s, keyText(texts, SettingKey::Mikrofon));
-  s.X = readCoordinate(texts, SettingKey::X);
-  s.Y = readCoordinate(texts, SettingKey::Y);
-  s.B = readCoordinate(texts, SettingKey::B);
-  s.H = readCoordinate(texts, SettingKey::H);
+  for (const SettingRow& row : kSettingRows) {
+    switch (row.kind) {
+      case SettingKind::Number: settingNumber(s, row.key) = readNumber(texts, row.key, row.defaultValue); break;
+      case SettingKind::Switch: settingSwitch(s, row.key) = readSwitch(texts, row.key); break;
+      case SettingKind::Text: setMikrofonName(s, keyText(texts, row.key)); break;
+      case SettingKind::Coordinate: settingCoordinate(s, row.key) = readCoordinate(texts, row.key); break;
+    }
+  }
   repairSettings(s);
   return s;
 }
 
-SettingTexts settingsToTexts(const AppSettings& s) {
+SettingTexts settingsToTexts(const AppSettings& settings) {
+  AppSettings& s = const_cast<AppSettings&>(settings);  // read only: the accessors serve both ways
   SettingTexts texts;
-  auto put = [&](SettingKey key, double value) {
-    texts[static_cast<std::size_t>(key)] = ascii16(formatFixed(value, 2));
-  };
-  put(SettingKey::Untergrenze, s.Untergrenze);
-  put(SettingKey::Obergrenze, s.Obergrenze);
-  put(SettingKey::Messfenster, s.Messfenster);
-  put(SettingKey::Vordergrund, s.Vordergrund ? 1.0 : 0.0);
-  put(SettingKey::MelodieUnten, s.MelodieUnten);
-  put(SettingKey::MelodieOben, s.MelodieOben);
-  put(SettingKey::MelodieAnzeigen, s.MelodieAnzeigen ? 1.0 : 0.0);
-  texts[static_cast<std::size_t>(SettingKey::Mikrofon)] = std::u16string(mikrofonName(s));
-  put(SettingKey::X, s.X);
-  put(SettingKey::Y, s.Y);
-  put(SettingKey::B, s.B);
-  put(SettingKey::H, s.H);
-  // The profile layer takes at most 63 characters of formatted text per key;
-  // only values far outside anything a window or a bound can hold are longer.
-  for (auto& text : texts) {
+  for (const SettingRow& row : kSettingRows) {
+    std::u16string& text = texts[static_cast<std::size_t>(row.key)];
+    switch (row.kind) {
+      case SettingKind::Number: text = ascii16(formatFixed(settingNumber(s, row.key), 2)); break;
+      case SettingKind::Switch: text = ascii16(formatFixed(settingSwitch(s, row.key) ? 1.0 : 0.0, 2)); break;
+      case SettingKind::Text: text = std::u16string(mikrofonName(s)); break;
+      case SettingKind::Coordinate: text = ascii16(formatFixed(settingCoordinate(s, row.key), 2)); break;
+    }
+    // The profile layer takes at most 63 characters of formatted text per
+    // key; only values far outside anything a window or a bound can hold are
+    // longer.
     if (text.size() > kSettingTextChars - 1) text.resize(kSettingTextChars - 1);
   }
   return texts;
+}
+
+bool settingsInputValid(const SettingsInput& in) {
+  const double values[] = {in.untergrenze, in.obergrenze, in.messfenster, in.melodieUnten, in.melodieOben};
+  for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
+    const SettingRow& row = settingRow(kEditedNumbers[i]);
+    if (!(values[i] >= row.min && values[i] <= row.max)) return false;
+  }
+  // "u + 0.2 < o" is meant as "at least 0.3 above" for one-decimal numbers;
+  // in binary 1.4 + 0.2 comes out just below 1.6, so a small tolerance keeps
+  // such pairs refused while pairs with more decimals (3,5 with 3,75) still
+  // follow the rule as written.
+  constexpr double kTolerance = 1e-9;
+  return in.untergrenze + 0.2 < in.obergrenze - kTolerance && in.melodieUnten + 0.5 <= in.melodieOben;
+}
+
+void applySettingsInput(AppSettings& s, const SettingsInput& in) {
+  s.Untergrenze = in.untergrenze;
+  s.Obergrenze = in.obergrenze;
+  s.Messfenster = in.messfenster;
+  s.MelodieUnten = in.melodieUnten;
+  s.MelodieOben = in.melodieOben;
 }
 
 std::u16string_view mikrofonName(const AppSettings& s) {

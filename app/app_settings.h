@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,88 @@ enum class SettingKey : int32_t {
 };
 constexpr int32_t kSettingKeyCount = 12;
 constexpr const char16_t* kSettingsSection = u"Ampel";
-extern const std::array<const char16_t*, kSettingKeyCount> kSettingKeyNames;
+
+enum class SettingKind : int32_t {
+  Number,      // a decimal number; repaired into its range on loading
+  Switch,      // 1.00 on, 0.00 off; anything but a number equal to 0 reads as on
+  Text,        // the device name
+  Coordinate,  // a window edge in screen pixels, whole numbers
+};
+
+// One row per key: everything the loader, the repair, the save, the settings
+// window and the analyser's options know about it.
+struct SettingRow {
+  SettingKey key;
+  const char16_t* name;  // the key in the file, also the field of AppSettings
+  SettingKind kind;
+  double defaultValue;   // Number, Switch (1 = on)
+  // Number: the accepted range. Loading puts a value outside it back to its
+  // fallback, and the settings window and the analyser refuse it.
+  double min, max;
+  // Number: the upper bound of a range lies above the lower bound `above`;
+  // loading repairs a value that does not to above + repairOffset, typed
+  // values must lie at least minGap above it.
+  bool hasAbove;
+  SettingKey above;
+  double repairOffset;
+  double minGap;
+  int32_t decimals;      // Number: the decimals the settings window shows
+  int32_t fieldId;       // the settings window's field, 0 = none
+  const char* option;    // the analyser's option, nullptr = none
+};
+
+namespace setting_rows {
+
+constexpr double kNoLimit = std::numeric_limits<double>::max();
+
+constexpr SettingRow number(SettingKey key, const char16_t* name, double fallback, double min, double max,
+                            int32_t fieldId, const char* option) {
+  return {key, name, SettingKind::Number, fallback, min, max, false, key, 0, 0, 1, fieldId, option};
+}
+// The upper bound of a range: above `lower`, at most max.
+constexpr SettingRow upperBound(SettingKey key, const char16_t* name, double fallback, double max, SettingKey lower,
+                                double repairOffset, double minGap, int32_t fieldId, const char* option) {
+  return {key, name, SettingKind::Number, fallback, -kNoLimit, max, true, lower, repairOffset, minGap, 1, fieldId,
+          option};
+}
+constexpr SettingRow other(SettingKey key, const char16_t* name, SettingKind kind, double fallback) {
+  return {key, name, kind, fallback, 0, 0, false, key, 0, 0, 0, 0, nullptr};
+}
+
+}  // namespace setting_rows
+
+// The twelve rows, in the order of SettingKey (the order a save writes them).
+inline constexpr std::array<SettingRow, kSettingKeyCount> kSettingRows = [] {
+  using K = SettingKey;
+  using namespace setting_rows;
+  return std::array<SettingRow, kSettingKeyCount>{{
+    number(K::Untergrenze, u"Untergrenze", 3.5, 1.0, 9.0, 3001, "--untergrenze"),
+    upperBound(K::Obergrenze, u"Obergrenze", 5.0, 12.0, K::Untergrenze, 1.5, 0.3, 3002, "--obergrenze"),
+    [] {
+      SettingRow row = number(K::Messfenster, u"Messfenster", 10.0, 5.0, 55.0, 3003, "--messfenster");
+      row.decimals = 0;
+      return row;
+    }(),
+    other(K::Vordergrund, u"Vordergrund", SettingKind::Switch, 1),
+    number(K::MelodieUnten, u"MelodieUnten", 2.0, 0.3, 10.0, 3006, "--melodie-unten"),
+    upperBound(K::MelodieOben, u"MelodieOben", 5.0, 15.0, K::MelodieUnten, 3.0, 0.5, 3007, "--melodie-oben"),
+    [] {
+      SettingRow row = other(K::MelodieAnzeigen, u"MelodieAnzeigen", SettingKind::Switch, 1);
+      row.option = "--melodie";
+      return row;
+    }(),
+    other(K::Mikrofon, u"Mikrofon", SettingKind::Text, 0),
+    other(K::X, u"X", SettingKind::Coordinate, 0),
+    other(K::Y, u"Y", SettingKind::Coordinate, 0),
+    other(K::B, u"B", SettingKind::Coordinate, 0),
+    other(K::H, u"H", SettingKind::Coordinate, 0),
+}};
+}();
+
+constexpr const SettingRow& settingRow(SettingKey key) { return kSettingRows[static_cast<std::size_t>(key)]; }
+// The field of the record a number row stands for (Number rows only).
+double& settingNumber(AppSettings& settings, SettingKey key);
+double settingNumber(const AppSettings& settings, SettingKey key);
 
 // The text of each key as the profile layer returned it (empty when missing),
 // indexed by SettingKey. Longer texts are cut to 63 characters on reading.
@@ -45,6 +127,27 @@ AppSettings settingsFromTexts(const SettingTexts& texts);
 void repairSettings(AppSettings& settings);
 // The twelve texts a save writes ("%.2f" numbers, the device name as held).
 SettingTexts settingsToTexts(const AppSettings& settings);
+
+// The five numbers the settings window edits and the analyser's options set,
+// in the order the window reads them.
+constexpr std::array<SettingKey, 5> kEditedNumbers = {SettingKey::Untergrenze, SettingKey::Obergrenze,
+                                                      SettingKey::Messfenster, SettingKey::MelodieUnten,
+                                                      SettingKey::MelodieOben};
+struct SettingsInput {
+  double untergrenze;   // syllables/s
+  double obergrenze;    // syllables/s
+  double messfenster;   // s
+  double melodieUnten;  // semitones
+  double melodieOben;   // semitones
+};
+
+// The rules a typed-in set of the five numbers must meet: each in its range,
+// each upper bound far enough above its lower bound. The tempo range must be at
+// least 0.3 wide for the one-decimal numbers the window shows; the comparison
+// allows for binary rounding so that 1,4 with 1,6 is refused like 3,5 with 3,7.
+bool settingsInputValid(const SettingsInput& input);
+// Stores an accepted input into the settings.
+void applySettingsInput(AppSettings& settings, const SettingsInput& input);
 
 // The device name as a string view (up to the terminator) and its setter, which
 // cuts the name to 63 characters.

@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 
-#include "ui/calibration.h"
+#include "app/host.h"
+
+#include "app/calibration.h"
 
 namespace kw {
 
@@ -43,18 +45,18 @@ void tick(AppState& state, Host& host) {
     updateMelody(state.melody, state.tracker, s.Messfenster, s.MelodieUnten, s.MelodieOben, speaking);
   };
   if (state.capture.micUnavailable) {
-    tempo.lampState = MicUnavailable;
+    tempo.lampState = LampState::MicUnavailable;
     melody(false);
   } else if (state.capture.stopped) {
-    tempo.lampState = Stopped;
+    tempo.lampState = LampState::Stopped;
     melody(false);
   } else if (rate < 0) {
-    tempo.lampState = WaitingForSpeech;
+    tempo.lampState = LampState::WaitingForSpeech;
     melody(false);
   } else {
     tempo.lastValidRate = rate;
     if (sinceSpeech > 2.0) {
-      tempo.lampState = Pause;
+      tempo.lampState = LampState::Pause;
       melody(false);
     } else {
       melody(true);

@@ -1,10 +1,9 @@
-// The program's whole display and mode state in one place, the 100 ms tick, and
-// the seam to the platform (Host). The Win32 program and the command-line
-// analyser run the very same code on it.
+// The program's whole display and mode state in one place and the 100 ms
+// tick. The Win32 program and the command-line analyser run the very same code
+// on it; what they do differently goes through the Host (app/host.h).
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "analysis/melody_stats.h"
 #include "analysis/pitch_tracker.h"
@@ -13,6 +12,8 @@
 #include "app/app_settings.h"
 
 namespace kw {
+
+class Host;
 
 constexpr int32_t kSampleRate = 16000;
 constexpr int32_t kBlockSamples = 800;  // one 50 ms capture buffer
@@ -42,30 +43,6 @@ struct AppState {
   TempoDisplay tempo;
   MelodyDisplay melody;
   CalibrationState calibration;
-};
-
-// The kinds of message box the decisions ask for, and the answers.
-enum class MessageKind : int32_t {
-  Warning,       // warning icon, OK
-  Information,   // information icon, OK
-  OkCancel,      // information icon, OK and Cancel
-  YesNo,         // question icon, Yes and No
-};
-enum class Answer : int32_t { Ok, Cancel, Yes, No };
-
-// What the decisions need from the platform. The Win32 program implements it
-// with real devices, files and boxes; the analyser and the tests with scripts.
-class Host {
- public:
-  virtual ~Host() = default;
-  // Writes all twelve keys of the settings.
-  virtual void saveSettings(const AppSettings& settings) = 0;
-  // Opens device deviceId (-1 = default) and starts recording; false on failure.
-  virtual bool openCapture(int32_t deviceId) = 0;
-  // Stops and closes the open device; buffers still under way become stale.
-  virtual void closeCapture() = 0;
-  // A modal message box on the main window; title and text in UTF-8.
-  virtual Answer showMessage(MessageKind kind, const std::string& title, const std::string& text) = 0;
 };
 
 // Puts every field into its start-up value and initialises both analysers for

@@ -1,5 +1,7 @@
 #include "app/capture_watchdog.h"
 
+#include "app/host.h"
+
 namespace kw {
 
 void noteCaptureAlive(CaptureWatchdog& watchdog, int64_t nowMs) { watchdog.lastBufferMs = nowMs; }

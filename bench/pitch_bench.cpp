@@ -10,6 +10,7 @@
 #include "analysis/pitch_tracker.h"
 #include "analysis/syllable_detector.h"
 #include "app/app_state.h"
+#include "app/host.h"
 #include "support/signals.h"
 
 namespace {
@@ -35,7 +36,7 @@ class NullHost : public kw::Host {
   void saveSettings(const kw::AppSettings&) override {}
   bool openCapture(int32_t) override { return true; }
   void closeCapture() override {}
-  kw::Answer showMessage(kw::MessageKind, const std::string&, const std::string&) override { return kw::Answer::Ok; }
+  kw::Answer ask(const kw::Prompt&) override { return kw::Answer::No; }
 };
 
 kw::AppState appState;  // statically allocated, as in the program

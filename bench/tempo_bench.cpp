@@ -7,6 +7,7 @@
 
 #include "analysis/syllable_detector.h"
 #include "app/app_state.h"
+#include "app/host.h"
 #include "support/signals.h"
 
 namespace {
@@ -59,9 +60,7 @@ class NullHost : public kw::Host {
   void saveSettings(const kw::AppSettings&) override {}
   bool openCapture(int32_t) override { return true; }
   void closeCapture() override {}
-  kw::Answer showMessage(kw::MessageKind, const std::string&, const std::string&) override {
-    return kw::Answer::No;
-  }
+  kw::Answer ask(const kw::Prompt&) override { return kw::Answer::No; }
 };
 
 void BM_Tick(benchmark::State& state) {
@@ -75,7 +74,7 @@ void BM_Tick(benchmark::State& state) {
     kw::tick(gState, host);
     benchmark::ClobberMemory();
   }
-  state.counters["lamp"] = gState.tempo.lampState;
+  state.counters["lamp"] = static_cast<double>(gState.tempo.lampState);
 }
 BENCHMARK(BM_Tick)->Arg(10)->Arg(55);
 

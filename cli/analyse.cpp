@@ -1,16 +1,20 @@
 #include "cli/analyse.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/number_text.h"
+#include "base/number_text.h"
 #include "cli/analyse_options.h"
 #include "cli/audio_input.h"
 #include "cli/number_format.h"
-#include "ui/calibration.h"
+#include "app/calibration.h"
+#include "app/host.h"
+#include "base/utf.h"
+#include "ui/prompts.h"
 
 namespace kw {
 
@@ -45,35 +49,44 @@ struct BufferedText {
   }
 };
 
+std::string keyName(SettingKey key) { return utf16ToUtf8(settingRow(key).name); }
+
+// " Untergrenze=4.3" for each of the keys, as the settings hold them.
+std::string keyValues(const AppSettings& s, std::initializer_list<SettingKey> keys) {
+  std::string text;
+  for (SettingKey key : keys) text += " " + keyName(key) + "=" + formatShortest(settingNumber(s, key));
+  return text;
+}
+
 // The platform as the analyser plays it: the capture always runs, nothing is
 // saved, and every message box is printed and answered from the command line.
 class AnalyseHost final : public Host {
  public:
-  AnalyseHost(std::ostream& err, bool answerYes, const AppState& state, const int64_t& samplesFed)
-      : err_(err), answerYes_(answerYes), state_(state), samplesFed_(samplesFed) {}
+  AnalyseHost(std::ostream& err, bool answerYes, const int64_t& samplesFed)
+      : err_(err), answerYes_(answerYes), samplesFed_(samplesFed) {}
 
   void saveSettings(const AppSettings& s) override {
     // Only an accepted calibration saves in the analyser: report what now counts.
-    err_ << "Übernommen ab t = " << secondsText(samplesFed_) << " s: Untergrenze=" << formatShortest(s.Untergrenze)
-         << " Obergrenze=" << formatShortest(s.Obergrenze) << " MelodieUnten=" << formatShortest(s.MelodieUnten)
-         << " MelodieOben=" << formatShortest(s.MelodieOben) << "\n\n";
+    err_ << "Übernommen ab t = " << secondsText(samplesFed_) << " s:"
+         << keyValues(s, {SettingKey::Untergrenze, SettingKey::Obergrenze, SettingKey::MelodieUnten,
+                          SettingKey::MelodieOben})
+         << "\n\n";
   }
   bool openCapture(int32_t) override { return true; }
   void closeCapture() override {}
 
-  Answer showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
-    err_ << "Meldung bei t = " << secondsText(samplesFed_) << " s: " << title << "\n" << text << "\n";
+  Answer ask(const Prompt& prompt) override {
+    const PromptText box = promptText(prompt);
+    err_ << "Meldung bei t = " << secondsText(samplesFed_) << " s: " << box.title << "\n" << box.text << "\n";
     Answer answer = Answer::Ok;
-    switch (kind) {
+    switch (box.kind) {
       case MessageKind::Warning:
       case MessageKind::Information:
-        err_ << "Antwort: OK\n";
-        break;
       case MessageKind::OkCancel:
         err_ << "Antwort: OK\n";
         break;
       case MessageKind::YesNo:
-        printProposalNumbers(text);
+        printProposalNumbers(prompt.result);
         answer = answerYes_ ? Answer::Yes : Answer::No;
         err_ << (answerYes_ ? "Antwort: Ja\n" : "Antwort: Nein\n");
         break;
@@ -83,29 +96,24 @@ class AnalyseHost final : public Host {
   }
 
  private:
-  // The box shows the proposal rounded for the eye; the exact numbers are
-  // measured again from the same, unchanged analyser state. They are printed
-  // only when they give the very text of the box, so they cannot disagree.
-  void printProposalNumbers(const std::string& text) {
-    const double span =
-        static_cast<double>(state_.detector.frameCount - state_.calibration.calibrationStartFrame) / 100.0;
-    const double tempo = state_.detector.articulationRate(span);
-    MelodyStats stats{};
-    const bool melodyOk = computeMelodyStats(state_.tracker, span, stats) == 1;
-    const CalibrationProposal p = proposeBounds(tempo, melodyOk ? &stats : nullptr);
-    if (proposalText(p) != text) return;
-    err_ << "Vorschlag: Normaltempo=" << formatShortest(p.tempo) << " Untergrenze=" << formatShortest(p.lo)
-         << " Obergrenze=" << formatShortest(p.hi);
+  // The box shows the proposal rounded for the eye; these are its exact numbers.
+  void printProposalNumbers(const CalibrationResult& p) {
+    AppSettings proposed;
+    settingNumber(proposed, SettingKey::Untergrenze) = p.lo;
+    settingNumber(proposed, SettingKey::Obergrenze) = p.hi;
+    settingNumber(proposed, SettingKey::MelodieUnten) = p.mlo;
+    settingNumber(proposed, SettingKey::MelodieOben) = p.mhi;
+    err_ << "Vorschlag: Normaltempo=" << formatShortest(p.tempo)
+         << keyValues(proposed, {SettingKey::Untergrenze, SettingKey::Obergrenze});
     if (p.hasMelody) {
       err_ << " Streuung=" << formatShortest(p.spread) << " Stimmlage=" << formatShortest(p.medianHz)
-           << " MelodieUnten=" << formatShortest(p.mlo) << " MelodieOben=" << formatShortest(p.mhi);
+           << keyValues(proposed, {SettingKey::MelodieUnten, SettingKey::MelodieOben});
     }
     err_ << "\n";
   }
 
   std::ostream& err_;
   bool answerYes_;
-  const AppState& state_;
   const int64_t& samplesFed_;
 };
 
@@ -295,7 +303,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   int64_t samplesFed = 0;
-  AnalyseHost host(err, options.answerYes, *state, samplesFed);
+  AnalyseHost host(err, options.answerYes, samplesFed);
   initAppState(*state);
   startCapture(*state, host);
 

@@ -1,8 +1,9 @@
 #include "cli/analyse_options.h"
 
-#include "app/number_text.h"
+#include "base/number_text.h"
 #include "cli/ini_reader.h"
 #include "cli/number_format.h"
+#include "base/utf.h"
 #include "ui/settings_dialog.h"
 
 namespace kw {
@@ -42,23 +43,28 @@ enum class OptionKind { Number, Melodie, Antwort, Path, Seconds, Help };
 struct OptionRow {
   const char* name;
   OptionKind kind;
+  SettingKey key;  // Number and Melodie: the settings key it sets
 };
 
-constexpr OptionRow kOptions[] = {
-    {"--untergrenze", OptionKind::Number},   {"--obergrenze", OptionKind::Number},
-    {"--messfenster", OptionKind::Number},   {"--melodie-unten", OptionKind::Number},
-    {"--melodie-oben", OptionKind::Number},  {"--melodie", OptionKind::Melodie},
-    {"--einstellungen", OptionKind::Path},   {"--frames", OptionKind::Path},
-    {"--pitch", OptionKind::Path},           {"--kalibrieren", OptionKind::Seconds},
-    {"--antwort", OptionKind::Antwort},      {"--hilfe", OptionKind::Help},
-};
+// The options that set a settings key come from the settings table.
+constexpr std::array<OptionRow, 5> kOwnOptions = {{
+    {"--einstellungen", OptionKind::Path, SettingKey::Untergrenze},
+    {"--frames", OptionKind::Path, SettingKey::Untergrenze},
+    {"--pitch", OptionKind::Path, SettingKey::Untergrenze},
+    {"--kalibrieren", OptionKind::Seconds, SettingKey::Untergrenze},
+    {"--antwort", OptionKind::Antwort, SettingKey::Untergrenze},
+}};
 
-std::optional<double>* numberSlot(AnalyseOptions& o, std::string_view name) {
-  if (name == "--untergrenze") return &o.untergrenze;
-  if (name == "--obergrenze") return &o.obergrenze;
-  if (name == "--messfenster") return &o.messfenster;
-  if (name == "--melodie-unten") return &o.melodieUnten;
-  return &o.melodieOben;
+std::optional<OptionRow> findOption(std::string_view name) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.option == nullptr || name != row.option) continue;
+    return OptionRow{row.option, row.kind == SettingKind::Number ? OptionKind::Number : OptionKind::Melodie, row.key};
+  }
+  for (const OptionRow& row : kOwnOptions) {
+    if (name == row.name) return row;
+  }
+  if (name == "--hilfe") return OptionRow{"--hilfe", OptionKind::Help, SettingKey::Untergrenze};
+  return std::nullopt;
 }
 
 std::string* pathSlot(AnalyseOptions& o, std::string_view name) {
@@ -101,11 +107,8 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
     // "--name value" and "--name=value" are both accepted.
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    const OptionRow* option = nullptr;
-    for (const OptionRow& s : kOptions) {
-      if (name == s.name) option = &s;
-    }
-    if (option == nullptr) {
+    const std::optional<OptionRow> option = findOption(name);
+    if (!option) {
       message = "Unbekannte Option: " + inQuotes(name);
       return false;
     }
@@ -133,7 +136,7 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
           message = "Keine gültige Zahl für " + name + ": " + inQuotes(value);
           return false;
         }
-        *numberSlot(o, name) = v;
+        o.number(option->key) = v;
         break;
       }
       case OptionKind::Seconds: {
@@ -199,19 +202,23 @@ bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string&
     }
     settings = settingsFromTexts(texts);
   }
-  const bool anyNumber = o.untergrenze || o.obergrenze || o.messfenster || o.melodieUnten || o.melodieOben;
-  SettingsInput input{o.untergrenze.value_or(settings.Untergrenze), o.obergrenze.value_or(settings.Obergrenze),
-                      o.messfenster.value_or(settings.Messfenster), o.melodieUnten.value_or(settings.MelodieUnten),
-                      o.melodieOben.value_or(settings.MelodieOben)};
+  bool anyNumber = false;
+  for (SettingKey key : kEditedNumbers) anyNumber = anyNumber || o.number(key).has_value();
+  double v[kEditedNumbers.size()];
+  for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
+    v[i] = o.number(kEditedNumbers[i]).value_or(settingNumber(settings, kEditedNumbers[i]));
+  }
+  const SettingsInput input{v[0], v[1], v[2], v[3], v[4]};
   // Numbers from the command line count as typed into the settings window:
   // "OK" checks all five together, the ones left from the file included. A
   // file alone is taken as the program takes it at start-up, repaired only.
   if (anyNumber) {
     if (!settingsInputValid(input)) {
-      message = std::string(kSettingsWarningText) + "\n(Untergrenze " + formatShortest(input.untergrenze) +
-                ", Obergrenze " + formatShortest(input.obergrenze) + ", Messfenster " +
-                formatShortest(input.messfenster) + ", Melodie " + formatShortest(input.melodieUnten) + " bis " +
-                formatShortest(input.melodieOben) + ")";
+      message = std::string(kSettingsWarningText) + "\n(";
+      for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
+        message += (i ? ", " : "") + utf16ToUtf8(settingRow(kEditedNumbers[i]).name) + " " + formatShortest(v[i]);
+      }
+      message += ")";
       return false;
     }
     applySettingsInput(settings, input);

@@ -2,6 +2,7 @@
 // run uses (defaults or a settings file, with the options on top).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +13,17 @@
 namespace kw {
 
 struct AnalyseOptions {
+  std::optional<double>& number(SettingKey key) { return numbers[static_cast<std::size_t>(key)]; }
+  const std::optional<double>& number(SettingKey key) const { return numbers[static_cast<std::size_t>(key)]; }
+
   std::string audioPath;
   std::string settingsPath;  // --einstellungen; empty = the defaults
   std::string framesPath;    // --frames; empty = not written
   std::string pitchPath;     // --pitch; empty = not written
-  // The numbers named after the ini keys; unset = from the file or the defaults.
-  std::optional<double> untergrenze, obergrenze, messfenster, melodieUnten, melodieOben;
-  std::optional<bool> melodie;             // --melodie an|aus
+  // The numbers of the settings keys that have an option, indexed by
+  // SettingKey; unset = from the file or the defaults.
+  std::array<std::optional<double>, kSettingKeyCount> numbers;
+  std::optional<bool> melodie;             // --melodie an|aus (MelodieAnzeigen)
   std::optional<double> calibrateAtSeconds;  // --kalibrieren, seconds of the recording (>= 0)
   bool answerYes = false;  // --antwort: the calibration proposal is rejected unless "ja"
   bool help = false;       // --hilfe

@@ -5,7 +5,8 @@
 #include <iterator>
 #include <sys/stat.h>
 
-#include "app/number_text.h"
+#include "base/number_text.h"
+#include "base/utf.h"
 
 namespace kw {
 
@@ -139,7 +140,7 @@ SettingTexts settingTextsFromIni(std::u16string_view text) {
       value = value.substr(1, value.size() - 2);
     }
     for (std::size_t k = 0; k < kSettingKeyCount; ++k) {
-      if (seen[k] || !equalNoCase(key, kSettingKeyNames[k])) continue;
+      if (seen[k] || !equalNoCase(key, kSettingRows[k].name)) continue;
       seen[k] = true;
       texts[k] = std::u16string(value.substr(0, kSettingTextChars - 1));
     }

@@ -4,7 +4,8 @@
 
 #include "analysis/melody_stats.h"
 #include "analysis/tempo.h"
-#include "ui/calibration.h"
+#include "ui/prompts.h"
+#include "ui/readout_texts.h"
 
 namespace kw {
 
@@ -24,13 +25,13 @@ constexpr Argb opaque(uint32_t red, uint32_t green, uint32_t blue) {
 
 Argb statusColour(LampState state) {
   switch (state) {
-    case TooSlow: return Palette::Yellow;
-    case Good: return Palette::Green;
-    case TooFast:
-    case MicUnavailable: return Palette::Red;
-    case WaitingForSpeech:
-    case Pause:
-    case Stopped: break;
+    case LampState::TooSlow: return Palette::Yellow;
+    case LampState::Good: return Palette::Green;
+    case LampState::TooFast:
+    case LampState::MicUnavailable: return Palette::Red;
+    case LampState::WaitingForSpeech:
+    case LampState::Pause:
+    case LampState::Stopped: break;
   }
   return Palette::Grey;
 }
@@ -38,10 +39,10 @@ Argb statusColour(LampState state) {
 // Title and dots of the melody panel share the verdict's colour.
 Argb verdictColour(MelodyVerdict verdict) {
   switch (verdict) {
-    case Monotone: return Palette::Yellow;
-    case Lively: return Palette::Green;
-    case VeryAnimated: return Palette::Orange;
-    case NoVerdict: break;
+    case MelodyVerdict::Monotone: return Palette::Yellow;
+    case MelodyVerdict::Lively: return Palette::Green;
+    case MelodyVerdict::VeryAnimated: return Palette::Orange;
+    case MelodyVerdict::NoVerdict: break;
   }
   return Palette::Grey;
 }
@@ -212,7 +213,7 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
   // where they overlap in the tall layout.
   {
     const Argb colours[3] = {Palette::Red, Palette::Green, Palette::Yellow};
-    const LampState litIn[3] = {TooFast, Good, TooSlow};
+    const LampState litIn[3] = {LampState::TooFast, LampState::Good, LampState::TooSlow};
     for (int k = 0; k < 3; ++k) {
       DrawOp op = makeOp(DrawRole::Lamp, DrawKind::Lamp);
       op.points[0] = PointF{l.lampX, l.lampY[k]};
@@ -278,7 +279,7 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
   // Melody panel.
   if (settings.MelodieAnzeigen && y + 1.2f * u < bottom) {
     const MelodyDisplay& melody = state.melody;
-    const bool verdict = melody.melodyVerdict != NoVerdict;
+    const bool verdict = melody.melodyVerdict != MelodyVerdict::NoVerdict;
     const Argb verdictCol = verdictColour(melody.melodyVerdict);
     out.label(DrawRole::MelodyTitle, melodyTitle(melody.melodyVerdict, lamp), 0.82f * u, FontStyle::Bold,
               verdictCol, RectF{x0, y, 0.6f * tw, 1.15f * u});

@@ -57,7 +57,7 @@ std::u16string menuLiteral(const std::u16string& text) {
 std::vector<MenuEntry> microphoneEntries(const CaptureState& capture, std::span<const MicrophoneDevice> devices) {
   std::vector<MenuEntry> entries;
   entries.push_back({MenuEntryKind::Command, u"Windows-Standard", kMicrophoneDefaultId, capture.deviceId == -1});
-  const std::size_t listed = std::min<std::size_t>(devices.size(), kMenuMaxDevices);
+  const std::size_t listed = std::min<std::size_t>(devices.size(), kMaxListedDevices);
   for (std::size_t n = 0; n < listed; ++n) {
     if (!devices[n].queried) continue;
     const int32_t device = static_cast<int32_t>(n);

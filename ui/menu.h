@@ -8,16 +8,28 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "ui/commands.h"
+#include "app/microphone.h"
 
 namespace kw {
 
-// One wave-input device as the capability query saw it. Device n is element n
-// of the list handed to buildContextMenu.
-struct MicrophoneDevice {
-  bool queried = false;    // false when the capability query failed
-  std::u16string name;     // the device name (queried only)
+// Command identifiers of the menu entries and keys.
+enum Command : int32_t {
+  CmdSettings = 2000,
+  CmdCalibrate = 2001,
+  CmdAlwaysOnTop = 2002,
+  CmdPause = 2003,
+  CmdReset = 2004,
+  CmdHelp = 2005,
+  CmdExit = 2006,
+  CmdMelody = 2007,
+  CmdAbout = 2011,
 };
+constexpr int32_t kMicrophoneDefaultId = 1000;   // "Windows-Standard"
+constexpr int32_t kMicrophoneFirstDeviceId = 1001;  // 1001 + n = device n
+constexpr int32_t kMicrophoneLastId = 1099;
+
+// The device a microphone entry stands for: -1 for "Windows-Standard".
+constexpr int32_t deviceOfMicrophoneId(int32_t id) { return id == kMicrophoneDefaultId ? -1 : id - kMicrophoneFirstDeviceId; }
 
 enum class MenuEntryKind : int32_t { Command, Separator, Submenu };
 
@@ -35,7 +47,7 @@ struct ContextMenu {
 
 // The menu for the current settings and capture state. Devices whose query
 // failed get no entry (the numbering is not closed up); devices from number
-// kMenuMaxDevices on are never listed.
+// kMaxListedDevices on are never listed.
 ContextMenu buildContextMenu(const AppSettings& settings, const CaptureState& capture,
                              std::span<const MicrophoneDevice> devices);
 

@@ -1,6 +1,7 @@
 #include "ui/settings_dialog.h"
 
-#include "app/number_text.h"
+#include "base/number_text.h"
+#include "base/utf.h"
 
 namespace kw {
 
@@ -19,25 +20,6 @@ double readNumberField(std::u16string_view text, bool& ok) {
   const double value = readDecimal(copy, &consumed);
   if (consumed == 0) ok = false;
   return value;
-}
-
-bool settingsInputValid(const SettingsInput& in) {
-  // "u + 0.2 < o" is meant as "at least 0.3 above" for one-decimal numbers;
-  // in binary 1.4 + 0.2 comes out just below 1.6, so a small tolerance keeps
-  // such pairs refused while pairs with more decimals (3,5 with 3,75) still
-  // follow the rule as written.
-  constexpr double kTolerance = 1e-9;
-  return in.untergrenze >= 1.0 && in.obergrenze <= 12.0 && in.untergrenze + 0.2 < in.obergrenze - kTolerance &&
-         in.messfenster >= 5.0 && in.messfenster <= 55.0 && in.melodieUnten >= 0.3 && in.melodieOben <= 15.0 &&
-         in.melodieUnten + 0.5 <= in.melodieOben;
-}
-
-void applySettingsInput(AppSettings& s, const SettingsInput& in) {
-  s.Untergrenze = in.untergrenze;
-  s.Obergrenze = in.obergrenze;
-  s.Messfenster = in.messfenster;
-  s.MelodieUnten = in.melodieUnten;
-  s.MelodieOben = in.melodieOben;
 }
 
 std::string boundFieldText(double value) { return decimalComma(value); }

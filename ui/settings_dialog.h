@@ -1,5 +1,6 @@
-// The settings window's decisions: the texts its fields start with, how a field
-// is read, and which five numbers are accepted.
+// The settings window as data: its controls, the texts its fields start with,
+// how a field is read, and its warning. What is accepted is the settings'
+// own rule (app/app_settings.h).
 #pragma once
 
 #include <array>
@@ -11,27 +12,10 @@
 
 namespace kw {
 
-// The five numbers the window edits, in the order they are read.
-struct SettingsInput {
-  double untergrenze;   // syllables/s
-  double obergrenze;    // syllables/s
-  double messfenster;   // s
-  double melodieUnten;  // semitones
-  double melodieOben;   // semitones
-};
-
 // Reads a field's text: commas become points, then a decimal number at the
 // start is read ("4,5 s" gives 4.5). Clears `ok` when the text does not start
 // with a number (and returns 0); never sets it.
 double readNumberField(std::u16string_view text, bool& ok);
-
-// The acceptance rules of "OK". The tempo range must be at least 0.3 wide for
-// the one-decimal numbers the window shows; the comparison allows for binary
-// rounding so that 1,4 with 1,6 is refused like 3,5 with 3,7.
-bool settingsInputValid(const SettingsInput& input);
-
-// Stores an accepted input into the settings.
-void applySettingsInput(AppSettings& settings, const SettingsInput& input);
 
 // The texts the fields start with: one decimal with a comma, the window in whole seconds.
 std::string boundFieldText(double value);
@@ -42,13 +26,13 @@ extern const char* const kSettingsWarningText;
 // ---- the window's layout, as data ----
 
 // Control identifiers; the gap between 3003 and 3006 is part of the numbering.
-constexpr int32_t kFieldUntergrenze = 3001;
-constexpr int32_t kFieldObergrenze = 3002;
-constexpr int32_t kFieldMessfenster = 3003;
+constexpr int32_t kFieldUntergrenze = settingRow(SettingKey::Untergrenze).fieldId;
+constexpr int32_t kFieldObergrenze = settingRow(SettingKey::Obergrenze).fieldId;
+constexpr int32_t kFieldMessfenster = settingRow(SettingKey::Messfenster).fieldId;
 constexpr int32_t kButtonOk = 3004;
 constexpr int32_t kButtonCancel = 3005;
-constexpr int32_t kFieldMelodieUnten = 3006;
-constexpr int32_t kFieldMelodieOben = 3007;
+constexpr int32_t kFieldMelodieUnten = settingRow(SettingKey::MelodieUnten).fieldId;
+constexpr int32_t kFieldMelodieOben = settingRow(SettingKey::MelodieOben).fieldId;
 constexpr int32_t kNoControlId = -1;
 
 // The five fields in the order "OK" reads them (the order of SettingsInput).

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_host.h"
 #include "analysis/melody_stats.h"
 #include "analysis/pitch_tracker.h"
 #include "analysis/syllable_detector.h"
 #include "app/app_state.h"
 #include "support/signals.h"
-#include "ui/calibration.h"
+#include "app/calibration.h"
+#include "ui/prompts.h"
 
 namespace kw {
 namespace {
@@ -25,17 +27,6 @@ using test::Samples;
 
 // Answers OK to the calibration prompt and No to the proposal, and keeps
 // every text it was shown.
-class RecordingHost final : public Host {
- public:
-  std::vector<std::string> shown;
-  void saveSettings(const AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  Answer showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
-    shown.push_back(title + "|" + text);
-    return kind == MessageKind::OkCancel ? Answer::Ok : Answer::No;
-  }
-};
 
 // As if the detector had listened `by` frames longer before the same audio:
 // every frame index moves by `by`, and the ring turns with it so that frame f
@@ -61,10 +52,11 @@ constexpr int64_t kTwo31 = int64_t{1} << 31;
 
 struct ProgramRun {
   std::unique_ptr<AppState> state = std::make_unique<AppState>();
-  RecordingHost host;
+  test::ScriptedHost host;
   int blocks = 0;
 
   ProgramRun() {
+    host.okStartsCalibration = true;
     state->settings = AppSettings{};
     initAppState(*state);
     startCapture(*state, host);
@@ -129,18 +121,19 @@ TEST(CounterLimit, AnalysisAcross2To31FramesGoesOnAsInAYoungRun) {
                   y.detector.frameCount - y.calibration.calibrationStartFrame);
         ASSERT_EQ(calibrationStatusText(o), calibrationStatusText(y)) << "tick " << ticks;
       }
-      ASSERT_GE(o.tempo.lampState, WaitingForSpeech);
-      ASSERT_LE(o.tempo.lampState, MicUnavailable);
-      seen[o.tempo.lampState] = true;
+      ASSERT_GE(o.tempo.lampState, LampState::WaitingForSpeech);
+      ASSERT_LE(o.tempo.lampState, LampState::MicUnavailable);
+      seen[static_cast<int>(o.tempo.lampState)] = true;
     }
     // The run went through speaking, a pause and an empty window, and the
     // calibration ended with the same proposal.
-    EXPECT_TRUE(seen[TooSlow] || seen[Good] || seen[TooFast]);
-    EXPECT_TRUE(seen[Pause]);
-    EXPECT_TRUE(seen[WaitingForSpeech]);
+    EXPECT_TRUE(seen[static_cast<int>(LampState::TooSlow)] || seen[static_cast<int>(LampState::Good)] || seen[static_cast<int>(LampState::TooFast)]);
+    EXPECT_TRUE(seen[static_cast<int>(LampState::Pause)]);
+    EXPECT_TRUE(seen[static_cast<int>(LampState::WaitingForSpeech)]);
     EXPECT_FALSE(old.state->calibration.calibrating);
-    ASSERT_EQ(old.host.shown.size(), 2u);
-    EXPECT_EQ(old.host.shown, young.host.shown);
+    ASSERT_EQ(old.host.messages.size(), 2u);
+    ASSERT_EQ(young.host.messages.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(old.host.messages[i].text, young.host.messages[i].text);
     EXPECT_GT(old.state->detector.frameCount, target + 13000) << "well past the limit";
 
     // The whole ring: frame f of the young run is frame f + by of the old one,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -289,14 +291,14 @@ TEST(MelodyVerdictRule, HysteresisAroundTheBounds) {
   };
   // L = 2, U = 5, h = 0.15; the bounds themselves are exact in double.
   const Case cases[] = {
-      {NoVerdict, 1.99, Monotone},   {NoVerdict, 2.0, Lively},       {NoVerdict, 5.0, Lively},
-      {NoVerdict, 5.01, VeryAnimated}, {NoVerdict, 0.0, Monotone},
-      {Lively, 1.9, Lively},         {Lively, 1.84, Monotone},       {Lively, 5.1, Lively},
-      {Lively, 5.2, VeryAnimated},
-      {Monotone, 2.1, Monotone},     {Monotone, 2.2, Lively},        {Monotone, 5.1, Lively},
-      {Monotone, 5.2, VeryAnimated},
-      {VeryAnimated, 4.9, VeryAnimated}, {VeryAnimated, 4.8, Lively}, {VeryAnimated, 1.9, Lively},
-      {VeryAnimated, 1.8, Monotone},
+      {MelodyVerdict::NoVerdict, 1.99, MelodyVerdict::Monotone},   {MelodyVerdict::NoVerdict, 2.0, MelodyVerdict::Lively},       {MelodyVerdict::NoVerdict, 5.0, MelodyVerdict::Lively},
+      {MelodyVerdict::NoVerdict, 5.01, MelodyVerdict::VeryAnimated}, {MelodyVerdict::NoVerdict, 0.0, MelodyVerdict::Monotone},
+      {MelodyVerdict::Lively, 1.9, MelodyVerdict::Lively},         {MelodyVerdict::Lively, 1.84, MelodyVerdict::Monotone},       {MelodyVerdict::Lively, 5.1, MelodyVerdict::Lively},
+      {MelodyVerdict::Lively, 5.2, MelodyVerdict::VeryAnimated},
+      {MelodyVerdict::Monotone, 2.1, MelodyVerdict::Monotone},     {MelodyVerdict::Monotone, 2.2, MelodyVerdict::Lively},        {MelodyVerdict::Monotone, 5.1, MelodyVerdict::Lively},
+      {MelodyVerdict::Monotone, 5.2, MelodyVerdict::VeryAnimated},
+      {MelodyVerdict::VeryAnimated, 4.9, MelodyVerdict::VeryAnimated}, {MelodyVerdict::VeryAnimated, 4.8, MelodyVerdict::Lively}, {MelodyVerdict::VeryAnimated, 1.9, MelodyVerdict::Lively},
+      {MelodyVerdict::VeryAnimated, 1.8, MelodyVerdict::Monotone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nextMelodyVerdict(c.from, c.s, 2.0, 5.0), c.to) << "from " << c.from << " with " << c.s;
@@ -309,12 +311,12 @@ TEST_F(MelodyUpdate, ConstantPitchWhileSpeakingIsMonotoneAndStaysSo) {
   clear(3000);
   run(1000, 2999, 24.0f);
   tick();
-  EXPECT_EQ(melody.melodyVerdict, Monotone);
+  EXPECT_EQ(melody.melodyVerdict, MelodyVerdict::Monotone);
   EXPECT_EQ(melody.currentSpread, 0.0);
   EXPECT_EQ(melody.lastSpread, 0.0);
   EXPECT_DOUBLE_EQ(melody.voicePitchHz, 220.0);
   tick();
-  EXPECT_EQ(melody.melodyVerdict, Monotone);
+  EXPECT_EQ(melody.melodyVerdict, MelodyVerdict::Monotone);
 }
 
 TEST_F(MelodyUpdate, VerdictKeepsItsSideFromTickToTick) {
@@ -324,9 +326,9 @@ TEST_F(MelodyUpdate, VerdictKeepsItsSideFromTickToTick) {
     double spread;
     MelodyVerdict verdict;
   };
-  const Step steps[] = {{3.5, Lively},   {1.9, Lively},  {1.84, Monotone}, {2.1, Monotone},
-                        {2.2, Lively},   {5.1, Lively},  {5.2, VeryAnimated}, {4.9, VeryAnimated},
-                        {4.8, Lively}};
+  const Step steps[] = {{3.5, MelodyVerdict::Lively},   {1.9, MelodyVerdict::Lively},  {1.84, MelodyVerdict::Monotone}, {2.1, MelodyVerdict::Monotone},
+                        {2.2, MelodyVerdict::Lively},   {5.1, MelodyVerdict::Lively},  {5.2, MelodyVerdict::VeryAnimated}, {4.9, MelodyVerdict::VeryAnimated},
+                        {4.8, MelodyVerdict::Lively}};
   for (const Step& s : steps) {
     historyWithSpread(s.spread);
     tick();
@@ -338,27 +340,27 @@ TEST_F(MelodyUpdate, VerdictKeepsItsSideFromTickToTick) {
 TEST_F(MelodyUpdate, NotSpeakingDropsTheVerdictButUpdatesTheValues) {
   historyWithSpread(3.5, 20.0f);
   tick();
-  ASSERT_EQ(melody.melodyVerdict, Lively);
+  ASSERT_EQ(melody.melodyVerdict, MelodyVerdict::Lively);
   historyWithSpread(1.0, 24.0f);
   tick(false);
-  EXPECT_EQ(melody.melodyVerdict, NoVerdict);
+  EXPECT_EQ(melody.melodyVerdict, MelodyVerdict::NoVerdict);
   EXPECT_NEAR(melody.currentSpread, 1.0, 1e-5);
   EXPECT_EQ(melody.lastSpread, melody.currentSpread);
   EXPECT_DOUBLE_EQ(melody.voicePitchHz, 220.0);
   // The next speaking tick classifies afresh: 1.9 from Lively would stay.
   historyWithSpread(1.9);
   tick();
-  EXPECT_EQ(melody.melodyVerdict, Monotone);
+  EXPECT_EQ(melody.melodyVerdict, MelodyVerdict::Monotone);
 }
 
 TEST_F(MelodyUpdate, FailureKeepsLastSpreadAndVoicePitch) {
   historyWithSpread(3.5, 24.0f);
   tick();
-  ASSERT_EQ(melody.melodyVerdict, Lively);
+  ASSERT_EQ(melody.melodyVerdict, MelodyVerdict::Lively);
   const double spread = melody.lastSpread;
   clear(0);  // a fresh tracker after a change of microphone
   tick();
-  EXPECT_EQ(melody.melodyVerdict, NoVerdict);
+  EXPECT_EQ(melody.melodyVerdict, MelodyVerdict::NoVerdict);
   EXPECT_EQ(melody.currentSpread, -1.0);
   EXPECT_EQ(melody.lastSpread, spread);
   EXPECT_DOUBLE_EQ(melody.voicePitchHz, 220.0);
@@ -387,46 +389,6 @@ TEST_F(MelodyUpdate, SpanIsAtLeast15SecondsOrTheWindow) {
 }
 
 // --- panel values ---------------------------------------------------------
-
-TEST(MelodyPanel, TitleByVerdictAndLamp) {
-  EXPECT_STREQ(melodyTitle(Monotone, Good), "Melodie: monoton");
-  EXPECT_STREQ(melodyTitle(Lively, Pause), "Melodie: lebendig");
-  EXPECT_STREQ(melodyTitle(VeryAnimated, TooFast), "Melodie: sehr bewegt");
-  for (LampState lamp : {TooSlow, Good, TooFast}) EXPECT_STREQ(melodyTitle(NoVerdict, lamp), "Melodie: misst …");
-  for (LampState lamp : {WaitingForSpeech, Pause, Stopped, MicUnavailable}) {
-    EXPECT_STREQ(melodyTitle(NoVerdict, lamp), "Melodie");
-  }
-}
-
-TEST(MelodyPanel, ValueTextShowsTheSpreadOfTheVerdictAndTheVoicePitch) {
-  struct Case {
-    MelodyVerdict verdict;
-    double last, current, hz;
-    const char* text;
-  };
-  const Case cases[] = {
-      {NoVerdict, -1, -1, 0, "–"},                             // right after start
-      {NoVerdict, -1, 2.0, 180.0, "–"},                        // after a reset: pitch kept, no spread
-      {NoVerdict, 2.34, -1, 141.49, "2,3 HT  ·  ≈ 141 Hz"},    // grey: the last spread
-      {Lively, 2.34, 3.06, 141.5, "3,1 HT  ·  ≈ 142 Hz"},      // with a verdict: this tick's
-      {Monotone, 4.0, 0.0, 220.0, "0,0 HT  ·  ≈ 220 Hz"},      // exactly 0 is written out
-      {VeryAnimated, 1.0, 12.96, 99.99, "13,0 HT  ·  ≈ 100 Hz"},
-  };
-  for (const Case& c : cases) {
-    MelodyDisplay m;
-    m.melodyVerdict = c.verdict;
-    m.lastSpread = c.last;
-    m.currentSpread = c.current;
-    m.voicePitchHz = c.hz;
-    EXPECT_EQ(melodyValueText(m), c.text);
-    EXPECT_EQ(shownSpread(m), c.verdict == NoVerdict ? c.last : c.current);
-  }
-}
-
-TEST(MelodyPanel, ScaleFractionIsClampedToTheBar) {
-  const std::pair<double, double> cases[] = {{-1.0, 0.0}, {0.0, 0.0}, {2.0, 0.25}, {5.0, 0.625}, {8.0, 1.0}, {12.0, 1.0}};
-  for (const auto& [semitones, fraction] : cases) EXPECT_EQ(melodyScaleFraction(semitones), fraction) << semitones;
-}
 
 // --- dot curve ------------------------------------------------------------
 

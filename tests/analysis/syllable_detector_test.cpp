@@ -148,7 +148,7 @@ TEST(SyllableDetector, BlockBoundariesHaveNoEffect) {
     EXPECT_EQ(d.lastSpeechFrame, whole.lastSpeechFrame);
     for (int32_t i = 0; i < kHistoryFrames; ++i) ASSERT_EQ(d.history[i], whole.history[i]) << "slot " << i;
   };
-  ASSERT_GT(countFlag(whole, Nucleus, 0, whole.frameCount), 20);  // the comparison must see real content
+  ASSERT_GT(countFlag(whole, FrameFlags::Nucleus, 0, whole.frameCount), 20);  // the comparison must see real content
   ASSERT_NE(whole.frameFill, 0);                                   // and a frame in progress
 
   for (int32_t block : {1, 7, 159, 160, 161, 800, 1013}) {
@@ -213,8 +213,8 @@ TEST_F(LevelFrames, LevelOfExactlyMinus58DbIsNotSpeech) {
   const int64_t f = d.frameCount;
   exactFrameAt(-58.0);
   frameAt(-57.99);
-  EXPECT_EQ(d.flagsOf(f) & Speech, 0);
-  EXPECT_EQ(d.flagsOf(f + 1) & Speech, Speech);
+  EXPECT_EQ(d.flagsOf(f) & FrameFlags::Speech, 0);
+  EXPECT_EQ(d.flagsOf(f + 1) & FrameFlags::Speech, FrameFlags::Speech);
   EXPECT_EQ(d.lastSpeechFrame, f + 1);
 }
 
@@ -234,11 +234,11 @@ TEST_F(LevelFrames, LevelExactlyAtTheThresholdIsNotSpeech) {
   d.noiseFloorDb = floor;
   exactFrameAt(level);
   EXPECT_EQ(d.noiseFloorDb + 12.0, level);
-  EXPECT_EQ(d.flagsOf(f) & Speech, 0);
+  EXPECT_EQ(d.flagsOf(f) & FrameFlags::Speech, 0);
 
   d.noiseFloorDb = floor;
   frameAt(level + 0.01);
-  EXPECT_EQ(d.flagsOf(f + 1) & Speech, Speech);
+  EXPECT_EQ(d.flagsOf(f + 1) & FrameFlags::Speech, FrameFlags::Speech);
 }
 
 // Frames 0..4 speech, then `gap` frames at -100 dB, then speech again.
@@ -252,14 +252,14 @@ TEST_P(GapBridging, OnlyGapsOfUpTo24FramesAreBridged) {
   framesAt(-30.0, 5);
   framesAt(-100.0, c.gap);
   // A running gap is not (yet) speaking time.
-  EXPECT_EQ(countFlag(d, Bridged, gapStart, gapStart + c.gap), 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Bridged, gapStart, gapStart + c.gap), 0);
   framesAt(-30.0, 5);
-  EXPECT_EQ(countFlag(d, Bridged, gapStart, gapStart + c.gap), c.bridged ? c.gap : 0);
-  EXPECT_EQ(countFlag(d, Speech, gapStart, gapStart + c.gap), 0);
-  EXPECT_EQ(countFlag(d, Speech | Bridged, gapStart - 5, gapStart) , 5);
-  EXPECT_EQ(countFlag(d, Bridged, gapStart - 5, gapStart), 0);
-  EXPECT_EQ(countFlag(d, Speech, gapStart + c.gap, gapStart + c.gap + 5), 5);
-  EXPECT_EQ(countFlag(d, Bridged, gapStart + c.gap, d.frameCount), 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Bridged, gapStart, gapStart + c.gap), c.bridged ? c.gap : 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Speech, gapStart, gapStart + c.gap), 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Speech | FrameFlags::Bridged, gapStart - 5, gapStart) , 5);
+  EXPECT_EQ(countFlag(d, FrameFlags::Bridged, gapStart - 5, gapStart), 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Speech, gapStart + c.gap, gapStart + c.gap + 5), 5);
+  EXPECT_EQ(countFlag(d, FrameFlags::Bridged, gapStart + c.gap, d.frameCount), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyllableDetector, GapBridging,
@@ -280,7 +280,7 @@ TEST_P(PeakConfirmation, NucleusNeedsAFallOfMoreThan3DbFromAPeakAboveMinus58) {
   if (c.nextDb == c.peakDb - 3.0) {
     ASSERT_EQ(d.levelDb, c.peakDb - 3.0);
   }
-  EXPECT_EQ(d.flagsOf(peak) & Nucleus, c.nucleus ? int{Nucleus} : 0) << c.what;
+  EXPECT_EQ(d.flagsOf(peak) & FrameFlags::Nucleus, c.nucleus ? int{FrameFlags::Nucleus} : 0) << c.what;
   EXPECT_EQ(d.lastNucleusFrame, c.nucleus ? peak : -1000) << c.what;
   // Confirmed or not, a clear fall turns the tracker round.
   EXPECT_EQ(d.peakRising, c.nextDb < c.peakDb - 3.0 ? 0 : 1) << c.what;
@@ -302,7 +302,7 @@ TEST_F(LevelFrames, RiseOfExactly3DbDoesNotStartANewPeak) {
     const int64_t first = d.frameCount;
     frameAt(-30.0);
     framesAt(-50.0, 10);  // far enough from the first nucleus
-    ASSERT_EQ(d.flagsOf(first) & Nucleus, Nucleus);
+    ASSERT_EQ(d.flagsOf(first) & FrameFlags::Nucleus, FrameFlags::Nucleus);
     ASSERT_EQ(d.levelDb, -50.0);
     framesAt(riseDb, 10);
     if (riseDb == -47.0) {
@@ -310,9 +310,9 @@ TEST_F(LevelFrames, RiseOfExactly3DbDoesNotStartANewPeak) {
     }
     frameAt(-60.0);
     const bool started = riseDb > -50.0 + 3.0;
-    EXPECT_EQ(countFlag(d, Nucleus, first, d.frameCount), started ? 2 : 1) << riseDb;
+    EXPECT_EQ(countFlag(d, FrameFlags::Nucleus, first, d.frameCount), started ? 2 : 1) << riseDb;
     if (started) {
-      EXPECT_EQ(d.flagsOf(first + 11) & Nucleus, Nucleus) << "first frame of the plateau";
+      EXPECT_EQ(d.flagsOf(first + 11) & FrameFlags::Nucleus, FrameFlags::Nucleus) << "first frame of the plateau";
     }
   }
 }
@@ -328,8 +328,8 @@ TEST_F(LevelFrames, PeakNineFramesAfterANucleusIsMarkedEightIsDropped) {
     frameAt(-30.0);
     frameAt(-40.0);
     const int64_t second = first + distance;
-    EXPECT_EQ(d.flagsOf(first) & Nucleus, Nucleus) << distance;  // the earlier one stays
-    EXPECT_EQ(d.flagsOf(second) & Nucleus, distance >= 9 ? int{Nucleus} : 0) << distance;
+    EXPECT_EQ(d.flagsOf(first) & FrameFlags::Nucleus, FrameFlags::Nucleus) << distance;  // the earlier one stays
+    EXPECT_EQ(d.flagsOf(second) & FrameFlags::Nucleus, distance >= 9 ? int{FrameFlags::Nucleus} : 0) << distance;
     EXPECT_EQ(d.lastNucleusFrame, distance >= 9 ? second : first) << distance;
   }
 }
@@ -349,11 +349,11 @@ TEST(SyllableDetector, SteadyToneMarksOneNucleusAtTheFirstFrameOfItsMaximumWhenI
       maxFrame = d.frameCount - 1;
     }
   }
-  EXPECT_EQ(countFlag(d, Nucleus, 0, d.frameCount), 0) << "while the tone lasts";
-  EXPECT_EQ(countFlag(d, Speech, 5, d.frameCount), d.frameCount - 5);
+  EXPECT_EQ(countFlag(d, FrameFlags::Nucleus, 0, d.frameCount), 0) << "while the tone lasts";
+  EXPECT_EQ(countFlag(d, FrameFlags::Speech, 5, d.frameCount), d.frameCount - 5);
   feed(d, test::silence(1.0));
-  EXPECT_EQ(countFlag(d, Nucleus, 0, d.frameCount), 1);
-  EXPECT_EQ(d.flagsOf(maxFrame) & Nucleus, Nucleus);
+  EXPECT_EQ(countFlag(d, FrameFlags::Nucleus, 0, d.frameCount), 1);
+  EXPECT_EQ(d.flagsOf(maxFrame) & FrameFlags::Nucleus, FrameFlags::Nucleus);
 }
 
 // The floor creeps towards a steady level with a 20 s time constant (0.0005 per
@@ -369,12 +369,12 @@ TEST(SyllableDetector, SteadyToneStopsBeingSpeechWhenTheFloorComesWithin12Db) {
   const int64_t last = d.lastSpeechFrame;
   EXPECT_NEAR(static_cast<double>(last), static_cast<double>(expected), 5.0)  // first frames still rising
       << "tone at " << toneDb << " dB";
-  EXPECT_EQ(countFlag(d, Speech, 3, last + 1), last + 1 - 3);
-  EXPECT_EQ(countFlag(d, Speech, last + 1, d.frameCount), 0);
-  EXPECT_EQ(countFlag(d, Nucleus, 0, d.frameCount), 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Speech, 3, last + 1), last + 1 - 3);
+  EXPECT_EQ(countFlag(d, FrameFlags::Speech, last + 1, d.frameCount), 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Nucleus, 0, d.frameCount), 0);
   // The tone's end now lies below the confirming frame's threshold: no nucleus.
   feed(d, test::silence(1.0));
-  EXPECT_EQ(countFlag(d, Nucleus, 0, d.frameCount), 0);
+  EXPECT_EQ(countFlag(d, FrameFlags::Nucleus, 0, d.frameCount), 0);
 }
 
 class AmTone : public ::testing::TestWithParam<double> {};
@@ -385,7 +385,7 @@ TEST_P(AmTone, OneNucleusPerModulationPeriod) {
   d.init(16000);
   feed(d, test::amTone(900, modHz, 0.5, 10.0));
   ASSERT_EQ(d.frameCount, 1000);
-  EXPECT_EQ(countFlag(d, Nucleus, 0, 1000), static_cast<int>(std::lround(10 * modHz)));
+  EXPECT_EQ(countFlag(d, FrameFlags::Nucleus, 0, 1000), static_cast<int>(std::lround(10 * modHz)));
   double speech = 0;
   const double rate = d.articulationRate(10.0, &speech);
   // The fade-in before the first speech frame and the fade-out after the last
@@ -443,8 +443,8 @@ TEST_F(RateQuery, BeforeAnyAudioThereIsNoRate) {
 
 TEST_F(RateQuery, TwoSecondsOfSpeechGiveARate) {
   completed(1000);
-  mark(800, 1000, Speech);
-  for (int k = 0; k < 10; ++k) mark(805 + 20 * k, 806 + 20 * k, Nucleus);
+  mark(800, 1000, FrameFlags::Speech);
+  for (int k = 0; k < 10; ++k) mark(805 + 20 * k, 806 + 20 * k, FrameFlags::Nucleus);
   EXPECT_DOUBLE_EQ(rate(10.0), 5.0);
   EXPECT_EQ(speech, 2.0);
 
@@ -455,16 +455,16 @@ TEST_F(RateQuery, TwoSecondsOfSpeechGiveARate) {
 
 TEST_F(RateQuery, BridgedFramesAreSpeechTimeAndEveryNucleusCounts) {
   completed(1000);
-  mark(500, 600, Speech);
-  mark(600, 700, Bridged);
-  mark(900, 907, Nucleus);  // outside the speech frames, still syllables
+  mark(500, 600, FrameFlags::Speech);
+  mark(600, 700, FrameFlags::Bridged);
+  mark(900, 907, FrameFlags::Nucleus);  // outside the speech frames, still syllables
   EXPECT_DOUBLE_EQ(rate(10.0), 3.5);
   EXPECT_EQ(speech, 2.0);
 }
 
 TEST_F(RateQuery, SpeechWithoutNucleiIsARateOfZero) {
   completed(1000);
-  mark(0, 1000, Speech);
+  mark(0, 1000, FrameFlags::Speech);
   EXPECT_EQ(rate(10.0), 0.0);
   EXPECT_EQ(speech, 10.0);
 }
@@ -477,7 +477,7 @@ TEST_F(RateQuery, WindowCoversTruncatedHundredthsUpTo5950Frames) {
                        Case{20000, -3.0, 0.0}, Case{20000, NAN, 0.0}}) {
     d.init(16000);
     completed(c.completed);
-    mark(0, kHistoryFrames, Speech);
+    mark(0, kHistoryFrames, FrameFlags::Speech);
     rate(c.window);
     EXPECT_DOUBLE_EQ(speech, c.speech) << c.completed << " frames, window " << c.window;
   }
@@ -485,7 +485,7 @@ TEST_F(RateQuery, WindowCoversTruncatedHundredthsUpTo5950Frames) {
 
 TEST_F(RateQuery, SecondsSinceSpeechCountFromTheLastCompletedFrame) {
   completed(1000);
-  mark(0, 800, Speech);
+  mark(0, 800, FrameFlags::Speech);
   struct Case { int64_t lastSpeech; double since; };
   for (const Case c : {Case{999, 0.0}, Case{799, 2.0}, Case{798, 2.01}}) {
     d.lastSpeechFrame = c.lastSpeech;

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "support/scripted_host.h"
 #include "analysis/melody_stats.h"
 #include "analysis/pitch_tracker.h"
 #include "analysis/syllable_detector.h"
@@ -100,13 +101,6 @@ class HeapWatch {
   long deallocations() const { return gDeallocations; }
 };
 
-class SilentHost : public Host {
- public:
-  void saveSettings(const AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  Answer showMessage(MessageKind, const std::string&, const std::string&) override { return Answer::No; }
-};
 
 // Speech in phrases, then a long pause: every branch of the tick runs.
 Samples sampleSpeech() {
@@ -160,7 +154,8 @@ TEST(Allocation, AnalysersAllocateNothing) {
 
 TEST(Allocation, TickAllocatesNothing) {
   static AppState state;
-  SilentHost host;
+  test::ScriptedHost host;
+  host.recordMessages = false;
   initAppState(state);
   startCapture(state, host);
   const Samples audio = sampleSpeech();
@@ -173,8 +168,8 @@ TEST(Allocation, TickAllocatesNothing) {
     if ((i / kBlockSamples) % 2 == 1) {
       tick(state, host);
       sawRate |= isRateState(state.tempo.lampState);
-      sawPause |= state.tempo.lampState == Pause;
-      sawWaiting |= state.tempo.lampState == WaitingForSpeech;
+      sawPause |= state.tempo.lampState == LampState::Pause;
+      sawWaiting |= state.tempo.lampState == LampState::WaitingForSpeech;
     }
   }
   watch.stop();

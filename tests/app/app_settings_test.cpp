@@ -6,7 +6,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/number_text.h"
+#include "base/number_text.h"
+#include "base/utf.h"
 
 namespace kw {
 namespace {
@@ -120,7 +121,7 @@ TEST(AppSettings, SaveTextsAreTwoDecimalNumbersInKeyOrder) {
   const char* expected[] = {"3.46", "5.00", "10.00", "0.00", "2.00", "5.00",
                             "1.00", "Mikrofon (USB) – Grün Ω", "96.00", "64.00", "-8.00", "444.00"};
   for (int k = 0; k < kSettingKeyCount; ++k) EXPECT_EQ(utf16ToUtf8(t[k]), expected[k]) << k;
-  EXPECT_EQ(utf16ToUtf8(kSettingKeyNames[3]), "Vordergrund");
+  EXPECT_EQ(utf16ToUtf8(kSettingRows[3].name), "Vordergrund");
 }
 
 TEST(AppSettings, SavedTextsLoadBackToTheSameRecord) {

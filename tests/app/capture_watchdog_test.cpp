@@ -1,3 +1,4 @@
+#include "support/scripted_host.h"
 #include "app/capture_watchdog.h"
 
 #include <gtest/gtest.h>
@@ -7,17 +8,6 @@
 namespace kw {
 namespace {
 
-class CaptureHost : public Host {
- public:
-  void saveSettings(const AppSettings&) override {}
-  bool openCapture(int32_t) override {
-    ++opens;
-    return true;
-  }
-  void closeCapture() override { ++closes; }
-  Answer showMessage(MessageKind, const std::string&, const std::string&) override { return Answer::Ok; }
-  int opens = 0, closes = 0;
-};
 
 TEST(CaptureWatchdog, SilenceCountsOnlyWhileRecording) {
   struct Case {
@@ -48,7 +38,7 @@ TEST(CaptureWatchdog, SilenceCountsOnlyWhileRecording) {
 TEST(CaptureWatchdog, SilentDeviceIsClosedAndRetriedOnResume) {
   static AppState state;
   initAppState(state);
-  CaptureHost host;
+  test::ScriptedHost host;
   startCapture(state, host);
   CaptureWatchdog watchdog;
   noteCaptureAlive(watchdog, 0);
@@ -61,7 +51,7 @@ TEST(CaptureWatchdog, SilentDeviceIsClosedAndRetriedOnResume) {
   EXPECT_FALSE(state.capture.deviceOpen);
   EXPECT_TRUE(state.capture.micUnavailable);
   tick(state, host);
-  EXPECT_EQ(state.tempo.lampState, MicUnavailable);
+  EXPECT_EQ(state.tempo.lampState, LampState::MicUnavailable);
 
   // Closed now: no second close however long the silence lasts.
   EXPECT_FALSE(checkCaptureWatchdog(state, host, watchdog, 10000));
@@ -69,10 +59,10 @@ TEST(CaptureWatchdog, SilentDeviceIsClosedAndRetriedOnResume) {
 
   togglePause(state, host);
   togglePause(state, host);
-  EXPECT_EQ(host.opens, 2);
+  EXPECT_EQ(host.opened.size(), 2u);
   EXPECT_TRUE(state.capture.deviceOpen);
   EXPECT_FALSE(state.capture.micUnavailable);
-  EXPECT_NE(state.tempo.lampState, MicUnavailable);
+  EXPECT_NE(state.tempo.lampState, LampState::MicUnavailable);
 }
 
 }  // namespace

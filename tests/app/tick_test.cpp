@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_host.h"
 #include "app/app_state.h"
+#include "ui/readout_texts.h"
 #include "support/signals.h"
 
 namespace kw {
@@ -13,27 +15,6 @@ namespace {
 using test::Samples;
 
 // A capture that delivers audio only while it is open.
-class FakeHost : public Host {
- public:
-  void saveSettings(const AppSettings&) override { ++saves; }
-  bool openCapture(int32_t) override {
-    ++opens;
-    open = openSucceeds;
-    return open;
-  }
-  void closeCapture() override {
-    ++closes;
-    open = false;
-  }
-  Answer showMessage(MessageKind, const std::string&, const std::string&) override {
-    ++messages;
-    return Answer::No;
-  }
-
-  bool openSucceeds = true;
-  bool open = false;
-  int opens = 0, closes = 0, saves = 0, messages = 0;
-};
 
 class Tick : public ::testing::Test {
  protected:
@@ -46,7 +27,7 @@ class Tick : public ::testing::Test {
   void listen(const Samples& audio) {
     for (std::size_t i = 0; i < audio.size(); i += kBlockSamples) {
       const std::size_t n = std::min<std::size_t>(kBlockSamples, audio.size() - i);
-      if (host.open) feedAudio(state, audio.data() + i, static_cast<int32_t>(n));
+      if (host.isOpen) feedAudio(state, audio.data() + i, static_cast<int32_t>(n));
       if ((i / kBlockSamples) % 2 == 1) {
         tick(state, host);
         lamps.push_back(state.tempo.lampState);
@@ -59,19 +40,19 @@ class Tick : public ::testing::Test {
     SyllableDetector& d = state.detector;
     d.init(kSampleRate);
     d.frameCount = 1000;
-    for (int64_t f = 500; f < 800; ++f) d.history[f] = Speech;
-    for (int k = 0; k < nuclei; ++k) d.history[500 + 20 * k] |= Nucleus;
+    for (int64_t f = 500; f < 800; ++f) d.history[f] = FrameFlags::Speech;
+    for (int k = 0; k < nuclei; ++k) d.history[500 + 20 * k] |= FrameFlags::Nucleus;
     d.lastSpeechFrame = lastSpeech;
   }
 
   AppState state;
-  FakeHost host;
+  test::ScriptedHost host;
   std::vector<LampState> lamps;
 };
 
 TEST_F(Tick, BeforeAnyAudioItWaitsForSpeech) {
   tick(state, host);
-  EXPECT_EQ(state.tempo.lampState, WaitingForSpeech);
+  EXPECT_EQ(state.tempo.lampState, LampState::WaitingForSpeech);
   EXPECT_EQ(state.tempo.currentRate, -1.0);
   EXPECT_EQ(state.tempo.lastValidRate, -1.0);
   EXPECT_EQ(state.tempo.speechSeconds, 0.0);
@@ -82,8 +63,8 @@ TEST_F(Tick, BeforeAnyAudioItWaitsForSpeech) {
 // state alone decides, and only a working capture takes the rate as valid.
 TEST_F(Tick, MicrophoneFailureBeatsStopAndNeitherTakesTheRate) {
   struct Case { bool micUnavailable; bool stopped; LampState lamp; double lastValid; };
-  for (const Case c : {Case{true, true, MicUnavailable, -1.0}, Case{true, false, MicUnavailable, -1.0},
-                       Case{false, true, Stopped, -1.0}, Case{false, false, Good, 4.0}}) {
+  for (const Case c : {Case{true, true, LampState::MicUnavailable, -1.0}, Case{true, false, LampState::MicUnavailable, -1.0},
+                       Case{false, true, LampState::Stopped, -1.0}, Case{false, false, LampState::Good, 4.0}}) {
     speechRecord(12);
     state.tempo = TempoDisplay{};
     state.capture.micUnavailable = c.micUnavailable;
@@ -114,22 +95,22 @@ TEST_F(Tick, LevelMeterRisesAtOnceAndFallsBy1_5DbPerTick) {
 TEST_F(Tick, PauseAfterMoreThanTwoSecondsWhileLastValidRateFollows) {
   speechRecord(12, 799);  // 200 frames since the last speech: 2.0 s
   tick(state, host);
-  EXPECT_EQ(state.tempo.lampState, Good);
+  EXPECT_EQ(state.tempo.lampState, LampState::Good);
 
   speechRecord(12, 798);  // 2.01 s
   tick(state, host);
-  EXPECT_EQ(state.tempo.lampState, Pause);
+  EXPECT_EQ(state.tempo.lampState, LampState::Pause);
   EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 4.0);
 
   speechRecord(15, 798);  // the window still holds 3 s of speech: the rate moves on
   tick(state, host);
-  EXPECT_EQ(state.tempo.lampState, Pause);
+  EXPECT_EQ(state.tempo.lampState, LampState::Pause);
   EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 5.0);
   EXPECT_DOUBLE_EQ(shownRate(state.tempo), 5.0);
 
   state.detector.frameCount = 1700;  // the 10 s window now holds 1.0 s of speech
   tick(state, host);
-  EXPECT_EQ(state.tempo.lampState, WaitingForSpeech);
+  EXPECT_EQ(state.tempo.lampState, LampState::WaitingForSpeech);
   EXPECT_EQ(state.tempo.currentRate, -1.0);
   EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 5.0);
 }
@@ -143,7 +124,7 @@ TEST_P(TickLamp, GeneratedSyllablesLightTheLamp) {
   const LampCase c = GetParam();
   listen(test::amTone(900, c.modHz, 0.5, 12.0));
   // Under 2 s of speech for the first 20 ticks.
-  EXPECT_EQ(std::count(lamps.begin(), lamps.begin() + 19, WaitingForSpeech), 19);
+  EXPECT_EQ(std::count(lamps.begin(), lamps.begin() + 19, LampState::WaitingForSpeech), 19);
   EXPECT_EQ(state.tempo.lampState, c.lamp);
   // A slightly shorter speech time than the window: rates a little above modHz.
   EXPECT_NEAR(state.tempo.currentRate, c.modHz, 0.2);
@@ -154,8 +135,8 @@ TEST_P(TickLamp, GeneratedSyllablesLightTheLamp) {
   lamps.clear();
   const double toneShownDb = state.tempo.displayLevelDb;
   listen(test::silence(3.0));
-  EXPECT_EQ(state.tempo.lampState, Pause);
-  EXPECT_NE(lamps.front(), Pause);
+  EXPECT_EQ(state.tempo.lampState, LampState::Pause);
+  EXPECT_NE(lamps.front(), LampState::Pause);
   EXPECT_NEAR(state.tempo.currentRate, c.modHz, 0.25);
   EXPECT_DOUBLE_EQ(shownRate(state.tempo), state.tempo.lastValidRate);
   // 15 dB/s down from the tone; the tail of the tone may hold it up for one tick.
@@ -163,31 +144,31 @@ TEST_P(TickLamp, GeneratedSyllablesLightTheLamp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tick, TickLamp,
-                         ::testing::Values(LampCase{3.0, TooSlow}, LampCase{4.25, Good}, LampCase{6.0, TooFast}));
+                         ::testing::Values(LampCase{3.0, LampState::TooSlow}, LampCase{4.25, LampState::Good}, LampCase{6.0, LampState::TooFast}));
 
 TEST_F(Tick, TogglePauseShowsStoppedAtOnceAndTheFramesStop) {
   listen(test::amTone(900, 4.25, 0.5, 6.0));
-  ASSERT_EQ(state.tempo.lampState, Good);
+  ASSERT_EQ(state.tempo.lampState, LampState::Good);
   const double rate = state.tempo.currentRate;
   const int64_t frames = state.detector.frameCount;
 
   togglePause(state, host);  // no tick of its own needed
   EXPECT_TRUE(state.capture.stopped);
-  EXPECT_EQ(state.tempo.lampState, Stopped);
+  EXPECT_EQ(state.tempo.lampState, LampState::Stopped);
   EXPECT_EQ(host.closes, 1);
-  EXPECT_FALSE(host.open);
+  EXPECT_FALSE(host.isOpen);
   EXPECT_DOUBLE_EQ(shownRate(state.tempo), rate);
 
   listen(test::amTone(900, 6.0, 0.5, 3.0));  // spoken while stopped: never arrives
   EXPECT_EQ(state.detector.frameCount, frames);
-  EXPECT_EQ(state.tempo.lampState, Stopped);
+  EXPECT_EQ(state.tempo.lampState, LampState::Stopped);
   EXPECT_DOUBLE_EQ(state.tempo.currentRate, rate);
   EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, rate);
 
   togglePause(state, host);  // resumed: the frozen record is still recent speech
   EXPECT_FALSE(state.capture.stopped);
-  EXPECT_EQ(host.opens, 2);
-  EXPECT_EQ(state.tempo.lampState, Good);
+  EXPECT_EQ(host.opened.size(), 2u);
+  EXPECT_EQ(state.tempo.lampState, LampState::Good);
 }
 
 TEST_F(Tick, FailedOpenShowsMicrophoneUnavailable) {
@@ -196,7 +177,7 @@ TEST_F(Tick, FailedOpenShowsMicrophoneUnavailable) {
   EXPECT_TRUE(state.capture.micUnavailable);
   listen(test::amTone(900, 4.25, 0.5, 4.0));
   EXPECT_EQ(state.detector.frameCount, 0);
-  EXPECT_EQ(state.tempo.lampState, MicUnavailable);
+  EXPECT_EQ(state.tempo.lampState, LampState::MicUnavailable);
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
                                o, message))
       << message;
   EXPECT_EQ(o.audioPath, "rec.wav");
-  EXPECT_EQ(*o.untergrenze, 3.2);
-  EXPECT_EQ(*o.obergrenze, 5.5);
-  EXPECT_EQ(*o.messfenster, 20.0);
-  EXPECT_EQ(*o.melodieUnten, 1.0);
-  EXPECT_EQ(*o.melodieOben, 4.0);
+  EXPECT_EQ(*o.number(SettingKey::Untergrenze), 3.2);
+  EXPECT_EQ(*o.number(SettingKey::Obergrenze), 5.5);
+  EXPECT_EQ(*o.number(SettingKey::Messfenster), 20.0);
+  EXPECT_EQ(*o.number(SettingKey::MelodieUnten), 1.0);
+  EXPECT_EQ(*o.number(SettingKey::MelodieOben), 4.0);
   EXPECT_FALSE(*o.melodie);
   EXPECT_EQ(o.settingsPath, "k.ini");
   EXPECT_EQ(o.framesPath, "f.csv");

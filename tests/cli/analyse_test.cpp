@@ -1,3 +1,4 @@
+#include "support/scripted_host.h"
 #include "cli/analyse.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/number_text.h"
+#include "base/number_text.h"
 #include "cli_fixture.h"
 #include "support/signals.h"
 
@@ -19,13 +20,6 @@ using test::lines;
 using test::Samples;
 using test::TempDir;
 
-class SilentHost final : public Host {
- public:
-  void saveSettings(const AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  Answer showMessage(MessageKind, const std::string&, const std::string&) override { return Answer::Ok; }
-};
 
 // The program's own capture loop: whole 800-sample buffers as they arrive,
 // one tick per 100 ms timer, i.e. after every second buffer.
@@ -33,7 +27,7 @@ std::string captureLoopCsv(const Samples& samples, const AppSettings& settings) 
   auto state = std::make_unique<AppState>();
   state->settings = settings;
   initAppState(*state);
-  SilentHost host;
+  test::ScriptedHost host;
   startCapture(*state, host);
   std::string csv = std::string(kCsvHeader) + "\n";
   int64_t fed = 0;
@@ -56,12 +50,12 @@ TEST(Analyse, CsvLineFormat) {
   state->tempo.currentRate = 0.1;
   state->tempo.speechSeconds = 2.5;
   state->tempo.secondsSinceSpeech = 1e-5;
-  state->tempo.lampState = TooFast;
+  state->tempo.lampState = LampState::TooFast;
   state->tempo.displayLevelDb = -90;
   state->melody.currentSpread = -1;
   state->melody.lastSpread = 1.0 / 3.0;
   state->melody.voicePitchHz = 140;
-  state->melody.melodyVerdict = Lively;
+  state->melody.melodyVerdict = MelodyVerdict::Lively;
   EXPECT_EQ(csvLine(*state, 25600),
             "1.6000,160,0.10000000000000001,2.5,1.0000000000000001e-05,3,-90,-1,0.33333333333333331,140,2\n");
   EXPECT_EQ(std::string(kCsvHeader),

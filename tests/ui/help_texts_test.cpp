@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/number_text.h"
+#include "base/number_text.h"
+#include "base/utf.h"
 
 namespace kw {
 namespace {

@@ -1,5 +1,7 @@
 #include "ui/main_view.h"
 
+#include "ui/prompts.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,7 @@
 
 #include "analysis/melody_stats.h"
 #include "analysis/tempo.h"
-#include "ui/calibration.h"
+#include "app/calibration.h"
 
 namespace kw {
 namespace {
@@ -198,9 +200,9 @@ TEST(LampColours, LampGeometry) {
 // --- The frame ---------------------------------------------------------------
 
 TEST_F(MainViewTest, FullFrameDrawsEveryRowInOrder) {
-  state->tempo.lampState = Good;
+  state->tempo.lampState = LampState::Good;
   state->tempo.currentRate = 4.3;
-  state->melody.melodyVerdict = Lively;
+  state->melody.melodyVerdict = MelodyVerdict::Lively;
   state->melody.currentSpread = 3.2;
   state->melody.voicePitchHz = 110;
   state->tracker.hopCount = 1000;
@@ -224,9 +226,9 @@ TEST_F(MainViewTest, FullFrameDrawsEveryRowInOrder) {
 
 TEST_F(MainViewTest, GeometryOfTheRowsAt400x300) {
   // u = 15.475, B = 43.33; y1 = 42.855, y2 = 99.184, y3 = 119.3015.
-  state->tempo.lampState = Good;
+  state->tempo.lampState = LampState::Good;
   state->tempo.currentRate = 4.3;
-  state->melody.melodyVerdict = Lively;
+  state->melody.melodyVerdict = MelodyVerdict::Lively;
   state->melody.currentSpread = 3.2;
   state->melody.voicePitchHz = 110;  // 12 semitones
   state->tempo.displayLevelDb = -40;
@@ -342,13 +344,13 @@ struct StateCase {
 
 TEST_F(MainViewTest, LampsStatusAndActivityFollowTheLampState) {
   const StateCase cases[] = {
-      {WaitingForSpeech, -1, "Bitte sprechen …", Palette::Grey},
-      {TooSlow, 2, "Zu langsam – mehr Tempo", Palette::Yellow},
-      {Good, 1, "Gutes Tempo", Palette::Green},
-      {TooFast, 0, "Zu schnell – langsamer!", Palette::Red},
-      {Pause, -1, "Pause", Palette::Grey},
-      {Stopped, -1, "Angehalten (Leertaste)", Palette::Grey},
-      {MicUnavailable, -1, "Mikrofon nicht verfügbar", Palette::Red},
+      {LampState::WaitingForSpeech, -1, "Bitte sprechen …", Palette::Grey},
+      {LampState::TooSlow, 2, "Zu langsam – mehr Tempo", Palette::Yellow},
+      {LampState::Good, 1, "Gutes Tempo", Palette::Green},
+      {LampState::TooFast, 0, "Zu schnell – langsamer!", Palette::Red},
+      {LampState::Pause, -1, "Pause", Palette::Grey},
+      {LampState::Stopped, -1, "Angehalten (Leertaste)", Palette::Grey},
+      {LampState::MicUnavailable, -1, "Mikrofon nicht verfügbar", Palette::Red},
   };
   state->tempo.currentRate = 5.5;
   state->tempo.lastValidRate = 3.1;
@@ -382,7 +384,7 @@ TEST_F(MainViewTest, LampsStatusAndActivityFollowTheLampState) {
 }
 
 TEST_F(MainViewTest, NoRateShowsDashNoMarkerAndTheBareTarget) {
-  state->tempo.lampState = Pause;
+  state->tempo.lampState = LampState::Pause;
   for (double last : {0.0, -1.0}) {
     state->tempo.lastValidRate = last;
     const MainFrame f = build(400, 300);
@@ -396,7 +398,7 @@ TEST_F(MainViewTest, NoRateShowsDashNoMarkerAndTheBareTarget) {
 }
 
 TEST_F(MainViewTest, CalibrationTextReplacesTheStatusButNotTheLamps) {
-  state->tempo.lampState = Good;
+  state->tempo.lampState = LampState::Good;
   state->tempo.currentRate = 4;
   state->calibration.calibrating = true;
   state->calibration.calibrationStartFrame = state->detector.frameCount;
@@ -412,12 +414,12 @@ TEST_F(MainViewTest, CalibrationTextReplacesTheStatusButNotTheLamps) {
 TEST_F(MainViewTest, BoundsAndRatesOutsideTheScalesArePinnedToItsEnds) {
   const MainLayout l = mainLayout(400, 300, true);
   const float left = l.x0, right = l.x0 + l.tw;
-  state->tempo.lampState = Good;
+  state->tempo.lampState = LampState::Good;
   state->settings.Untergrenze = 1.0;
   state->settings.Obergrenze = 9.0;
   state->settings.MelodieUnten = 9.0;
   state->settings.MelodieOben = 10.0;
-  state->melody.melodyVerdict = Lively;
+  state->melody.melodyVerdict = MelodyVerdict::Lively;
 
   struct Case {
     double rate, spread;
@@ -457,11 +459,11 @@ struct VerdictCase {
 
 TEST_F(MainViewTest, MelodyPanelColoursFollowTheVerdict) {
   const VerdictCase cases[] = {
-      {NoVerdict, Good, "Melodie: misst …", Palette::Grey, Palette::Grey, 0x5a},
-      {NoVerdict, Pause, "Melodie", Palette::Grey, Palette::Grey, 0x5a},
-      {Monotone, Good, "Melodie: monoton", Palette::Yellow, Palette::NearWhite, 0xc8},
-      {Lively, Good, "Melodie: lebendig", Palette::Green, Palette::NearWhite, 0xc8},
-      {VeryAnimated, Good, "Melodie: sehr bewegt", Palette::Orange, Palette::NearWhite, 0xc8},
+      {MelodyVerdict::NoVerdict, LampState::Good, "Melodie: misst …", Palette::Grey, Palette::Grey, 0x5a},
+      {MelodyVerdict::NoVerdict, LampState::Pause, "Melodie", Palette::Grey, Palette::Grey, 0x5a},
+      {MelodyVerdict::Monotone, LampState::Good, "Melodie: monoton", Palette::Yellow, Palette::NearWhite, 0xc8},
+      {MelodyVerdict::Lively, LampState::Good, "Melodie: lebendig", Palette::Green, Palette::NearWhite, 0xc8},
+      {MelodyVerdict::VeryAnimated, LampState::Good, "Melodie: sehr bewegt", Palette::Orange, Palette::NearWhite, 0xc8},
   };
   state->tempo.currentRate = 4;
   state->melody.lastSpread = 1.5;     // shown while there is no verdict
@@ -478,7 +480,7 @@ TEST_F(MainViewTest, MelodyPanelColoursFollowTheVerdict) {
     EXPECT_EQ(only(f, DrawRole::MelodyTitle).colour, c.colour);
     EXPECT_EQ(only(f, DrawRole::MelodyTitle).style, FontStyle::Bold);
     EXPECT_EQ(only(f, DrawRole::MelodyValue).text,
-              c.verdict == NoVerdict ? "1,5 HT  ·  ≈ 140 Hz" : "6,0 HT  ·  ≈ 140 Hz");
+              c.verdict == MelodyVerdict::NoVerdict ? "1,5 HT  ·  ≈ 140 Hz" : "6,0 HT  ·  ≈ 140 Hz");
     EXPECT_EQ(only(f, DrawRole::MelodyMarker).colour, c.marker);
     EXPECT_EQ(only(f, DrawRole::MelodyTick).colour, c.marker);
     for (const DrawOp* seg : find(f, DrawRole::MelodySegment)) EXPECT_EQ(seg->colour >> 24, c.alpha);
@@ -599,9 +601,9 @@ TEST_F(MainViewTest, ShrinkingWindowNeverDrawsBelowTheTextArea) {
   // Over a sweep of sizes, wide and tall, every shape stays above the text
   // area's lower edge and the rows keep their order top to bottom, whichever
   // of them were left out.
-  state->tempo.lampState = Good;
+  state->tempo.lampState = LampState::Good;
   state->tempo.currentRate = 4;
-  state->melody.melodyVerdict = Lively;
+  state->melody.melodyVerdict = MelodyVerdict::Lively;
   state->melody.currentSpread = 3;
   state->melody.voicePitchHz = 110;
   state->tracker.hopCount = 1000;

@@ -5,7 +5,8 @@
 #include <array>
 #include <string>
 
-#include "app/number_text.h"
+#include "base/number_text.h"
+#include "base/utf.h"
 
 namespace kw {
 namespace {
@@ -82,7 +83,7 @@ TEST(SettingsInputValid, EveryOneDecimalTempoPairNeedsThreeTenths) {
       SettingsInput in = defaults();
       in.untergrenze = typed(tenthsText(u));
       in.obergrenze = typed(tenthsText(o));
-      EXPECT_EQ(settingsInputValid(in), o - u >= 3) << tenthsText(u) << " bis " << tenthsText(o);
+      EXPECT_EQ(settingsInputValid(in), o - u >= 3 && u <= 90) << tenthsText(u) << " bis " << tenthsText(o);
     }
   }
 }
@@ -93,7 +94,7 @@ TEST(SettingsInputValid, EveryOneDecimalMelodyPairNeedsFiveTenths) {
       SettingsInput in = defaults();
       in.melodieUnten = typed(tenthsText(mu));
       in.melodieOben = typed(tenthsText(mo));
-      EXPECT_EQ(settingsInputValid(in), mo - mu >= 5) << tenthsText(mu) << " bis " << tenthsText(mo);
+      EXPECT_EQ(settingsInputValid(in), mo - mu >= 5 && mu <= 100) << tenthsText(mu) << " bis " << tenthsText(mo);
     }
   }
 }

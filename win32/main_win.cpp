@@ -8,14 +8,17 @@
 
 #include <cstdint>
 
-#include "app/audio_capture_win.h"
-#include "app/main_window_win.h"
-#include "app/settings_file_win.h"
+#include "win32/audio_capture_win.h"
+#include "win32/main_window_win.h"
+#include "win32/settings_file_win.h"
 #include "app/window_placement.h"
-#include "ui/commands.h"
-#include "ui/commands_win.h"
-#include "ui/paint_win.h"
-#include "ui/settings_window_win.h"
+#include "app/host.h"
+#include "base/utf.h"
+#include "ui/menu.h"
+#include "ui/prompts.h"
+#include "win32/commands_win.h"
+#include "win32/paint_win.h"
+#include "win32/settings_window_win.h"
 
 namespace kw {
 
@@ -26,8 +29,6 @@ HWND g_settingsWindow = nullptr;
 
 namespace {
 
-constexpr wchar_t kMainClass[] = L"KadenzwachtWnd";
-constexpr wchar_t kSettingsClass[] = L"KadenzwachtEinst";
 constexpr wchar_t kInstanceMutex[] = L"Kadenzwacht_EineInstanz";
 constexpr wchar_t kTitle[] = L"Kadenzwacht";
 constexpr UINT_PTR kTickTimer = 1;
@@ -35,12 +36,12 @@ constexpr int kIconResource = 1;
 
 class Win32HostImpl final : public Host {
  public:
-  // There is one settings record, g_app.settings, and every caller hands that.
-  void saveSettings(const AppSettings&) override { SaveSettings(); }
+  void saveSettings(const AppSettings& settings) override { SaveSettings(settings); }
   bool openCapture(int32_t deviceId) override { return OpenWaveIn(deviceId); }
   void closeCapture() override { CloseWaveIn(); }
-  Answer showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
-    return ShowMessageBox(g_mainWindow, kind, title, text);
+  Answer ask(const Prompt& prompt) override {
+    const PromptText box = promptText(prompt);
+    return ShowMessageBox(g_mainWindow, box.kind, box.title, box.text);
   }
 };
 
@@ -66,7 +67,7 @@ void OnDestroy(HWND hwnd) {
     g_app.settings.B = placement.rcNormalPosition.right;
     g_app.settings.H = placement.rcNormalPosition.bottom;
   }
-  SaveSettings();
+  SaveSettings(g_app.settings);
   KillTimer(hwnd, kTickTimer);
   stopCapture(g_app, Win32Host());
   // Nothing may address the window any more (InvalidateRect on a null window
@@ -204,23 +205,12 @@ void InvalidateMainWindow() {
 }
 
 std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
+  const std::u16string wide = utf8ToUtf16(utf8);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
-                      nullptr);
-  return utf8;
+  return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text) {
@@ -237,11 +227,7 @@ Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, co
     case IDYES: return Answer::Yes;
     case IDNO: return Answer::No;
     case IDCANCEL: return Answer::Cancel;
-    default:
-      // The box could not be shown: the cautious answer, never a consent.
-      if (kind == MessageKind::OkCancel) return Answer::Cancel;
-      if (kind == MessageKind::YesNo) return Answer::No;
-      return Answer::Ok;
+    default: return cautiousAnswer(kind);  // the box could not be shown
   }
 }
 
@@ -267,7 +253,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_LINK_CLASS;
   InitCommonControlsEx(&controls);
 
-  LoadSettings();
+  g_app.settings = LoadSettings();
   RegisterWindowClasses(instance);
 
   int exitCode = 0;

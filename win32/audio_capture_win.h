@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
+
+#include "app/microphone.h"
 
 namespace kw {
 
@@ -14,6 +17,8 @@ bool OpenWaveIn(int32_t deviceId);
 void CloseWaveIn();
 // MM_WIM_DATA: wParam = device handle, lParam = the filled header.
 void OnWaveData(WPARAM wParam, LPARAM lParam);
+// The devices 0 .. limit - 1 as their capability queries answer.
+std::vector<MicrophoneDevice> QueryMicrophones(UINT limit);
 // Start-up: finds the saved microphone name among the devices (sets deviceId).
 void LookUpSavedMicrophone();
 // WM_COMMAND 1000..1099 from the microphone submenu.

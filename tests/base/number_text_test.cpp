@@ -1,4 +1,5 @@
-#include "app/number_text.h"
+#include "base/number_text.h"
+#include "base/utf.h"
 
 #include <gtest/gtest.h>
 

@@ -34,8 +34,4 @@ std::string decimalCommaOrDash(double value);
 double readDecimal(std::u16string_view text, std::size_t* consumed = nullptr);
 double readDecimal(std::string_view text, std::size_t* consumed = nullptr);
 
-// UTF-8 <-> UTF-16 for texts crossing between the core and the platform.
-std::u16string utf8ToUtf16(std::string_view text);
-std::string utf16ToUtf8(std::u16string_view text);
-
 }  // namespace kw

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "app/app_state.h"
+#include "app/host.h"
+#include "ui/prompts.h"
 
 namespace kw {
 
@@ -14,6 +16,10 @@ extern AppState g_app;           // the whole display and mode state
 extern HINSTANCE g_instance;
 extern HWND g_mainWindow;
 extern HWND g_settingsWindow;    // null while the settings window is closed
+
+// The window classes of the main window and the settings window.
+constexpr wchar_t kMainClass[] = L"KadenzwachtWnd";
+constexpr wchar_t kSettingsClass[] = L"KadenzwachtEinst";
 
 // The platform seam of the decisions: settings file, wave input, message boxes.
 Host& Win32Host();

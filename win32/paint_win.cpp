@@ -1,7 +1,7 @@
 // WM_PAINT of the main window: the core describes the frame, this file hands
 // each operation to the GDI+ flat interface, off screen, then copies the
 // bitmap to the window in one step so that nothing flickers.
-#include "ui/paint_win.h"
+#include "win32/paint_win.h"
 
 #include <objidl.h>  // PROPID and IStream, which <gdiplus.h> needs but WIN32_LEAN_AND_MEAN leaves out
 #include <gdiplus.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_win.h"
+#include "win32/main_window_win.h"
 #include "ui/main_view.h"
 
 namespace kw {

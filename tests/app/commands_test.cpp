@@ -1,4 +1,4 @@
-#include "ui/commands.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ class Commands : public ::testing::Test {
   // Something measured: detector and tracker have run, a verdict and rates exist.
   void measureSomething() {
     state.detector.frameCount = 1234;
-    state.detector.history[100] = Speech | Nucleus;
+    state.detector.history[100] = FrameFlags::Speech | FrameFlags::Nucleus;
     state.tracker.hopCount = 1234;
     state.tracker.history[100] = 24.0f;
-    state.tempo.lampState = Good;
+    state.tempo.lampState = LampState::Good;
     state.tempo.lastValidRate = 4.2;
-    state.melody.melodyVerdict = Lively;
+    state.melody.melodyVerdict = MelodyVerdict::Lively;
     state.melody.lastSpread = 3.1;
   }
 
@@ -44,8 +44,8 @@ TEST_F(Commands, ResetClearsBothAnalysersAndTheCalibrationButKeepsCaptureAndSave
   EXPECT_EQ(state.detector.history[100], 0);
   EXPECT_EQ(state.tracker.hopCount, 0);
   EXPECT_FALSE(state.calibration.calibrating);
-  EXPECT_EQ(state.tempo.lampState, WaitingForSpeech);
-  EXPECT_EQ(state.melody.melodyVerdict, NoVerdict);
+  EXPECT_EQ(state.tempo.lampState, LampState::WaitingForSpeech);
+  EXPECT_EQ(state.melody.melodyVerdict, MelodyVerdict::NoVerdict);
   EXPECT_EQ(state.tempo.lastValidRate, -1.0);
   EXPECT_EQ(state.melody.lastSpread, -1.0);
   EXPECT_TRUE(state.capture.stopped);
@@ -60,11 +60,11 @@ TEST_F(Commands, MelodySwitchSavesEachTimeAndStartsTheMelodyEmptyBothWays) {
     toggleMelodyDisplay(state, host);
     EXPECT_EQ(state.settings.MelodieAnzeigen, expectedAfter);
     EXPECT_EQ(state.tracker.hopCount, 0);
-    EXPECT_EQ(state.melody.melodyVerdict, NoVerdict);
+    EXPECT_EQ(state.melody.melodyVerdict, MelodyVerdict::NoVerdict);
     EXPECT_EQ(state.melody.lastSpread, -1.0);
     // The tempo side is untouched.
     EXPECT_EQ(state.detector.frameCount, 1234);
-    EXPECT_EQ(state.tempo.lampState, Good);
+    EXPECT_EQ(state.tempo.lampState, LampState::Good);
     EXPECT_EQ(state.tempo.lastValidRate, 4.2);
   }
   ASSERT_EQ(host.saved.size(), 2u);
@@ -84,7 +84,7 @@ TEST_F(Commands, ChoosingADeviceRemembersItsNameRestartsTheCaptureAndEndsTheCali
   measureSomething();
   state.calibration.calibrating = true;
   const std::u16string_view name = u"USB-Mikrofon";
-  chooseMicrophone(state, host, 1003, &name);
+  chooseMicrophone(state, host, 2, &name);
   EXPECT_EQ(state.capture.deviceId, 2);
   EXPECT_EQ(mikrofonName(state.settings), name);
   ASSERT_EQ(host.saved.size(), 1u);
@@ -97,7 +97,7 @@ TEST_F(Commands, ChoosingADeviceRemembersItsNameRestartsTheCaptureAndEndsTheCali
   EXPECT_EQ(state.melody.lastSpread, -1.0);
 
   // Back to the system default: the name is cleared.
-  chooseMicrophone(state, host, 1000, nullptr);
+  chooseMicrophone(state, host, -1, nullptr);
   EXPECT_EQ(state.capture.deviceId, -1);
   EXPECT_TRUE(mikrofonName(state.settings).empty());
   EXPECT_EQ(host.opened.back(), -1);
@@ -106,7 +106,7 @@ TEST_F(Commands, ChoosingADeviceRemembersItsNameRestartsTheCaptureAndEndsTheCali
 TEST_F(Commands, ChoosingWhilePausedOrWithoutANameKeepsPauseAndSavedName) {
   setMikrofonName(state.settings, u"Headset");
   state.capture.stopped = true;
-  chooseMicrophone(state, host, 1001, nullptr);  // the name query failed
+  chooseMicrophone(state, host, 0, nullptr);  // the name query failed
   EXPECT_EQ(state.capture.deviceId, 0);
   EXPECT_EQ(mikrofonName(state.settings), u"Headset");
   EXPECT_TRUE(host.opened.empty());  // stays paused; the device opens on resume

@@ -1,4 +1,4 @@
-#include "app/settings_file_win.h"
+#include "win32/settings_file_win.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "app/app_settings.h"
-#include "app/main_window_win.h"
 
 namespace kw {
 
@@ -53,23 +52,23 @@ void CreateUnicodeFileIfMissing(const std::wstring& path) {
 
 const std::wstring& SettingsPath() { return g_settingsPath; }
 
-void LoadSettings() {
+AppSettings LoadSettings() {
   g_settingsPath = ChooseSettingsPath();
   SettingTexts texts;
   for (int32_t i = 0; i < kSettingKeyCount; ++i) {
     wchar_t buffer[kSettingTextChars] = {};
-    GetPrivateProfileStringW(wide(kSettingsSection), wide(kSettingKeyNames[i]), L"", buffer, kSettingTextChars,
+    GetPrivateProfileStringW(wide(kSettingsSection), wide(kSettingRows[i].name), L"", buffer, kSettingTextChars,
                              g_settingsPath.c_str());
     texts[i].assign(reinterpret_cast<const char16_t*>(buffer));
   }
-  g_app.settings = settingsFromTexts(texts);
+  return settingsFromTexts(texts);
 }
 
-void SaveSettings() {
+void SaveSettings(const AppSettings& settings) {
   CreateUnicodeFileIfMissing(g_settingsPath);
-  const SettingTexts texts = settingsToTexts(g_app.settings);
+  const SettingTexts texts = settingsToTexts(settings);
   for (int32_t i = 0; i < kSettingKeyCount; ++i) {
-    WritePrivateProfileStringW(wide(kSettingsSection), wide(kSettingKeyNames[i]), wide(texts[i].c_str()),
+    WritePrivateProfileStringW(wide(kSettingsSection), wide(kSettingRows[i].name), wide(texts[i].c_str()),
                                g_settingsPath.c_str());
   }
 }

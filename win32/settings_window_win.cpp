@@ -1,7 +1,7 @@
 // The settings window on Win32: an ordinary top-level window whose controls are
 // made from the core's table; the main message loop gives it dialog keyboard
 // navigation, and the disabled main window makes it behave as modal.
-#include "ui/settings_window_win.h"
+#include "win32/settings_window_win.h"
 
 #include <windows.h>
 
@@ -9,14 +9,13 @@
 #include <cwchar>
 #include <string>
 
-#include "app/main_window_win.h"
+#include "win32/main_window_win.h"
 #include "ui/settings_dialog.h"
 
 namespace kw {
 
 namespace {
 
-constexpr wchar_t kSettingsClass[] = L"KadenzwachtEinst";
 constexpr wchar_t kSettingsTitle[] = L"Einstellungen";
 constexpr DWORD kSettingsStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr int kFieldChars = 32;  // at most 31 characters are read from a field

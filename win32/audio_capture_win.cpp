@@ -1,15 +1,19 @@
-#include "app/audio_capture_win.h"
+#include "win32/audio_capture_win.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <climits>
 #include <cwchar>
 #include <string_view>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "app/capture_watchdog.h"
-#include "app/main_window_win.h"
-#include "ui/commands.h"
+#include "app/commands.h"
+#include "app/microphone.h"
+#include "ui/menu.h"
+#include "win32/main_window_win.h"
 
 namespace kw {
 
@@ -116,33 +120,33 @@ void OnWaveData(WPARAM wParam, LPARAM lParam) {
   waveInAddBuffer(g_waveIn, header, sizeof(WAVEHDR));
 }
 
-void LookUpSavedMicrophone() {
-  g_app.capture.deviceId = -1;
-  const std::u16string_view saved = mikrofonName(g_app.settings);
-  if (saved.empty()) return;
+std::vector<MicrophoneDevice> QueryMicrophones(UINT limit) {
   const UINT count = waveInGetNumDevs();
-  for (UINT device = 0; device < count; ++device) {
+  std::vector<MicrophoneDevice> devices;
+  for (UINT n = 0; n < count && n < limit; ++n) {
     WAVEINCAPSW caps = {};
-    if (QueryDevice(device, &caps) && DeviceName(caps) == saved) {
-      g_app.capture.deviceId = static_cast<int32_t>(device);
-      return;
+    MicrophoneDevice device;
+    if (QueryDevice(n, &caps)) {
+      device.queried = true;
+      device.name.assign(DeviceName(caps));
     }
+    devices.push_back(std::move(device));
   }
-  // Not connected now: the default device is used and the name stays saved, so
-  // the device is chosen again at a later start when it is back.
+  return devices;
+}
+
+void LookUpSavedMicrophone() {
+  g_app.capture.deviceId = findSavedMicrophone(mikrofonName(g_app.settings), QueryMicrophones(UINT_MAX));
 }
 
 void OnMicrophoneChoice(int id) {
-  if (id == kMicrophoneDefaultId) {
-    chooseMicrophone(g_app, Win32Host(), id, nullptr);
-    return;
-  }
+  const int32_t device = deviceOfMicrophoneId(id);
   WAVEINCAPSW caps = {};
-  if (QueryDevice(static_cast<UINT>(id - kMicrophoneFirstDeviceId), &caps)) {
+  if (device >= 0 && QueryDevice(static_cast<UINT>(device), &caps)) {
     const std::u16string_view name = DeviceName(caps);
-    chooseMicrophone(g_app, Win32Host(), id, &name);
+    chooseMicrophone(g_app, Win32Host(), device, &name);
   } else {
-    chooseMicrophone(g_app, Win32Host(), id, nullptr);
+    chooseMicrophone(g_app, Win32Host(), device, nullptr);
   }
 }
 

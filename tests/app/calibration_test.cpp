@@ -1,4 +1,4 @@
-#include "ui/calibration.h"
+#include "app/calibration.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +11,21 @@ namespace {
 
 using test::ScriptedHost;
 
-TEST(CalibrationProposal, TempoRangeIsMinusAndPlusFifteenPercentInTenths) {
+TEST(CalibrationResult, TempoRangeIsMinusAndPlusFifteenPercentInTenths) {
   struct Case {
     double tempo, lo, hi;
   };
   for (const Case& c : {Case{4.0, 3.4, 4.6}, Case{5.0, 4.3, 5.8}, Case{3.0, 2.6, 3.5}, Case{0.0, 0.0, 0.0},
                         Case{9.0, 7.7, 10.4}}) {
     SCOPED_TRACE(c.tempo);
-    const CalibrationProposal p = proposeBounds(c.tempo, nullptr);
+    const CalibrationResult p = proposeBounds(c.tempo, nullptr);
     EXPECT_EQ(p.lo, c.lo);
     EXPECT_EQ(p.hi, c.hi);
     EXPECT_FALSE(p.hasMelody);
   }
 }
 
-TEST(CalibrationProposal, LivelyRangeFromTheSpread) {
+TEST(CalibrationResult, LivelyRangeFromTheSpread) {
   struct Case {
     double spread, mlo, mhi;
   };
@@ -39,14 +39,14 @@ TEST(CalibrationProposal, LivelyRangeFromTheSpread) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spread);
     const MelodyStats stats{c.spread, 180.0};
-    const CalibrationProposal p = proposeBounds(4.0, &stats);
+    const CalibrationResult p = proposeBounds(4.0, &stats);
     ASSERT_TRUE(p.hasMelody);
     EXPECT_EQ(p.mlo, c.mlo);
     EXPECT_EQ(p.mhi, c.mhi);
   }
 }
 
-TEST(CalibrationProposal, ResultTextsWithAndWithoutMelody) {
+TEST(CalibrationResult, ResultTextsWithAndWithoutMelody) {
   EXPECT_EQ(proposalText(proposeBounds(4.0, nullptr)),
             "Gemessenes Normaltempo: 4,0 Silben/s\n\nVorschlag für den grünen Bereich: 3,4 bis 4,6 Silben/s\n"
             "(Normaltempo −15 % bis +15 %)\n\nDie Melodie konnte nicht sicher gemessen werden; ihre Grenzen "
@@ -76,12 +76,12 @@ class Calibration : public ::testing::Test {
   // count; the first frame of the stretch is silent.
   void spoken(int64_t elapsedFrames, int64_t speechFrames, int64_t nuclei) {
     SyllableDetector& d = state.detector;
-    for (uint8_t& slot : d.history) slot = Speech | Nucleus;
+    for (uint8_t& slot : d.history) slot = FrameFlags::Speech | FrameFlags::Nucleus;
     for (int64_t f = kStart; f < kStart + elapsedFrames; ++f) d.history[f % kHistoryFrames] = 0;
     const int64_t step = nuclei > 0 ? speechFrames / nuclei : 1;
     for (int64_t i = 0; i < speechFrames; ++i) {
-      uint8_t flags = Speech;
-      if (nuclei > 0 && i % step == 0 && i / step < nuclei) flags |= Nucleus;
+      uint8_t flags = FrameFlags::Speech;
+      if (nuclei > 0 && i % step == 0 && i / step < nuclei) flags |= FrameFlags::Nucleus;
       d.history[(kStart + 1 + i) % kHistoryFrames] = flags;
     }
     d.frameCount = kStart + elapsedFrames;

@@ -1,6 +1,6 @@
 // The main window's context menu, keys and commands on Win32: the menu and the
 // key map come from the core, the effects from ui/commands and ui/calibration.
-#include "ui/commands_win.h"
+#include "win32/commands_win.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_win.h"
-#include "ui/calibration.h"
-#include "ui/commands.h"
+#include "win32/audio_capture_win.h"
+#include "win32/main_window_win.h"
+#include "app/calibration.h"
+#include "app/commands.h"
+#include "ui/prompts.h"
 #include "ui/help_texts.h"
 #include "ui/menu.h"
-#include "ui/settings_window_win.h"
+#include "win32/settings_window_win.h"
 
 namespace kw {
 
@@ -27,23 +29,6 @@ constexpr wchar_t kAboutInstruction[] = L"Kadenzwacht";
 constexpr POINT kKeyboardMenuPoint = {20, 20};  // client point for Shift+F10 / the menu key
 
 const wchar_t* WideText(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-std::vector<MicrophoneDevice> QueryMicrophones() {
-  const UINT count = waveInGetNumDevs();
-  std::vector<MicrophoneDevice> devices;
-  // The menu never lists more than kMenuMaxDevices, so no more are asked for.
-  for (UINT n = 0; n < count && n < static_cast<UINT>(kMenuMaxDevices); ++n) {
-    WAVEINCAPSW caps = {};
-    MicrophoneDevice device;
-    if (waveInGetDevCapsW(n, &caps, sizeof caps) == MMSYSERR_NOERROR) {
-      device.queried = true;
-      const std::size_t length = wcsnlen(caps.szPname, sizeof caps.szPname / sizeof caps.szPname[0]);
-      device.name.assign(reinterpret_cast<const char16_t*>(caps.szPname), length);
-    }
-    devices.push_back(std::move(device));
-  }
-  return devices;
-}
 
 void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries, HMENU submenu) {
   for (const MenuEntry& entry : entries) {
@@ -135,7 +120,7 @@ void OnContextMenu(HWND hwnd, LPARAM lParam) {
     ClientToScreen(hwnd, &at);
   }
 
-  const std::vector<MicrophoneDevice> devices = QueryMicrophones();
+  const std::vector<MicrophoneDevice> devices = QueryMicrophones(kMaxListedDevices);
   const ContextMenu content = buildContextMenu(g_app.settings, g_app.capture, devices);
   HMENU menu = CreatePopupMenu();
   HMENU microphones = CreatePopupMenu();

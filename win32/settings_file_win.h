@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "app/app_settings.h"
+
 namespace kw {
 
-// Reads all twelve keys into g_app.settings and repairs them. Called once at start.
-void LoadSettings();
-// Writes all twelve keys from g_app.settings.
-void SaveSettings();
+// Reads all twelve keys and repairs them. Called once at start; it also
+// chooses the file's path.
+AppSettings LoadSettings();
+// Writes all twelve keys of these settings.
+void SaveSettings(const AppSettings& settings);
 // The path chosen by LoadSettings (the bare file name when the folder query failed).
 const std::wstring& SettingsPath();
 

@@ -1,4 +1,6 @@
-#include "ui/commands.h"
+#include "app/commands.h"
+
+#include "app/host.h"
 
 namespace kw {
 
@@ -6,8 +8,8 @@ void resetMeasurement(AppState& state) {
   state.detector.init(kSampleRate);
   state.tracker.init(kSampleRate);
   state.calibration.calibrating = false;
-  state.tempo.lampState = WaitingForSpeech;
-  state.melody.melodyVerdict = NoVerdict;
+  state.tempo.lampState = LampState::WaitingForSpeech;
+  state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
   state.tempo.lastValidRate = -1;
   state.melody.lastSpread = -1;
 }
@@ -16,7 +18,7 @@ void toggleMelodyDisplay(AppState& state, Host& host) {
   state.settings.MelodieAnzeigen = !state.settings.MelodieAnzeigen;
   host.saveSettings(state.settings);
   state.tracker.init(kSampleRate);
-  state.melody.melodyVerdict = NoVerdict;
+  state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
   state.melody.lastSpread = -1;
 }
 
@@ -25,13 +27,12 @@ void toggleAlwaysOnTop(AppState& state, Host& host) {
   host.saveSettings(state.settings);
 }
 
-void chooseMicrophone(AppState& state, Host& host, int32_t id, const std::u16string_view* deviceName) {
-  if (id == kMicrophoneDefaultId) {
-    state.capture.deviceId = -1;
+void chooseMicrophone(AppState& state, Host& host, int32_t deviceId, const std::u16string_view* deviceName) {
+  state.capture.deviceId = deviceId < 0 ? -1 : deviceId;
+  if (deviceId < 0) {
     setMikrofonName(state.settings, u"");
-  } else {
-    state.capture.deviceId = id - kMicrophoneFirstDeviceId;
-    if (deviceName) setMikrofonName(state.settings, *deviceName);
+  } else if (deviceName) {
+    setMikrofonName(state.settings, *deviceName);
   }
   host.saveSettings(state.settings);
   state.detector.init(kSampleRate);

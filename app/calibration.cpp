@@ -1,0 +1,99 @@
+#include "app/calibration.h"
+
+#include <cmath>
+
+#include "app/host.h"
+
+namespace kw {
+
+namespace {
+
+double elapsedSeconds(const AppState& state) {
+  return static_cast<double>(state.detector.frameCount - state.calibration.calibrationStartFrame) /
+         kFramesPerSecond;
+}
+
+}  // namespace
+
+double tenth(double x) { return std::floor(x * 10 + 0.5) / 10; }
+
+CalibrationResult proposeBounds(double tempo, const MelodyStats* melody) {
+  CalibrationResult p{};
+  p.tempo = tempo;
+  p.lo = tenth(0.85 * tempo);
+  p.hi = tenth(1.15 * tempo);
+  p.hasMelody = melody != nullptr;
+  if (melody) {
+    const double s = melody->spread;
+    p.spread = s;
+    p.medianHz = melody->medianHz;
+    if (0.7 * s > 0.8) {
+      p.mlo = tenth(0.7 * s);
+      p.mhi = 1.6 * s > p.mlo + 1.5 ? tenth(1.6 * s) : tenth(p.mlo + 1.5);
+    } else {
+      p.mlo = 0.8;
+      p.mhi = 2.3;
+    }
+  }
+  return p;
+}
+
+void startCalibration(AppState& state, Host& host) {
+  if (state.capture.stopped) togglePause(state, host);
+  if (state.capture.micUnavailable) {
+    host.ask({Notice::NoMicrophone, {}});
+    return;
+  }
+  if (host.ask({Notice::CalibrationPrompt, {}}) == Answer::Ok) {
+    state.calibration.calibrating = true;
+    state.calibration.calibrationStartFrame = state.detector.frameCount;
+  }
+}
+
+void calibrationStep(AppState& state, Host& host) {
+  const double elapsed = elapsedSeconds(state);
+  double speech = 0.0;
+  const double tempo = state.detector.articulationRate(elapsed, &speech);
+  if (speech >= kCalibrationSpeechTarget) {
+    finishCalibration(state, host, tempo, elapsed, CalibrationEnding::SpeechGathered);
+  } else if (elapsed < kCalibrationDeadline) {
+    return;
+  } else if (speech < kCalibrationMinimumSpeech) {
+    finishCalibration(state, host, tempo, elapsed, CalibrationEnding::TooLittleSpeech);
+  } else {
+    finishCalibration(state, host, tempo, elapsed, CalibrationEnding::Deadline);
+  }
+}
+
+void finishCalibration(AppState& state, Host& host, double tempo, double spanSeconds, CalibrationEnding ending) {
+  // Cleared first: the box runs its own message loop, and the ticks during it
+  // must not end the same calibration again.
+  state.calibration.calibrating = false;
+  Prompt prompt{Notice::CalibrationResult, {}};
+  if (ending == CalibrationEnding::TooLittleSpeech) {
+    prompt.result.ending = ending;
+    host.ask(prompt);
+    return;
+  }
+  MelodyStats stats{};
+  const bool melodyOk = computeMelodyStats(state.tracker, spanSeconds, stats) == 1;
+  prompt.result = proposeBounds(tempo, melodyOk ? &stats : nullptr);
+  prompt.result.ending = ending;
+  if (host.ask(prompt) != Answer::Yes) return;
+  const CalibrationResult& p = prompt.result;
+  state.settings.Untergrenze = p.lo;
+  state.settings.Obergrenze = p.hi;
+  if (p.hasMelody) {
+    state.settings.MelodieUnten = p.mlo;
+    state.settings.MelodieOben = p.mhi;
+  }
+  host.saveSettings(state.settings);
+}
+
+int calibrationProgressSeconds(const AppState& state) {
+  double speech = 0.0;
+  state.detector.articulationRate(elapsedSeconds(state), &speech);
+  return static_cast<int>(speech);
+}
+
+}  // namespace kw

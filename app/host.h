@@ -1,0 +1,42 @@
+// The seam between the decisions and the platform. The Win32 program
+// implements it with the settings file, wave input and message boxes; the
+// analyser and the tests with scripts. What the user is asked or told is
+// passed as data; the words are the ui layer's (ui/prompts.h).
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_settings.h"
+#include "app/calibration.h"
+
+namespace kw {
+
+enum class Answer : int32_t { Ok, Cancel, Yes, No };
+
+// Every box the decisions can ask for.
+enum class Notice : int32_t {
+  NoMicrophone,       // a calibration cannot start without a microphone; OK
+  CalibrationPrompt,  // what to do now; OK starts, Cancel does not
+  CalibrationResult,  // the measurement of `Prompt::result`; Yes takes its proposal
+};
+
+struct Prompt {
+  Notice notice = Notice::NoMicrophone;
+  CalibrationResult result{};  // CalibrationResult only
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Writes all twelve keys of these settings.
+  virtual void saveSettings(const AppSettings& settings) = 0;
+  // Opens device deviceId (-1 = default) and starts recording; false on failure.
+  virtual bool openCapture(int32_t deviceId) = 0;
+  // Stops and closes the open device; buffers still under way become stale.
+  virtual void closeCapture() = 0;
+  // A modal box on the main window. A box that cannot be shown answers the
+  // cautious way: never a consent.
+  virtual Answer ask(const Prompt& prompt) = 0;
+};
+
+}  // namespace kw

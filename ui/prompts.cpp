@@ -1,0 +1,65 @@
+#include "ui/prompts.h"
+
+#include "base/number_text.h"
+
+namespace kw {
+
+namespace {
+
+const char* const kTitle = "Kadenzwacht";
+const char* const kPromptTitle = "Kalibrieren";
+const char* const kResultTitle = "Kalibrierung abgeschlossen";
+const char* const kPrompt =
+    "Sprechen Sie nach »OK« etwa 30 Sekunden lang in dem Tempo und mit der Betonung, die Sie für "
+    "ideal halten (z. B. einen Absatz aus Ihrem Vortrag vorlesen).\n\nPausen sind kein Problem – "
+    "gezählt wird nur die Sprechzeit.";
+const char* const kNoMicrophone = "Kein Mikrofon verfügbar.";
+const char* const kTooLittleSpeech =
+    "Zu wenig Sprache erkannt. Bitte Mikrofon prüfen und erneut kalibrieren.";
+
+}  // namespace
+
+std::string proposalText(const CalibrationResult& p) {
+  const std::string t = decimalComma(p.tempo);
+  const std::string lo = decimalComma(p.lo);
+  const std::string hi = decimalComma(p.hi);
+  if (!p.hasMelody) {
+    return "Gemessenes Normaltempo: " + t + " Silben/s\n\nVorschlag für den grünen Bereich: " + lo + " bis " + hi +
+           " Silben/s\n(Normaltempo −15 % bis +15 %)\n\nDie Melodie konnte nicht sicher gemessen werden; ihre "
+           "Grenzen bleiben unverändert.\n\nÜbernehmen?";
+  }
+  const int hz = static_cast<int>(p.medianHz + 0.5);
+  return "Gemessenes Normaltempo: " + t + " Silben/s\nVorschlag grüner Bereich: " + lo + " bis " + hi +
+         " Silben/s (−15 % bis +15 %)\n\nGemessene Melodie: " + decimalComma(p.spread) +
+         " Halbtöne Streuung, Stimmlage ≈ " + std::to_string(hz) + " Hz\nVorschlag „lebendig“: " +
+         decimalComma(p.mlo) + " bis " + decimalComma(p.mhi) + " Halbtöne\n\nÜbernehmen?";
+}
+
+PromptText promptText(const Prompt& prompt) {
+  switch (prompt.notice) {
+    case Notice::NoMicrophone: return {MessageKind::Warning, kTitle, kNoMicrophone};
+    case Notice::CalibrationPrompt: return {MessageKind::OkCancel, kPromptTitle, kPrompt};
+    case Notice::CalibrationResult:
+      if (prompt.result.ending == CalibrationEnding::TooLittleSpeech) {
+        return {MessageKind::Warning, kTitle, kTooLittleSpeech};
+      }
+      return {MessageKind::YesNo, kResultTitle, proposalText(prompt.result)};
+  }
+  return {};
+}
+
+Answer cautiousAnswer(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::OkCancel: return Answer::Cancel;
+    case MessageKind::YesNo: return Answer::No;
+    case MessageKind::Warning:
+    case MessageKind::Information: break;
+  }
+  return Answer::Ok;
+}
+
+std::string calibrationStatusText(const AppState& state) {
+  return "Kalibrierung: " + std::to_string(calibrationProgressSeconds(state)) + " / 30 s – normal sprechen";
+}
+
+}  // namespace kw
