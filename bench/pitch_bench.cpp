@@ -11,6 +11,7 @@
 #include "analysis/syllable_detector.h"
 #include "app/app_state.h"
 #include "app/host.h"
+#include "support/scripted_host.h"
 #include "support/signals.h"
 
 namespace {
@@ -31,13 +32,6 @@ void setRealtime(benchmark::State& state, double secondsPerIteration) {
       benchmark::Counter(secondsPerIteration, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class NullHost : public kw::Host {
- public:
-  void saveSettings(const kw::AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  kw::Answer ask(const kw::Prompt&) override { return kw::Answer::No; }
-};
 
 kw::AppState appState;  // statically allocated, as in the program
 kw::PitchTracker tracker;
@@ -47,7 +41,8 @@ kw::SyllableDetector detector;
 // block), exactly as the capture handler and the timer drive them.
 void BM_Chain(benchmark::State& state) {
   const Samples& s = speech();
-  NullHost host;
+  kw::test::ScriptedHost host;
+  host.recordMessages = false;
   kw::setPitchKernel(kw::PitchKernel::Fast);
   for (auto _ : state) {
     appState.settings = kw::AppSettings{};
@@ -68,7 +63,8 @@ BENCHMARK(BM_Chain)->ArgName("Messfenster")->Arg(10)->Arg(55)->Unit(benchmark::k
 // The ticks alone, over a history the chain has filled, to split the chain's cost.
 void BM_ChainTicksOnly(benchmark::State& state) {
   const Samples& s = speech();
-  NullHost host;
+  kw::test::ScriptedHost host;
+  host.recordMessages = false;
   appState.settings = kw::AppSettings{};
   appState.settings.Messfenster = static_cast<double>(state.range(0));
   kw::initAppState(appState);

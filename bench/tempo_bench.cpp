@@ -8,6 +8,7 @@
 #include "analysis/syllable_detector.h"
 #include "app/app_state.h"
 #include "app/host.h"
+#include "support/scripted_host.h"
 #include "support/signals.h"
 
 namespace {
@@ -55,16 +56,10 @@ BENCHMARK(BM_ArticulationRate)->Arg(10)->Arg(55);
 
 // One tick in steady state (a rate, the melody on, no calibration), with the
 // Messfenster as the argument.
-class NullHost : public kw::Host {
- public:
-  void saveSettings(const kw::AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  kw::Answer ask(const kw::Prompt&) override { return kw::Answer::No; }
-};
 
 void BM_Tick(benchmark::State& state) {
-  NullHost host;
+  kw::test::ScriptedHost host;
+  host.recordMessages = false;
   kw::initAppState(gState);
   gState.settings.Messfenster = static_cast<double>(state.range(0));
   kw::startCapture(gState, host);

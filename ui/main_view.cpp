@@ -95,6 +95,33 @@ struct OpList {
   }
 };
 
+// One scale row: a bar of three segments (below, inside and above the range)
+// and, when there is a value, a marker under the bar with a tick across it.
+struct ScaleRow {
+  DrawRole segment, marker, tick;
+  Argb aboveColour;         // the segment above the range
+  uint8_t alpha;            // of all three segments
+  float left, top, height;  // the bar
+  double lo, hi, right;     // x of the range's ends and of the bar's end
+  bool hasValue;
+  float valueX;
+  Argb markerColour;
+  float halfWidth, depth;       // the marker's triangle below the bar
+  float tickAbove, tickHeight;  // the tick, from above the bar
+};
+
+void scaleRow(OpList& out, const ScaleRow& r, float u) {
+  out.segment(r.segment, withAlpha(Palette::Yellow, r.alpha), r.left, r.lo, r.top, r.height);
+  out.segment(r.segment, withAlpha(Palette::Green, r.alpha), r.lo, r.hi, r.top, r.height);
+  out.segment(r.segment, withAlpha(r.aboveColour, r.alpha), r.hi, r.right, r.top, r.height);
+  if (!r.hasValue) return;
+  const float x = r.valueX;
+  const float base = r.top + r.height;
+  out.triangle(r.marker, r.markerColour, PointF{x, base + 0.05f * u}, PointF{x - r.halfWidth, base + r.depth},
+               PointF{x + r.halfWidth, base + r.depth});
+  out.rect(r.tick, r.markerColour, RectF{x - 0.05f * u, r.top - r.tickAbove, 0.1f * u, r.tickHeight});
+}
+
 }  // namespace
 
 Argb lampDimColour(Argb c) {
@@ -261,18 +288,12 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
     const float bt = y3 + 0.2f * u;
     const float bh = 0.38f * u;
     const uint8_t alpha = rateState ? kScaleAlphaActive : kScaleAlphaFaint;
-    const double lo = tempoScaleX(l, settings.Untergrenze);
-    const double hi = tempoScaleX(l, settings.Obergrenze);
-    out.segment(DrawRole::TempoSegment, withAlpha(Palette::Yellow, alpha), x0, lo, bt, bh);
-    out.segment(DrawRole::TempoSegment, withAlpha(Palette::Green, alpha), lo, hi, bt, bh);
-    out.segment(DrawRole::TempoSegment, withAlpha(Palette::Red, alpha), hi,
-                static_cast<double>(x0) + tw, bt, bh);
-    if (shown > 0) {
-      const float xr = static_cast<float>(tempoScaleX(l, shown));
-      out.triangle(DrawRole::TempoMarker, numberColour, PointF{xr, bt + bh + 0.05f * u},
-                   PointF{xr - 0.3f * u, bt + bh + 0.5f * u}, PointF{xr + 0.3f * u, bt + bh + 0.5f * u});
-      out.rect(DrawRole::TempoTick, numberColour, RectF{xr - 0.05f * u, bt - 0.15f * u, 0.1f * u, 0.58f * u});
-    }
+    scaleRow(out,
+             ScaleRow{DrawRole::TempoSegment, DrawRole::TempoMarker, DrawRole::TempoTick, Palette::Red, alpha, x0,
+                      bt, bh, tempoScaleX(l, settings.Untergrenze), tempoScaleX(l, settings.Obergrenze),
+                      static_cast<double>(x0) + tw, shown > 0, static_cast<float>(tempoScaleX(l, shown)),
+                      numberColour, 0.3f * u, 0.5f * u, 0.15f * u, 0.58f * u},
+             u);
     y = y3 + 1.3f * u;
   }
 
@@ -291,20 +312,13 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
       const float bt = ym + 0.15f * u;
       const float bh = 0.3f * u;
       const uint8_t alpha = verdict ? kScaleAlphaActive : kScaleAlphaFaint;
-      const double lo = melodyScaleX(l, settings.MelodieUnten);
-      const double hi = melodyScaleX(l, settings.MelodieOben);
-      out.segment(DrawRole::MelodySegment, withAlpha(Palette::Yellow, alpha), x0, lo, bt, bh);
-      out.segment(DrawRole::MelodySegment, withAlpha(Palette::Green, alpha), lo, hi, bt, bh);
-      out.segment(DrawRole::MelodySegment, withAlpha(Palette::Orange, alpha), hi,
-                  static_cast<double>(x0) + tw, bt, bh);
       const double spread = shownSpread(melody);
-      if (spread >= 0) {
-        const Argb markerCol = verdict ? Palette::NearWhite : Palette::Grey;
-        const float xm = static_cast<float>(melodyScaleX(l, spread));
-        out.triangle(DrawRole::MelodyMarker, markerCol, PointF{xm, bt + bh + 0.05f * u},
-                     PointF{xm - 0.26f * u, bt + bh + 0.42f * u}, PointF{xm + 0.26f * u, bt + bh + 0.42f * u});
-        out.rect(DrawRole::MelodyTick, markerCol, RectF{xm - 0.05f * u, bt - 0.12f * u, 0.1f * u, 0.46f * u});
-      }
+      scaleRow(out,
+               ScaleRow{DrawRole::MelodySegment, DrawRole::MelodyMarker, DrawRole::MelodyTick, Palette::Orange, alpha,
+                        x0, bt, bh, melodyScaleX(l, settings.MelodieUnten), melodyScaleX(l, settings.MelodieOben),
+                        static_cast<double>(x0) + tw, spread >= 0, static_cast<float>(melodyScaleX(l, spread)),
+                        verdict ? Palette::NearWhite : Palette::Grey, 0.26f * u, 0.42f * u, 0.12f * u, 0.46f * u},
+               u);
       ym = ym + u;
     }
 

@@ -28,7 +28,7 @@ void checkInvariants(const kw::AppState& s) {
   require(s.melody.currentSpread == -1 || s.melody.currentSpread >= 0);
   require(s.melody.lastSpread == -1 || s.melody.lastSpread >= 0);
   require(std::isfinite(s.tempo.displayLevelDb) || s.tempo.displayLevelDb < 0);
-  require(s.melody.melodyVerdict >= kw::NoVerdict && s.melody.melodyVerdict <= kw::VeryAnimated);
+  require(s.melody.melodyVerdict >= kw::MelodyVerdict::NoVerdict && s.melody.melodyVerdict <= kw::MelodyVerdict::VeryAnimated);
 }
 
 }  // namespace

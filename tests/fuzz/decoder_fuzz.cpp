@@ -34,8 +34,8 @@ void checkTick(const kw::AppState& s, int64_t samplesFed) {
   require(std::isfinite(s.tempo.speechSeconds) && s.tempo.speechSeconds >= 0);
   require(std::isfinite(s.tempo.secondsSinceSpeech));
   require(!std::isnan(s.tempo.displayLevelDb) && s.tempo.displayLevelDb < 1e3);
-  require(s.tempo.lampState >= kw::WaitingForSpeech && s.tempo.lampState <= kw::MicUnavailable);
-  require(s.melody.melodyVerdict >= kw::NoVerdict && s.melody.melodyVerdict <= kw::VeryAnimated);
+  require(s.tempo.lampState >= kw::LampState::WaitingForSpeech && s.tempo.lampState <= kw::LampState::MicUnavailable);
+  require(s.melody.melodyVerdict >= kw::MelodyVerdict::NoVerdict && s.melody.melodyVerdict <= kw::MelodyVerdict::VeryAnimated);
   require(std::isfinite(s.melody.voicePitchHz) && s.melody.voicePitchHz >= 0);
 }
 

@@ -1,5 +1,5 @@
 // What the fuzz targets share: a failed check ends the run so libFuzzer keeps
-// the input, and a host that answers every box with No and opens any device.
+// the input, and a quiet host.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "support/scripted_host.h"
 
 namespace kw::fuzz {
 
@@ -14,12 +15,9 @@ inline void require(bool condition) {
   if (!condition) std::abort();
 }
 
-class QuietHost : public Host {
- public:
-  void saveSettings(const AppSettings&) override {}
-  bool openCapture(int32_t) override { return true; }
-  void closeCapture() override {}
-  Answer showMessage(MessageKind, const std::string&, const std::string&) override { return Answer::No; }
+// Opens any device, answers every box the cautious way and keeps nothing.
+struct QuietHost : test::ScriptedHost {
+  QuietHost() { recordMessages = false; }
 };
 
 }  // namespace kw::fuzz
