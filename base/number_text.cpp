@@ -39,7 +39,11 @@ bool isSpace(char32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
 // Shared by the narrow and the wide reader: the characters are only compared
-// with ASCII, and the accepted ones copied into a plain ASCII buffer.
+// with ASCII. The significant digits go into a plain ASCII buffer as
+// 0.DDDD…e<exponent>; past what the buffer holds, digits only count for the
+// exponent, and a dropped digit other than 0 leaves a 1 behind it, which keeps
+// the rounding of the kept digits right (767 digits are far more than a
+// double can tell apart).
 template <typename Char>
 double readDecimalImpl(std::basic_string_view<Char> text, std::size_t* consumed) {
   if (consumed) *consumed = 0;
@@ -51,47 +55,33 @@ double readDecimalImpl(std::basic_string_view<Char> text, std::size_t* consumed)
     negative = text[i] == '-';
     ++i;
   }
-  // The ASCII copy of the unsigned number; digits beyond what a double can
-  // tell apart still matter for correct rounding, so keep a generous amount
-  // and count the rest only for the magnitude.
-  char ascii[800];
-  std::size_t len = 0;
-  std::size_t mantissaDigits = 0;
-  long long integerDigits = 0;         // significant digits before the point
-  long long leadingFractionZeros = 0;  // zeros after the point before the first other digit
-  bool seenNonZero = false;
-  auto put = [&](char c) {
-    if (len < sizeof ascii - 32) ascii[len++] = c;
+  constexpr std::size_t kMaxDigits = 767;
+  char ascii[kMaxDigits + 40] = {'0', '.'};
+  std::size_t len = 2;
+  bool dropped = false;      // a digit other than 0 did not fit
+  long long pointAt = 0;     // the decimal exponent of 0.DDDD…
+  std::size_t digits = 0;    // digits read, zeros included
+  auto take = [&](char c, bool beforePoint) {
+    ++digits;
+    if (len == 2 && c == '0') {
+      if (!beforePoint) --pointAt;  // a leading zero after the point
+      return;
+    }
+    if (beforePoint && pointAt < 1000000) ++pointAt;
+    if (len - 2 < kMaxDigits) {
+      ascii[len++] = c;
+    } else if (c != '0') {
+      dropped = true;
+    }
   };
-  while (i < n && isDigit(static_cast<char32_t>(text[i]))) {
-    char c = static_cast<char>(text[i]);
-    if (c != '0') seenNonZero = true;
-    if (seenNonZero) ++integerDigits;
-    put(c);
-    ++mantissaDigits;
-    ++i;
-  }
+  while (i < n && isDigit(static_cast<char32_t>(text[i]))) take(static_cast<char>(text[i++]), true);
   if (i < n && text[i] == '.') {
     std::size_t j = i + 1;
-    std::size_t fractionDigits = 0;
-    std::size_t pointAt = len;
-    put('.');
-    while (j < n && isDigit(static_cast<char32_t>(text[j]))) {
-      char c = static_cast<char>(text[j]);
-      if (c != '0') seenNonZero = true;
-      if (!seenNonZero) ++leadingFractionZeros;
-      put(c);
-      ++fractionDigits;
-      ++j;
-    }
-    if (mantissaDigits + fractionDigits > 0) {
-      mantissaDigits += fractionDigits;
-      i = j;
-    } else {
-      len = pointAt;  // a lone point is no number
-    }
+    while (j < n && isDigit(static_cast<char32_t>(text[j]))) take(static_cast<char>(text[j++]), false);
+    if (digits > 0) i = j;  // a lone point is no number
   }
-  if (mantissaDigits == 0) return 0.0;
+  if (digits == 0) return 0.0;
+  if (pointAt < -1000000) pointAt = -1000000;
   long long exponent = 0;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
@@ -102,7 +92,7 @@ double readDecimalImpl(std::basic_string_view<Char> text, std::size_t* consumed)
     }
     if (j < n && isDigit(static_cast<char32_t>(text[j]))) {
       while (j < n && isDigit(static_cast<char32_t>(text[j]))) {
-        if (exponent < 100000) exponent = exponent * 10 + (static_cast<char>(text[j]) - '0');
+        if (exponent < 100000000) exponent = exponent * 10 + (static_cast<char>(text[j]) - '0');
         ++j;
       }
       if (negativeExponent) exponent = -exponent;
@@ -110,16 +100,15 @@ double readDecimalImpl(std::basic_string_view<Char> text, std::size_t* consumed)
     }
   }
   if (consumed) *consumed = i;
-  if (exponent != 0) {
-    ascii[len] = 'e';
-    auto r = std::to_chars(ascii + len + 1, ascii + sizeof ascii, exponent);
-    len = static_cast<std::size_t>(r.ptr - ascii);
-  }
+  if (len == 2) return negative ? -0.0 : 0.0;  // only zeros
+  if (dropped) ascii[len++] = '1';
+  const long long magnitude = pointAt + exponent;
+  ascii[len++] = 'e';
+  auto r = std::to_chars(ascii + len, ascii + sizeof ascii, magnitude);
+  len = static_cast<std::size_t>(r.ptr - ascii);
   double value = 0.0;
   auto parsed = std::from_chars(ascii, ascii + len, value, std::chars_format::general);
   if (parsed.ec == std::errc::result_out_of_range) {
-    // The decimal magnitude tells overflow from underflow.
-    long long magnitude = (integerDigits > 0 ? integerDigits : -leadingFractionZeros) + exponent;
     value = magnitude > 0 ? DBL_MAX : 0.0;
   } else if (parsed.ec != std::errc()) {
     value = 0.0;
@@ -127,9 +116,38 @@ double readDecimalImpl(std::basic_string_view<Char> text, std::size_t* consumed)
   return negative ? -value : value;
 }
 
+template <typename Char>
+bool readNumberImpl(std::basic_string_view<Char> text, bool commaAsPoint, double& value) {
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end && isSpace(static_cast<char32_t>(text[start]))) ++start;
+  while (end > start && isSpace(static_cast<char32_t>(text[end - 1]))) --end;
+  std::basic_string<Char> number(text.substr(start, end - start));
+  if (commaAsPoint) {
+    std::size_t points = 0;
+    for (Char& c : number) {
+      if (c == ',') c = '.';
+      if (c == '.') ++points;
+    }
+    if (points > 1) return false;  // "3,5,7" or "5.2.1"
+  }
+  std::size_t consumed = 0;
+  const double v = readDecimalImpl(std::basic_string_view<Char>(number), &consumed);
+  if (number.empty() || consumed != number.size()) return false;
+  value = v;
+  return true;
+}
+
 }  // namespace
 
 double readDecimal(std::u16string_view text, std::size_t* consumed) { return readDecimalImpl(text, consumed); }
 double readDecimal(std::string_view text, std::size_t* consumed) { return readDecimalImpl(text, consumed); }
+
+bool readNumberText(std::u16string_view text, bool commaAsPoint, double& value) {
+  return readNumberImpl(text, commaAsPoint, value);
+}
+bool readNumberText(std::string_view text, bool commaAsPoint, double& value) {
+  return readNumberImpl(text, commaAsPoint, value);
+}
 
 }  // namespace kw

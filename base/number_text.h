@@ -34,4 +34,11 @@ std::string decimalCommaOrDash(double value);
 double readDecimal(std::u16string_view text, std::size_t* consumed = nullptr);
 double readDecimal(std::string_view text, std::size_t* consumed = nullptr);
 
+// The whole text as one number of that form, of any length, blanks around it
+// allowed; with commaAsPoint a comma stands for the point (a text with more
+// than one of them is refused). False, and value unchanged, for anything else:
+// "", "4,5 s", "3,5,7", "1e", "0x10".
+bool readNumberText(std::u16string_view text, bool commaAsPoint, double& value);
+bool readNumberText(std::string_view text, bool commaAsPoint, double& value);
+
 }  // namespace kw

@@ -75,17 +75,7 @@ std::string* pathSlot(AnalyseOptions& o, std::string_view name) {
 
 }  // namespace
 
-bool readOptionNumber(std::string_view text, double& value) {
-  std::string copy(text);
-  for (char& c : copy) {
-    if (c == ',') c = '.';
-  }
-  std::size_t consumed = 0;
-  const double v = readDecimal(copy, &consumed);
-  if (consumed == 0 || consumed != copy.size()) return false;
-  value = v;
-  return true;
-}
+bool readOptionNumber(std::string_view text, double& value) { return readNumberText(text, true, value); }
 
 bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, std::string& message) {
   std::vector<std::string> files;

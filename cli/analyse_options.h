@@ -35,8 +35,9 @@ extern const char* const kUsageText;
 // German message (without the usage text).
 bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& options, std::string& message);
 
-// A number as the settings window reads it, point or comma, but the whole text
-// must be the number: "4,5" and "4.5" give 4.5; "4,5 s", "" and "abc" are refused.
+// A number as the settings window reads it, point or comma, and the whole text
+// must be the number (blanks around it aside): "4,5" and "4.5" give 4.5;
+// "4,5 s", "" and "abc" are refused.
 bool readOptionNumber(std::string_view text, double& value);
 
 // The settings of the run: the defaults, or the file through the program's own

@@ -85,3 +85,50 @@ TEST(NumberText, Utf8AndUtf16RoundTrip) {
 
 }  // namespace
 }  // namespace kw
+
+namespace kw {
+namespace {
+
+// Regression: the digits beyond the reader's buffer were dropped without
+// moving the exponent, so "4" followed by 768 zeros and "e-767" read as 4.
+TEST(ReadDecimal, DigitsBeyondTheBufferStillCount) {
+  const std::string fourTimesTen = "4" + std::string(768, '0') + "e-767";
+  EXPECT_EQ(readDecimal(std::string_view(fourTimesTen)), 40.0);
+  const std::string longFraction = "0." + std::string(900, '0') + "1e901";
+  EXPECT_EQ(readDecimal(std::string_view(longFraction)), 1.0);
+  EXPECT_EQ(readDecimal(std::string_view("1" + std::string(800, '0'))), DBL_MAX);
+  // 2^53 + 1 lies exactly between two doubles and rounds to the even one; a
+  // 1 far beyond the buffer tips it upward.
+  const std::string tie = "9007199254740993." + std::string(800, '0');
+  EXPECT_EQ(readDecimal(std::string_view(tie)), 9007199254740992.0);
+  EXPECT_EQ(readDecimal(std::string_view(tie + "1")), 9007199254740994.0);
+}
+
+TEST(ReadNumberText, TheWholeTextIsOneNumber) {
+  struct Case {
+    const char* text;
+    bool comma;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"4,5", true, true, 4.5},        {"4.5", true, true, 4.5},      {"  4,5  ", true, true, 4.5},
+      {"4,5", false, false, 0},        {"4,5 s", true, false, 0},     {"3,5,7", true, false, 0},
+      {"5.2.1", true, false, 0},       {"", true, false, 0},          {"   ", true, false, 0},
+      {"1e1", true, true, 10},         {"1e", true, false, 0},        {"0x10", true, false, 0},
+      {"-0,3", true, true, -0.3},      {"inf", true, false, 0},       {",5", true, true, 0.5},
+  };
+  for (const Case& c : cases) {
+    double v = -1;
+    EXPECT_EQ(readNumberText(std::string_view(c.text), c.comma, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : -1) << c.text;
+  }
+  double v = 0;
+  EXPECT_TRUE(readNumberText(std::u16string(40, u' ') + u"3,3", true, v));
+  EXPECT_EQ(v, 3.3);
+  EXPECT_TRUE(readNumberText(std::string(2000, '0') + "4", false, v));
+  EXPECT_EQ(v, 4.0);
+}
+
+}  // namespace
+}  // namespace kw
