@@ -13,6 +13,7 @@ void initAppState(AppState& state) {
   state.tempo = TempoDisplay{};
   state.melody = MelodyDisplay{};
   state.calibration = CalibrationState{};
+  if (state.review) clearReviewHistory(*state.review);
 }
 
 void feedAudio(AppState& state, const int16_t* samples, int32_t count) {
@@ -63,6 +64,7 @@ void tick(AppState& state, Host& host) {
       tempo.lampState = nextTempoState(tempo.lampState, rate, s.Untergrenze, s.Obergrenze);
     }
   }
+  if (state.review) recordReviewTick(*state.review, state);
 }
 
 void stopCapture(AppState& state, Host& host) {

@@ -10,6 +10,7 @@
 #include "analysis/syllable_detector.h"
 #include "analysis/tempo.h"
 #include "app/app_settings.h"
+#include "app/review_history.h"
 
 namespace kw {
 
@@ -43,6 +44,9 @@ struct AppState {
   TempoDisplay tempo;
   MelodyDisplay melody;
   CalibrationState calibration;
+  // The review's memory of the talk, kept by every tick where there is one
+  // (the program and the analyser give theirs; tests may leave it out).
+  ReviewHistory* review = nullptr;
 };
 
 // Puts every field into its start-up value and initialises both analysers for

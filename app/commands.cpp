@@ -12,6 +12,7 @@ void resetMeasurement(AppState& state) {
   state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
   state.tempo.lastValidRate = -1;
   state.melody.lastSpread = -1;
+  if (state.review) clearReviewHistory(*state.review);
 }
 
 void toggleMelodyDisplay(AppState& state, Host& host) {

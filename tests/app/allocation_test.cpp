@@ -154,8 +154,10 @@ TEST(Allocation, AnalysersAllocateNothing) {
 
 TEST(Allocation, TickAllocatesNothing) {
   static AppState state;
+  static ReviewHistory review;  // the review keeps its seconds in the tick too
   test::ScriptedHost host;
   host.recordMessages = false;
+  state.review = &review;
   initAppState(state);
   startCapture(state, host);
   const Samples audio = sampleSpeech();
@@ -180,6 +182,7 @@ TEST(Allocation, TickAllocatesNothing) {
   EXPECT_TRUE(sawRate);
   EXPECT_TRUE(sawPause);
   EXPECT_FALSE(state.calibration.calibrating);
+  EXPECT_GT(review.count, 5) << "the review kept its seconds";
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The review's memory of a talk: one record per second of capture since the
+// start or the last reset, numbers only and never sound, in a ring of fixed
+// size. Nothing of it is ever written to disk.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/melody_stats.h"
+#include "analysis/syllable_detector.h"
+#include "analysis/tempo.h"
+
+namespace kw {
+
+struct AppState;
+
+// More than 9 hours; older seconds drop out.
+constexpr int32_t kReviewSeconds = 32768;
+// A frame's speech flags are final once this many frames have followed it
+// (a bridged gap is marked at most 24 frames back).
+constexpr int64_t kReviewFrameLag = 30;
+// Non-speech between two speech frames that lasts longer than this is a pause.
+constexpr int64_t kReviewPauseFrames = 200;
+
+// What the window showed when a second of capture was complete.
+struct ReviewSecond {
+  float rate;          // syllables/s while a lamp showed a tempo, else -1
+  float spread;        // currentSpread, semitones; -1 = none
+  float voicePitchHz;  // 0 = not measured yet
+  uint8_t lamp;        // LampState
+  uint8_t verdict;     // MelodyVerdict
+  uint8_t speechFrames;  // frames of speech (bridged gaps included) in this second, 0..100
+};
+
+struct ReviewHistory {
+  ReviewSecond seconds[kReviewSeconds];
+  int64_t count = 0;             // seconds recorded since the reset; second k in slot k mod kReviewSeconds
+  int64_t lastFrameCount = 0;    // the detector's frameCount at the last tick seen
+  int64_t framesTaken = 0;       // final frames counted since the reset
+  int64_t nextFrame = 0;         // the detector's frame to count next
+  int32_t speechInSecond = 0;    // speech frames of the second being counted
+  // Pauses between speech: the run of non-speech frames now, and what ended.
+  bool heardSpeech = false;
+  int64_t silentRun = 0;
+  int64_t pauseCount = 0;
+  int64_t longestPauseFrames = 0;
+
+  // Oldest second still held (count - held .. count - 1 are held).
+  int64_t firstHeld() const { return count > kReviewSeconds ? count - kReviewSeconds : 0; }
+  const ReviewSecond& at(int64_t k) const { return seconds[k % kReviewSeconds]; }
+};
+
+// Back to nothing heard (start, reset).
+void clearReviewHistory(ReviewHistory& history);
+
+// After every tick: counts the frames that became final since the last one
+// and closes a record for each second completed. Paused capture brings no
+// frames and so no records; a detector started afresh (microphone chosen) is
+// followed from its new start. Allocates nothing.
+void recordReviewTick(ReviewHistory& history, const AppState& state);
+
+}  // namespace kw

@@ -1,0 +1,35 @@
+// The numbers of the review: the whole talk held in the review's history,
+// summed up. The window and the analyser's report show exactly these.
+#pragma once
+
+#include <cstdint>
+
+#include "app/review_history.h"
+
+namespace kw {
+
+struct ReviewSummary {
+  double listenedSeconds = 0;     // seconds of capture held
+  double speakingSeconds = 0;     // speech in them, bridged gaps included
+  double speakingShare = 0;       // speakingSeconds / listenedSeconds; 0 when nothing was heard
+  int64_t pauseCount = 0;         // silences of more than 2 s between speech
+  double longestPauseSeconds = 0; // 0 without a pause
+  // Articulation rate over the seconds in which a lamp showed a tempo:
+  // median and the ends of its middle 80 %; -1 when there was none.
+  double medianRate = -1, rateP10 = -1, rateP90 = -1;
+  // Shares of the speaking time of those seconds whose rate lay below, inside
+  // and above the given green range; all 0 when there was none.
+  double shareTooSlow = 0, shareInRange = 0, shareTooFast = 0;
+  // Shares of the seconds with a melody verdict; all 0 when there was none.
+  double shareMonotone = 0, shareLively = 0, shareVeryAnimated = 0;
+  double medianSpread = -1;         // semitones, over the seconds with a verdict; -1 = none
+  double medianVoicePitchHz = 0;    // over the seconds with a verdict; 0 = none
+  int64_t secondsWithRate = 0;
+  int64_t secondsWithVerdict = 0;
+};
+
+// Quantiles are taken by rank: the value at index floor(q * n) of the n sorted
+// values (the upper middle one for the median).
+ReviewSummary summarizeReview(const ReviewHistory& history, double lo, double hi);
+
+}  // namespace kw
