@@ -23,30 +23,6 @@ constexpr Argb opaque(uint32_t red, uint32_t green, uint32_t blue) {
   return 0xff000000u | (red << 16) | (green << 8) | blue;
 }
 
-Argb statusColour(LampState state) {
-  switch (state) {
-    case LampState::TooSlow: return Palette::Yellow;
-    case LampState::Good: return Palette::Green;
-    case LampState::TooFast:
-    case LampState::MicUnavailable: return Palette::Red;
-    case LampState::WaitingForSpeech:
-    case LampState::Pause:
-    case LampState::Stopped: break;
-  }
-  return Palette::Grey;
-}
-
-// Title and dots of the melody panel share the verdict's colour.
-Argb verdictColour(MelodyVerdict verdict) {
-  switch (verdict) {
-    case MelodyVerdict::Monotone: return Palette::Yellow;
-    case MelodyVerdict::Lively: return Palette::Green;
-    case MelodyVerdict::VeryAnimated: return Palette::Orange;
-    case MelodyVerdict::NoVerdict: break;
-  }
-  return Palette::Grey;
-}
-
 double tempoScaleX(const MainLayout& l, double rate) {
   return l.x0 + l.tw * std::clamp((rate - kTempoScaleLow) / kTempoScaleSpan, 0.0, 1.0);
 }
@@ -123,6 +99,30 @@ void scaleRow(OpList& out, const ScaleRow& r, float u) {
 }
 
 }  // namespace
+
+Argb statusColour(LampState state) {
+  switch (state) {
+    case LampState::TooSlow: return Palette::Yellow;
+    case LampState::Good: return Palette::Green;
+    case LampState::TooFast:
+    case LampState::MicUnavailable: return Palette::Red;
+    case LampState::WaitingForSpeech:
+    case LampState::Pause:
+    case LampState::Stopped: break;
+  }
+  return Palette::Grey;
+}
+
+// Title and dots of the melody panel share the verdict's colour.
+Argb verdictColour(MelodyVerdict verdict) {
+  switch (verdict) {
+    case MelodyVerdict::Monotone: return Palette::Yellow;
+    case MelodyVerdict::Lively: return Palette::Green;
+    case MelodyVerdict::VeryAnimated: return Palette::Orange;
+    case MelodyVerdict::NoVerdict: break;
+  }
+  return Palette::Grey;
+}
 
 Argb lampDimColour(Argb c) {
   auto dim = [](uint32_t v) { return v / 5 + 20; };

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/melody_stats.h"
+#include "analysis/tempo.h"
 #include "app/app_state.h"
 
 namespace kw {
@@ -42,6 +44,12 @@ constexpr uint8_t kScaleAlphaFaint = 0x5a;
 constexpr Argb withAlpha(Argb colour, uint8_t alpha) {
   return (static_cast<Argb>(alpha) << 24) | (colour & 0x00ffffffu);
 }
+// The colour a lamp state's texts and marks take: yellow, green, red for the
+// tempo, red without microphone, grey otherwise.
+Argb statusColour(LampState state);
+// The colour of a melody verdict: yellow, green, orange; grey for none.
+Argb verdictColour(MelodyVerdict verdict);
+
 // A dark lamp: each of red, green, blue divided by 5 (integer) plus 20; opaque.
 Argb lampDimColour(Argb colour);
 // The bright spot of a lit lamp: each of red, green, blue plus 90, capped at

@@ -1,0 +1,132 @@
+#include "ui/review_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace kw {
+namespace {
+
+std::unique_ptr<ReviewHistory> historyOf(const std::vector<ReviewSecond>& seconds) {
+  auto h = std::make_unique<ReviewHistory>();
+  clearReviewHistory(*h);
+  for (const ReviewSecond& s : seconds) h->seconds[h->count++] = s;
+  return h;
+}
+
+ReviewSecond second(LampState lamp, float rate, MelodyVerdict verdict = MelodyVerdict::NoVerdict, float spread = -1) {
+  return {rate, spread, 120.0f, static_cast<uint8_t>(lamp), static_cast<uint8_t>(verdict), 100};
+}
+
+bool inside(PointF p, RectF r) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
+
+TEST(ReviewChart, TempoLineTakesTheLampsColourAndBreaksAtPauses) {
+  std::vector<ReviewSecond> s;
+  for (int i = 0; i < 3; ++i) s.push_back(second(LampState::TooSlow, 3.0f));
+  for (int i = 0; i < 3; ++i) s.push_back(second(LampState::Good, 4.0f));
+  for (int i = 0; i < 5; ++i) s.push_back(second(LampState::Pause, -1));
+  for (int i = 0; i < 2; ++i) s.push_back(second(LampState::TooFast, 6.0f));
+  s.push_back(second(LampState::Pause, -1));
+  s.push_back(second(LampState::Good, 4.5f));  // alone between gaps: no line
+  AppSettings settings;
+  const ReviewChart c = tempoChart(*historyOf(s), settings, RectF{0, 0, 600, 200});
+  ASSERT_EQ(c.lines.size(), 3u);
+  EXPECT_EQ(c.lines[0].colour, Palette::Yellow);
+  EXPECT_EQ(c.lines[0].points.size(), 3u);
+  EXPECT_EQ(c.lines[1].colour, Palette::Green);
+  ASSERT_EQ(c.lines[1].points.size(), 4u);
+  EXPECT_EQ(c.lines[1].points[0].x, c.lines[0].points.back().x) << "the colours join without a gap";
+  EXPECT_EQ(c.lines[2].colour, Palette::Red);
+  EXPECT_EQ(c.lines[2].points.size(), 2u);
+  EXPECT_GT(c.lines[2].points[0].x, c.lines[1].points.back().x);
+  for (const ChartPolyline& line : c.lines) {
+    for (PointF p : line.points) EXPECT_TRUE(inside(p, c.plot));
+  }
+  // A higher rate lies higher; the band spans the green range.
+  EXPECT_LT(c.lines[2].points[0].y, c.lines[1].points[1].y);
+  ASSERT_EQ(c.bands.size(), 1u);
+  const float perUnit = c.plot.h / 8.0f;
+  EXPECT_NEAR(c.bands[0].rect.h, (settings.Obergrenze - settings.Untergrenze) * perUnit, 1e-3);
+  EXPECT_NEAR(c.bands[0].rect.y, c.plot.y + (8.0 - settings.Obergrenze) * perUnit, 1e-3);
+}
+
+TEST(ReviewChart, TimeAxisInMinutesWithAtMostEightTicks) {
+  struct Case {
+    int seconds;
+    std::vector<std::string> ticks;
+  };
+  const Case cases[] = {
+      {10, {"0", "0,5", "1"}},  // a short take still shows a minute
+      {240, {"0", "0,5", "1", "1,5", "2", "2,5", "3", "3,5", "4"}},
+      {241, {"0", "1", "2", "3", "4"}},
+      {3600, {"0", "10", "20", "30", "40", "50", "60"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ReviewSecond> s(static_cast<std::size_t>(c.seconds), second(LampState::Good, 4.0f));
+    const ReviewChart chart = tempoChart(*historyOf(s), AppSettings{}, RectF{0, 0, 800, 240});
+    std::vector<std::string> ticks;
+    const float base = chart.plot.y + chart.plot.h;
+    for (const ChartLabel& l : chart.labels) {
+      if (l.centred && l.at.y > base) ticks.push_back(l.text);
+    }
+    EXPECT_EQ(ticks, c.ticks) << c.seconds;
+  }
+}
+
+TEST(ReviewChart, MelodyLineOnlyWhereAVerdictWasShown) {
+  std::vector<ReviewSecond> s;
+  for (int i = 0; i < 4; ++i) s.push_back(second(LampState::Good, 4.0f, MelodyVerdict::Lively, 3.0f));
+  for (int i = 0; i < 3; ++i) s.push_back(second(LampState::Good, 4.0f, MelodyVerdict::NoVerdict, 2.5f));
+  for (int i = 0; i < 2; ++i) s.push_back(second(LampState::Good, 4.0f, MelodyVerdict::Monotone, 1.0f));
+  const ReviewChart c = melodyChart(*historyOf(s), AppSettings{}, RectF{0, 0, 600, 200});
+  ASSERT_EQ(c.lines.size(), 2u);
+  EXPECT_EQ(c.lines[0].colour, Palette::Green);
+  EXPECT_EQ(c.lines[1].colour, Palette::Yellow);
+  ASSERT_EQ(c.bands.size(), 1u);
+}
+
+TEST(ReviewView, FiguresAndChartsFitTheWindow) {
+  std::vector<ReviewSecond> s;
+  for (int i = 0; i < 90; ++i) s.push_back(second(i % 30 < 25 ? LampState::Good : LampState::Pause, i % 30 < 25 ? 4.2f : -1));
+  const auto h = historyOf(s);
+  for (auto [W, H] : {std::pair{640.0f, 480.0f}, std::pair{1280.0f, 900.0f}, std::pair{400.0f, 300.0f}}) {
+    const ReviewView v = buildReviewView(*h, AppSettings{}, W, H);
+    ASSERT_FALSE(v.figures.empty());
+    EXPECT_EQ(v.figures[0].label, "Zugehört");
+    EXPECT_EQ(v.figures[0].value, "1:30 min");
+    EXPECT_LE(v.figuresAt.y + v.figures.size() * v.rowHeight, v.tempo.box.y);
+    EXPECT_LE(v.tempo.box.y + v.tempo.box.h, v.melody.box.y);
+    EXPECT_LE(v.melody.box.y + v.melody.box.h, H + 0.5f) << W << "x" << H;
+    EXPECT_LE(v.tempo.box.x + v.tempo.box.w, W);
+  }
+}
+
+TEST(ReviewFigures, Texts) {
+  ReviewSummary s;
+  s.listenedSeconds = 3725;
+  s.speakingSeconds = 2730.4;
+  s.speakingShare = 2730.4 / 3725;
+  s.pauseCount = 3;
+  s.longestPauseSeconds = 6.25;
+  s.secondsWithRate = 10;
+  s.medianRate = 4.56;
+  s.rateP10 = 3.9;
+  s.rateP90 = 5.34;
+  s.shareTooSlow = 0.125;
+  s.shareInRange = 0.7;
+  s.shareTooFast = 0.175;
+  const std::vector<ReviewFigure> f = reviewFigures(s, AppSettings{});
+  ASSERT_GE(f.size(), 6u);
+  EXPECT_EQ(f[0].value, "1:02:05 h");
+  EXPECT_EQ(f[1].value, "45:30 min (73 %)");
+  EXPECT_EQ(f[2].value, "3, längste 6,2 s");
+  EXPECT_EQ(f[3].value, "4,6 Silben/s");
+  EXPECT_EQ(f[4].value, "3,9 – 5,3 Silben/s");
+  EXPECT_EQ(f[5].value, "13 % · 70 % · 18 %  (Ziel 3,5 – 5,0 Silben/s)");
+  EXPECT_EQ(f.back().label, "Melodie");
+  EXPECT_EQ(f.back().value, "–");
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,217 @@
+#include "ui/review_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_text.h"
+
+namespace kw {
+
+namespace {
+
+constexpr double kChartTop = 8.0;       // syllables/s and semitones at the top of both charts
+constexpr double kMinSpanSeconds = 60;  // a short take still fills the chart from a minute's axis
+constexpr uint8_t kBandAlpha = 0x48;
+
+std::string twoDigits(long long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string rangeText(double lo, double hi, const char* unit) {
+  return decimalComma(lo) + " – " + decimalComma(hi) + " " + unit;
+}
+
+}  // namespace
+
+std::string durationText(double seconds) {
+  const long long s = seconds > 0 ? static_cast<long long>(seconds + 0.5) : 0;
+  if (s >= 3600) return std::to_string(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" + twoDigits(s % 60) + " h";
+  return std::to_string(s / 60) + ":" + twoDigits(s % 60) + " min";
+}
+
+std::string percentText(double share) {
+  return std::to_string(static_cast<long long>(std::floor(share * 100.0 + 0.5))) + " %";
+}
+
+std::vector<ReviewFigure> reviewFigures(const ReviewSummary& s, const AppSettings& settings) {
+  std::vector<ReviewFigure> f;
+  f.push_back({"Zugehört", durationText(s.listenedSeconds)});
+  f.push_back({"Sprechzeit", durationText(s.speakingSeconds) + " (" + percentText(s.speakingShare) + ")"});
+  f.push_back({"Pausen über 2 s", s.pauseCount == 0 ? std::string("keine")
+                                                     : std::to_string(s.pauseCount) + ", längste " +
+                                                           decimalComma(s.longestPauseSeconds) + " s"});
+  if (s.secondsWithRate > 0) {
+    f.push_back({"Tempo (Median)", decimalComma(s.medianRate) + " Silben/s"});
+    f.push_back({"Mittlere 80 %", rangeText(s.rateP10, s.rateP90, "Silben/s")});
+    f.push_back({"Zu langsam · im Bereich · zu schnell",
+                 percentText(s.shareTooSlow) + " · " + percentText(s.shareInRange) + " · " +
+                     percentText(s.shareTooFast) + "  (Ziel " +
+                     rangeText(settings.Untergrenze, settings.Obergrenze, "Silben/s") + ")"});
+  } else {
+    f.push_back({"Tempo (Median)", "–"});
+  }
+  if (s.secondsWithVerdict > 0) {
+    f.push_back({"Monoton · lebendig · sehr bewegt", percentText(s.shareMonotone) + " · " +
+                                                         percentText(s.shareLively) + " · " +
+                                                         percentText(s.shareVeryAnimated)});
+    f.push_back({"Streuung (Median)", s.medianSpread >= 0 ? decimalComma(s.medianSpread) + " HT" : "–"});
+    f.push_back({"Stimmlage (Median)",
+                 s.medianVoicePitchHz > 0
+                     ? "≈ " + std::to_string(static_cast<long long>(s.medianVoicePitchHz + 0.5)) + " Hz"
+                     : "–"});
+  } else {
+    f.push_back({"Melodie", "–"});
+  }
+  return f;
+}
+
+namespace {
+
+// The frame every chart shares: title, plot area, value ticks at the left,
+// minutes below.
+struct ChartFrame {
+  ReviewChart chart;
+  double span = kMinSpanSeconds;  // seconds across the plot
+  float textSize = 12;
+
+  ChartFrame(RectF box, const char* title, const char* unit, double spanSeconds) {
+    chart.box = box;
+    span = std::max(spanSeconds, kMinSpanSeconds);
+    textSize = std::clamp(box.h / 14.0f, 10.0f, 16.0f);
+    const float left = 3.2f * textSize;
+    const float top = 1.9f * textSize;
+    const float bottom = 1.8f * textSize;
+    const float right = 0.8f * textSize;
+    chart.plot = RectF{box.x + left, box.y + top, std::max(box.w - left - right, 1.0f),
+                       std::max(box.h - top - bottom, 1.0f)};
+    chart.labels.push_back({title, PointF{box.x + 0.2f * textSize, box.y + 0.2f * textSize}, 1.1f * textSize,
+                            Palette::NearWhite, TextAlign::Near});
+    chart.labels.push_back({unit, PointF{chart.plot.x + chart.plot.w, box.y + 0.35f * textSize}, 0.9f * textSize,
+                            Palette::Grey, TextAlign::Far});
+    valueTicks();
+    timeTicks();
+  }
+
+  float x(double seconds) const {
+    return chart.plot.x + static_cast<float>(chart.plot.w * std::clamp(seconds / span, 0.0, 1.0));
+  }
+  float y(double value) const {
+    return chart.plot.y + static_cast<float>(chart.plot.h * (1.0 - std::clamp(value / kChartTop, 0.0, 1.0)));
+  }
+
+  void valueTicks() {
+    for (int v = 0; v <= static_cast<int>(kChartTop); v += 2) {
+      const float yv = y(v);
+      chart.grid.push_back({PointF{chart.plot.x, yv}, PointF{chart.plot.x + chart.plot.w, yv}, kLevelTrack, 1.0f});
+      chart.labels.push_back({std::to_string(v), PointF{chart.plot.x - 0.4f * textSize, yv - 0.6f * textSize},
+                              0.85f * textSize, Palette::Grey, TextAlign::Far});
+    }
+  }
+
+  void timeTicks() {
+    // The smallest step that leaves at most eight ticks.
+    constexpr double kSteps[] = {30, 60, 120, 300, 600, 900, 1800, 3600, 7200};
+    double step = kSteps[std::size(kSteps) - 1];
+    for (double s : kSteps) {
+      if (span / s <= 8.0) {
+        step = s;
+        break;
+      }
+    }
+    const float base = chart.plot.y + chart.plot.h;
+    chart.grid.push_back({PointF{chart.plot.x, base}, PointF{chart.plot.x + chart.plot.w, base}, kHousingOutline, 1.0f});
+    for (double t = 0; t <= span + 1e-9; t += step) {
+      const float xt = x(t);
+      chart.grid.push_back({PointF{xt, base}, PointF{xt, base + 0.3f * textSize}, kHousingOutline, 1.0f});
+      const double minutes = t / 60.0;
+      const std::string text = std::floor(minutes) == minutes ? std::to_string(static_cast<long long>(minutes))
+                                                              : decimalComma(minutes);
+      chart.labels.push_back({text, PointF{xt, base + 0.4f * textSize}, 0.85f * textSize, Palette::Grey,
+                              TextAlign::Near, true});
+    }
+    chart.labels.push_back({"min", PointF{chart.plot.x + chart.plot.w, base + 0.4f * textSize}, 0.85f * textSize,
+                            Palette::Grey, TextAlign::Far});
+  }
+
+  void band(double lo, double hi, Argb colour) {
+    const float top = y(hi);
+    chart.bands.push_back({RectF{chart.plot.x, top, chart.plot.w, y(lo) - top}, withAlpha(colour, kBandAlpha)});
+  }
+
+  // Adds the point of second i with value v in colour c to the curve: a new
+  // colour starts a new line at the last point, so the curve stays whole.
+  void point(double i, double v, Argb c, bool& open) {
+    const PointF p{x(i + 0.5), y(v)};
+    if (open && chart.lines.back().colour != c) {
+      const PointF last = chart.lines.back().points.back();
+      chart.lines.push_back({c, 2.0f, {last}});
+    } else if (!open) {
+      chart.lines.push_back({c, 2.0f, {}});
+    }
+    chart.lines.back().points.push_back(p);
+    open = true;
+  }
+  // A gap: the line ends; a line of one point is no line and is dropped.
+  void gap(bool& open) {
+    if (open && chart.lines.back().points.size() < 2) chart.lines.pop_back();
+    open = false;
+  }
+};
+
+double heldSpan(const ReviewHistory& h) { return static_cast<double>(h.count - h.firstHeld()); }
+
+}  // namespace
+
+ReviewChart tempoChart(const ReviewHistory& h, const AppSettings& settings, RectF box) {
+  ChartFrame f(box, "Tempo", "Silben/s", heldSpan(h));
+  f.band(settings.Untergrenze, settings.Obergrenze, Palette::Green);
+  bool open = false;
+  for (int64_t k = h.firstHeld(); k < h.count; ++k) {
+    const ReviewSecond& r = h.at(k);
+    if (r.rate < 0) {
+      f.gap(open);
+      continue;
+    }
+    f.point(static_cast<double>(k - h.firstHeld()), r.rate, statusColour(static_cast<LampState>(r.lamp)), open);
+  }
+  f.gap(open);
+  return f.chart;
+}
+
+ReviewChart melodyChart(const ReviewHistory& h, const AppSettings& settings, RectF box) {
+  ChartFrame f(box, "Melodie", "Halbtöne", heldSpan(h));
+  f.band(settings.MelodieUnten, settings.MelodieOben, Palette::Green);
+  bool open = false;
+  for (int64_t k = h.firstHeld(); k < h.count; ++k) {
+    const ReviewSecond& r = h.at(k);
+    const auto verdict = static_cast<MelodyVerdict>(r.verdict);
+    if (verdict == MelodyVerdict::NoVerdict || r.spread < 0) {
+      f.gap(open);
+      continue;
+    }
+    f.point(static_cast<double>(k - h.firstHeld()), r.spread, verdictColour(verdict), open);
+  }
+  f.gap(open);
+  return f.chart;
+}
+
+ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& settings, float W, float H) {
+  ReviewView v;
+  v.W = W;
+  v.H = H;
+  const ReviewSummary summary = summarizeReview(history, settings.Untergrenze, settings.Obergrenze);
+  v.figures = reviewFigures(summary, settings);
+  const float margin = std::clamp(std::min(W, H) / 40.0f, 6.0f, 24.0f);
+  // The figures take the top 40 % at most, the charts share the rest.
+  const float rows = static_cast<float>(v.figures.size());
+  v.textSize = std::clamp(std::min(H * 0.4f / (rows * 1.45f), W / 42.0f), 9.0f, 20.0f);
+  v.rowHeight = 1.45f * v.textSize;
+  v.figuresAt = PointF{margin, margin};
+  v.valueX = margin + std::min(19.0f * v.textSize, W * 0.45f);
+  const float chartsTop = margin + rows * v.rowHeight + margin;
+  const float chartH = std::max((H - chartsTop - 2 * margin) / 2.0f, 40.0f);
+  const float chartW = std::max(W - 2 * margin, 60.0f);
+  v.tempo = tempoChart(history, settings, RectF{margin, chartsTop, chartW, chartH});
+  v.melody = melodyChart(history, settings, RectF{margin, chartsTop + chartH + margin, chartW, chartH});
+  return v;
+}
+
+}  // namespace kw
