@@ -24,6 +24,7 @@ constexpr MenuRow kMenuRows[] = {
     {RowKind::Microphones, 0, u"Mikrofon", nullptr, CheckSource::None},
     {RowKind::Command, CmdSettings, u"Einstellungen …\tF2", nullptr, CheckSource::None},
     {RowKind::Command, CmdCalibrate, u"Kalibrieren …\tF3", nullptr, CheckSource::None},
+    {RowKind::Command, CmdReview, u"Rückblick …\tF4", nullptr, CheckSource::None},
     {RowKind::Command, CmdMelody, u"Melodie anzeigen\tM", nullptr, CheckSource::MelodieAnzeigen},
     {RowKind::Command, CmdAlwaysOnTop, u"Immer im Vordergrund\tT", nullptr, CheckSource::Vordergrund},
     {RowKind::Command, CmdPause, u"Pause\tLeertaste", u"Weiter\tLeertaste", CheckSource::None},
@@ -97,6 +98,7 @@ KeyBinding keyBinding(uint32_t virtualKey) {
     case kKeyF1: return {KeyAction::Help, 0};
     case kKeyF2: return {KeyAction::Settings, 0};
     case kKeyF3: return {KeyAction::Calibrate, 0};
+    case kKeyF4: return {KeyAction::Review, 0};
     case 'M': return {KeyAction::SendCommand, CmdMelody};
     case 'R': return {KeyAction::SendCommand, CmdReset};
     case 'T': return {KeyAction::SendCommand, CmdAlwaysOnTop};

@@ -22,6 +22,7 @@ enum Command : int32_t {
   CmdHelp = 2005,
   CmdExit = 2006,
   CmdMelody = 2007,
+  CmdReview = 2008,
   CmdAbout = 2011,
 };
 constexpr int32_t kMicrophoneDefaultId = 1000;   // "Windows-Standard"
@@ -57,6 +58,7 @@ constexpr uint32_t kKeySpace = 0x20;
 constexpr uint32_t kKeyF1 = 0x70;
 constexpr uint32_t kKeyF2 = 0x71;
 constexpr uint32_t kKeyF3 = 0x72;
+constexpr uint32_t kKeyF4 = 0x73;
 
 enum class KeyAction : int32_t {
   None,
@@ -64,6 +66,7 @@ enum class KeyAction : int32_t {
   Help,           // F1, directly
   Settings,       // F2: open the window, or bring the open one forward
   Calibrate,      // F3, directly
+  Review,         // F4: open the review, or close the open one
   SendCommand,    // M, R, T: the menu command, sent to the main window
 };
 

@@ -18,6 +18,7 @@
 #include "ui/prompts.h"
 #include "ui/help_texts.h"
 #include "ui/menu.h"
+#include "win32/review_window_win.h"
 #include "win32/settings_window_win.h"
 
 namespace kw {
@@ -149,6 +150,7 @@ void OnKeyDown(HWND hwnd, WPARAM key) {
       startCalibration(g_app, Win32Host());
       InvalidateMainWindow();
       break;
+    case KeyAction::Review: ToggleReviewWindow(); break;
     case KeyAction::SendCommand:
       SendMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(binding.command), 0);
       break;
@@ -167,6 +169,7 @@ void OnCommand(HWND hwnd, int id) {
     case CmdExit: DestroyWindow(hwnd); break;
     case CmdMelody: toggleMelodyDisplay(g_app, Win32Host()); break;
     case CmdAbout: ShowAbout(hwnd); break;
+    case CmdReview: ToggleReviewWindow(); break;
     default: break;  // the frame invalidates after every command
   }
 }

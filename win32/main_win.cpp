@@ -18,11 +18,13 @@
 #include "ui/prompts.h"
 #include "win32/commands_win.h"
 #include "win32/paint_win.h"
+#include "win32/review_window_win.h"
 #include "win32/settings_window_win.h"
 
 namespace kw {
 
 AppState g_app;
+ReviewHistory g_review;
 HINSTANCE g_instance = nullptr;
 HWND g_mainWindow = nullptr;
 HWND g_settingsWindow = nullptr;
@@ -50,6 +52,7 @@ class Win32HostImpl final : public Host {
 void OnCreate(HWND hwnd) {
   // First: the capture names this window as the receiver of its buffers.
   g_mainWindow = hwnd;
+  g_app.review = &g_review;
   initAppState(g_app);
   LookUpSavedMicrophone();
   startCapture(g_app, Win32Host());  // a failure only sets micUnavailable
@@ -142,6 +145,17 @@ void RegisterWindowClasses(HINSTANCE instance) {
   settings.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   settings.lpszClassName = kSettingsClass;
   RegisterClassExW(&settings);
+
+  WNDCLASSEXW review = {};
+  review.cbSize = sizeof review;
+  review.lpfnWndProc = ReviewWindowProc;
+  review.hInstance = instance;
+  review.hIcon = icon;
+  review.hIconSm = smallIcon;
+  review.hCursor = arrow;
+  review.hbrBackground = nullptr;
+  review.lpszClassName = kReviewClass;
+  RegisterClassExW(&review);
 }
 
 int ScreenDpi() {

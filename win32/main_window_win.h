@@ -20,6 +20,9 @@ extern HWND g_settingsWindow;    // null while the settings window is closed
 // The window classes of the main window and the settings window.
 constexpr wchar_t kMainClass[] = L"KadenzwachtWnd";
 constexpr wchar_t kSettingsClass[] = L"KadenzwachtEinst";
+constexpr wchar_t kReviewClass[] = L"KadenzwachtRueckblick";
+
+extern ReviewHistory g_review;   // what the review shows; kept by every tick
 
 // The platform seam of the decisions: settings file, wave input, message boxes.
 Host& Win32Host();

@@ -33,6 +33,7 @@ TEST(ContextMenu, MainEntriesInOrderWithLabelsAndIds) {
       {MenuEntryKind::Submenu, "Mikrofon", 0},
       {MenuEntryKind::Command, "Einstellungen …\tF2", 2000},
       {MenuEntryKind::Command, "Kalibrieren …\tF3", 2001},
+      {MenuEntryKind::Command, "Rückblick …\tF4", 2008},
       {MenuEntryKind::Command, "Melodie anzeigen\tM", 2007},
       {MenuEntryKind::Command, "Immer im Vordergrund\tT", 2002},
       {MenuEntryKind::Command, "Pause\tLeertaste", 2003},
@@ -117,7 +118,7 @@ TEST(ContextMenu, AmpersandInADeviceNameIsShownNotTakenAsMnemonic) {
   EXPECT_EQ(labelOf(menu.microphones[1]), "Mic && Line");
 }
 
-TEST(KeyMap, TheSevenKeysAndNothingElse) {
+TEST(KeyMap, TheEightKeysAndNothingElse) {
   struct Case {
     uint32_t key;
     KeyAction action;
@@ -128,6 +129,7 @@ TEST(KeyMap, TheSevenKeysAndNothingElse) {
       {0x70, KeyAction::Help, 0},
       {0x71, KeyAction::Settings, 0},
       {0x72, KeyAction::Calibrate, 0},
+      {0x73, KeyAction::Review, 0},
       {'M', KeyAction::SendCommand, CmdMelody},
       {'R', KeyAction::SendCommand, CmdReset},
       {'T', KeyAction::SendCommand, CmdAlwaysOnTop},
@@ -135,7 +137,6 @@ TEST(KeyMap, TheSevenKeysAndNothingElse) {
       // character codes, which as virtual keys are numeric-pad keys.
       {0x0D, KeyAction::None, 0},
       {0x1B, KeyAction::None, 0},
-      {0x73, KeyAction::None, 0},
       {'P', KeyAction::None, 0},
       {'m', KeyAction::None, 0},
       {'t', KeyAction::None, 0},

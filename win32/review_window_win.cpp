@@ -1,0 +1,256 @@
+// The review window on Win32: everything it shows comes from ui/review_view;
+// this file creates the window and its one button, and hands the model to
+// GDI+ on an off-screen bitmap, which is also what the clipboard gets.
+#include "win32/review_window_win.h"
+
+#include <objidl.h>  // PROPID and IStream, which <gdiplus.h> needs but WIN32_LEAN_AND_MEAN leaves out
+#include <gdiplus.h>
+
+#include <string>
+
+#include "ui/review_view.h"
+#include "win32/main_window_win.h"
+
+namespace kw {
+namespace {
+
+namespace gp = Gdiplus;
+using namespace Gdiplus::DllExports;
+
+constexpr wchar_t kTitle[] = L"Rückblick – Kadenzwacht";
+constexpr wchar_t kCopyLabel[] = L"In die &Zwischenablage";
+constexpr int kCopyButton = 4001;
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMs = 1000;
+// Sizes at 96 dpi.
+constexpr int kWidth96 = 760, kHeight96 = 600, kMinWidth96 = 420, kMinHeight96 = 360;
+constexpr int kButtonWidth96 = 190, kButtonHeight96 = 28, kButtonMargin96 = 10;
+
+HWND g_reviewWindow = nullptr;
+HWND g_copyButton = nullptr;
+int g_dpi = 96;
+
+int Scale(int value) { return MulDiv(value, g_dpi, 96); }
+
+int DpiOf(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+  if (dc) ReleaseDC(hwnd, dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The strip at the bottom that holds the button; the picture is above it.
+int ButtonStrip() { return Scale(kButtonHeight96 + 2 * kButtonMargin96); }
+
+gp::GpFont* CreateFontPx(float size, bool bold) {
+  gp::GpFontFamily* family = nullptr;
+  bool owned = GdipCreateFontFamilyFromName(L"Segoe UI", nullptr, &family) == gp::Ok && family;
+  if (!owned && GdipGetGenericFontFamilySansSerif(&family) != gp::Ok) family = nullptr;
+  gp::GpFont* font = nullptr;
+  if (family && GdipCreateFont(family, size, bold ? gp::FontStyleBold : gp::FontStyleRegular, gp::UnitPixel, &font) != gp::Ok)
+    font = nullptr;
+  if (owned) GdipDeleteFontFamily(family);
+  return font;
+}
+
+void DrawText(gp::GpGraphics* g, const std::string& text, PointF at, float size, Argb colour, TextAlign align,
+              bool centred, bool bold = false) {
+  gp::GpFont* font = CreateFontPx(size, bold);
+  gp::GpSolidFill* brush = nullptr;
+  GdipCreateSolidFill(colour, &brush);
+  gp::GpStringFormat* format = nullptr;
+  GdipCreateStringFormat(gp::StringFormatFlagsNoWrap, LANG_NEUTRAL, &format);
+  if (font && brush && format) {
+    const gp::StringAlignment a = centred ? gp::StringAlignmentCenter
+                                 : align == TextAlign::Far ? gp::StringAlignmentFar
+                                                           : gp::StringAlignmentNear;
+    GdipSetStringFormatAlign(format, a);
+    // A zero-width box anchored at the point: near, centred or far from it.
+    const gp::RectF box(at.x, at.y, 0, 0);
+    const std::wstring wide = Widen(text);
+    GdipDrawString(g, wide.c_str(), -1, font, &box, format, brush);
+  }
+  if (format) GdipDeleteStringFormat(format);
+  if (brush) GdipDeleteBrush(brush);
+  if (font) GdipDeleteFont(font);
+}
+
+void FillRect(gp::GpGraphics* g, RectF r, Argb colour) {
+  gp::GpSolidFill* brush = nullptr;
+  if (GdipCreateSolidFill(colour, &brush) != gp::Ok) return;
+  GdipFillRectangle(g, brush, r.x, r.y, r.w, r.h);
+  GdipDeleteBrush(brush);
+}
+
+void DrawChart(gp::GpGraphics* g, const ReviewChart& c) {
+  FillRect(g, c.plot, c.plotColour);
+  for (const ChartBand& b : c.bands) FillRect(g, b.rect, b.colour);
+  for (const ChartLine& l : c.grid) {
+    gp::GpPen* pen = nullptr;
+    if (GdipCreatePen1(l.colour, l.width, gp::UnitPixel, &pen) != gp::Ok) continue;
+    GdipDrawLine(g, pen, l.from.x, l.from.y, l.to.x, l.to.y);
+    GdipDeletePen(pen);
+  }
+  for (const ChartPolyline& line : c.lines) {
+    gp::GpPen* pen = nullptr;
+    if (GdipCreatePen1(line.colour, line.width, gp::UnitPixel, &pen) != gp::Ok) continue;
+    GdipSetPenLineJoin(pen, gp::LineJoinRound);
+    static_assert(sizeof(PointF) == sizeof(gp::PointF));
+    GdipDrawLines(g, pen, reinterpret_cast<const gp::PointF*>(line.points.data()), static_cast<INT>(line.points.size()));
+    GdipDeletePen(pen);
+  }
+  for (const ChartLabel& l : c.labels) DrawText(g, l.text, l.at, l.size, l.colour, l.align, l.centred);
+}
+
+void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
+  GdipGraphicsClear(g, kBackground);
+  GdipSetSmoothingMode(g, gp::SmoothingModeAntiAlias);
+  GdipSetTextRenderingHint(g, gp::TextRenderingHintAntiAlias);
+  for (std::size_t i = 0; i < v.figures.size(); ++i) {
+    const float y = v.figuresAt.y + static_cast<float>(i) * v.rowHeight;
+    DrawText(g, v.figures[i].label, PointF{v.figuresAt.x, y}, v.textSize, Palette::Grey, TextAlign::Near, false);
+    DrawText(g, v.figures[i].value, PointF{v.valueX, y}, v.textSize, Palette::NearWhite, TextAlign::Near, false, true);
+  }
+  DrawChart(g, v.tempo);
+  DrawChart(g, v.melody);
+}
+
+// The picture of the review at W x H in a device-independent bitmap; null
+// when it cannot be made. The caller owns the bitmap.
+HBITMAP RenderReview(int W, int H) {
+  if (W <= 0 || H <= 0) return nullptr;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = W;
+  info.bmiHeader.biHeight = -H;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  gp::GpGraphics* g = nullptr;
+  if (GdipCreateFromHDC(dc, &g) == gp::Ok && g) {
+    DrawReview(g, buildReviewView(g_review, g_app.settings, static_cast<float>(W), static_cast<float>(H)));
+    GdipDeleteGraphics(g);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+void OnPaint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const int W = client.right;
+  const int H = client.bottom - ButtonStrip();
+  if (HBITMAP picture = RenderReview(W, H)) {
+    HDC mem = CreateCompatibleDC(hdc);
+    HGDIOBJ old = SelectObject(mem, picture);
+    BitBlt(hdc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(picture);
+  }
+  // The strip under the picture, around the button.
+  RECT strip = {0, H > 0 ? H : 0, client.right, client.bottom};
+  HBRUSH background = CreateSolidBrush(RGB((kBackground >> 16) & 0xff, (kBackground >> 8) & 0xff, kBackground & 0xff));
+  FillRect(hdc, &strip, background);
+  DeleteObject(background);
+  EndPaint(hwnd, &ps);
+}
+
+void CopyToClipboard(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HBITMAP picture = RenderReview(client.right, client.bottom - ButtonStrip());
+  if (!picture) return;
+  if (OpenClipboard(hwnd)) {
+    EmptyClipboard();
+    // On success the clipboard owns the bitmap.
+    if (SetClipboardData(CF_BITMAP, picture)) picture = nullptr;
+    CloseClipboard();
+  }
+  if (picture) DeleteObject(picture);
+}
+
+void PlaceButton(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const int w = Scale(kButtonWidth96), h = Scale(kButtonHeight96), m = Scale(kButtonMargin96);
+  MoveWindow(g_copyButton, client.right - w - m, client.bottom - h - m, w, h, TRUE);
+}
+
+void OnCreate(HWND hwnd) {
+  g_copyButton = CreateWindowExW(0, L"BUTTON", kCopyLabel, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 10, 10, hwnd,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCopyButton)), g_instance, nullptr);
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  static HFONT font = nullptr;
+  if (!font && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    font = CreateFontIndirectW(&metrics.lfMessageFont);
+  if (font) SendMessageW(g_copyButton, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  PlaceButton(hwnd);
+  SetTimer(hwnd, kRefreshTimer, kRefreshMs, nullptr);
+}
+
+void OnKeyDown(HWND hwnd, WPARAM key) {
+  if (key == VK_ESCAPE || key == VK_F4) DestroyWindow(hwnd);
+}
+
+void OnGetMinMaxInfo(LPARAM lParam) {
+  MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+  info->ptMinTrackSize.x = Scale(kMinWidth96);
+  info->ptMinTrackSize.y = Scale(kMinHeight96);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ReviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: OnCreate(hwnd); return 0;
+    case WM_SIZE: PlaceButton(hwnd); InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_PAINT: OnPaint(hwnd); return 0;
+    case WM_TIMER: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, wParam); return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kCopyButton) {
+        CopyToClipboard(hwnd);
+        SetFocus(hwnd);  // keys go to the window again, not to the button
+      } else if (LOWORD(wParam) == IDCANCEL) {
+        DestroyWindow(hwnd);
+      }
+      return 0;
+    case WM_DESTROY:
+      KillTimer(hwnd, kRefreshTimer);
+      g_reviewWindow = nullptr;
+      g_copyButton = nullptr;
+      return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+void ToggleReviewWindow() {
+  if (g_reviewWindow) {
+    DestroyWindow(g_reviewWindow);
+    return;
+  }
+  if (!g_mainWindow) return;
+  g_dpi = DpiOf(g_mainWindow);
+  const DWORD exStyle = g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0;
+  // Owned by the main window, which stays enabled and goes on listening.
+  HWND window = CreateWindowExW(exStyle, kReviewClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                Scale(kWidth96), Scale(kHeight96), g_mainWindow, nullptr, g_instance, nullptr);
+  if (!window) return;
+  g_reviewWindow = window;
+  ShowWindow(window, SW_SHOW);
+  SetFocus(window);
+}
+
+}  // namespace kw

@@ -1,0 +1,13 @@
+// The review window ("Rückblick – Kadenzwacht"): the core's review model
+// drawn with GDI+, refreshed once a second, copied to the clipboard on request.
+#pragma once
+
+#include <windows.h>
+
+namespace kw {
+
+LRESULT CALLBACK ReviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// F4 and the menu entry: opens the window, or closes it when it is open.
+void ToggleReviewWindow();
+
+}  // namespace kw
