@@ -12,7 +12,7 @@
 # usage: test_fault_damaged_settings.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
+source "$here/kit.sh"
 kw_take_args "$@"
 
 # 200 characters, all in CP1252; the first 63 are what the program can hold.

@@ -13,7 +13,7 @@
 # usage: test_fault_readonly_settings.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
+source "$here/kit.sh"
 kw_take_args "$@"
 
 key() { xdotool key --clearmodifiers "$@"; }

@@ -6,7 +6,7 @@
 # usage: test_first_start.sh KADENZWACHT_EXE WINTOOL_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
+source "$here/kit.sh"
 kw_take_args "$@"
 
 expect_bom() {

@@ -7,7 +7,7 @@
 # usage: test_interaction_keys.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
+source "$here/kit.sh"
 kw_take_args "$@"
 
 GREY="$(kw_hex_rgb 8c9098)"

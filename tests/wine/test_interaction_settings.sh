@@ -9,7 +9,7 @@
 # usage: test_interaction_settings.sh KADENZWACHT_EXE WINTOOL_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
+source "$here/kit.sh"
 kw_take_args "$@"
 
 readonly WARNING_START='Bitte gültige Werte eingeben:'

@@ -23,7 +23,7 @@
 # usage: test_privacy_files.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
+source "$here/kit.sh"
 kw_take_args "$@"
 command -v strace >/dev/null || kw_die "strace is needed (Debian package strace)"
 

@@ -4,7 +4,7 @@
 # usage: test_second_instance.sh KADENZWACHT_EXE WINTOOL_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
+source "$here/kit.sh"
 kw_take_args "$@"
 
 file_stamp() { stat -c '%Y.%y %s' "$(kw_ini_path)"; md5sum <"$(kw_ini_path)"; }
