@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034  # the variables are set here for the tests that source the kit
 # The Wine test kit: what the tests of kadenzwacht.exe do again and again, on
 # top of the environment in harness.sh. A test starts with
 #
