@@ -63,22 +63,6 @@ kw_pid_alive() { kill -0 "$1" 2>/dev/null; }
 kw_is_child() { [ "$(awk '{ print $4 }' "/proc/$1/stat" 2>/dev/null)" = "$$" ]; }
 kw_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
 
-# kw_find_analyser: prints the native command-line analyser (KW_ANALYSE, else
-# the usual build folders); non-zero when there is none. The tests compare
-# what the window shows with what it measures on the same sound.
-kw_find_analyser() {
-  local root candidate
-  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-  for candidate in "${KW_ANALYSE:-}" "$root/build/native/cli/kadenzwacht-analyse" \
-    "$root/build/cli/kadenzwacht-analyse"; do
-    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-      printf '%s' "$candidate"
-      return 0
-    fi
-  done
-  return 1
-}
-
 # ---------------------------------------------------------------- template prefix
 
 kw_template_dir() { printf '%s' "${KW_TEMPLATE:-$HOME/.cache/kw-wineprefix}"; }
@@ -130,6 +114,20 @@ kw_start_bg() {  # LOGNAME COMMAND...: starts a helper in the background, record
   "$@" >"$KW_RUN/$name.log" 2>&1 &
   KW_PIDS+=("$!")
   printf '%s %s\n' "$!" "$1" >>"$KW_RUN/pids"
+}
+
+# kw_helper_pid NAME: the PID last recorded for a helper started as NAME
+# (its command's name: Xvfb, pulseaudio, pacat, paplay, wineserver, strace …).
+kw_helper_pid() { awk -v n="$1" '$2 == n { p = $1 } END { if (p == "") exit 1; print p }' "$KW_RUN/pids"; }
+
+# kw_forget_pid PID: drops a helper that has ended (and been waited for) from
+# the records, so that kw_down and the orphan reaper never signal its PID,
+# which the system may meanwhile have given to another process.
+kw_forget_pid() {
+  local pid="$1" p keep=()
+  for p in "${KW_PIDS[@]}"; do [ "$p" = "$pid" ] || keep+=("$p"); done
+  KW_PIDS=("${keep[@]}")
+  sed -i "/^$pid /d" "$KW_RUN/pids"
 }
 
 # The lock file names the server that holds the display.
@@ -298,6 +296,7 @@ kw_main_window() { kw_wt find KadenzwachtWnd Kadenzwacht "${1:-10000}"; }
 # kw_stop_app HWND: closes the window and waits for the program's exit code (0 expected).
 kw_stop_app() {
   local hwnd="$1" rc=0
+  kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended before it was closed"
   kw_wt close "$hwnd" || true
   kw_wait_until 10 kw_pid_gone "$KW_APP_PID" || kw_fail "kadenzwacht.exe did not end within 10 s of WM_CLOSE"
   wait "$KW_APP_PID" || rc=$?
@@ -480,15 +479,6 @@ kw_has_op() { [ -n "$(kw_op "$1")" ]; }
 # kw_op_rect ROLE [N]: "x y w h" of that operation.
 kw_op_rect() { kw_op "$@" | cut -f5-8 | tr '\t' ' '; }
 
-# Colour arithmetic on "R G B" triples, as the painter and the lamps do it.
-kw_dim_rgb() { awk -v c="$1" 'BEGIN { split(c, p, " "); printf "%d %d %d", int(p[1] / 5) + 20, int(p[2] / 5) + 20, int(p[3] / 5) + 20 }'; }
-kw_centre_rgb() { awk -v c="$1" 'BEGIN { split(c, p, " "); for (i = 1; i <= 3; i++) { v = p[i] + 90; if (v > 255) v = 255; printf "%s%d", (i > 1 ? " " : ""), v } }'; }
-# kw_over_background "R G B" ALPHA: the colour at ALPHA/255 over the background.
-kw_over_background() {
-  awk -v c="$1" -v a="$2" -v bg="$(kw_hex_rgb 1e1f22)" 'BEGIN {
-    split(c, p, " "); split(bg, q, " ")
-    for (i = 1; i <= 3; i++) printf "%s%d", (i > 1 ? " " : ""), q[i] + (p[i] - q[i]) * a / 255 + 0.5 }'
-}
 # kw_between PIXEL "R G B" "R G B" TOL: each channel of PIXEL within the span of
 # the two colours, widened by TOL (a gradient between them).
 kw_between() {
@@ -499,29 +489,6 @@ kw_between() {
       if (p[i] < lo - t || p[i] > hi + t) exit 1
     }
   }'
-}
-
-KW_LAMP_COLOURS=("$(kw_hex_rgb e84142)" "$(kw_hex_rgb 2ecc71)" "$(kw_hex_rgb f5be14)")  # red, green, yellow
-
-# kw_check_lamps PNG LIT: LIT is 0 (red), 1 (green), 2 (yellow) or - (all dark).
-# A lit lamp's centre lies on its gradient between the lamp colour and the
-# bright spot; a dark lamp is the dimmed colour. Uses KW_FRAME and kw_client.
-kw_check_lamps() {
-  local png="$1" lit="$2" k x y pixel colour
-  x="$(kw_layout_value lampX)"
-  for k in 0 1 2; do
-    y="$(kw_layout_value "lampY$k")"
-    pixel="$(kw_client_pixel "$png" "$x" "$y")"
-    colour="${KW_LAMP_COLOURS[$k]}"
-    if [ "$k" = "$lit" ]; then
-      kw_between "$pixel" "$colour" "$(kw_centre_rgb "$colour")" 24 ||
-        kw_fail "lamp $k at ($x, $y) should be lit ($colour … $(kw_centre_rgb "$colour")), saw $pixel in $png"
-    else
-      # Antialiasing does not reach the centre; the tolerance covers rounding only.
-      kw_near "$pixel" "$(kw_dim_rgb "$colour")" 6 ||
-        kw_fail "lamp $k at ($x, $y) should be dark ($(kw_dim_rgb "$colour")), saw $pixel in $png"
-    fi
-  done
 }
 
 # kw_role_scan PNG ROLE TOL "R G B"...: kw_region_scan over the rectangle of

@@ -6,10 +6,7 @@
 # usage: measure_cpu.sh KADENZWACHT_EXE WINTOOL_EXE [SECONDS] [speech|silence]
 # For comparison: KW_MELODY=0 measures with the melody display off, and
 # KW_CLIENT="W H" at another client size.
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$1" "$2"
+source "$(dirname "$0")/kit.sh" "$1" "$2"
 seconds="${3:-60}"
 input="${4:-speech}"
 
@@ -27,7 +24,7 @@ repeats="$(awk -v d="$(soxi -D "$KW_RUN/once.wav")" -v s="$seconds" 'BEGIN { pri
 sox "$KW_RUN/once.wav" "$sample" repeat "$repeats" trim 0 "$seconds"
 [ "$input" = silence ] && sox -n -r 16000 -c 1 -b 16 "$sample" trim 0 "$seconds"
 if [ "${KW_MELODY:-1}" = 0 ]; then
-  kw_ini_write '[Ampel]' 'MelodieAnzeigen=0.00'
+  kw_settings MelodieAnzeigen=0.00
 fi
 
 kw_start_app
@@ -38,7 +35,7 @@ if [ -n "${KW_CLIENT:-}" ]; then
   read -r client_w client_h <<<"$KW_CLIENT"
   kw_set_client "$hwnd" "$client_w" "$client_h"
 fi
-server_pid="$(awk '$2 == "wineserver" { print $1 }' "$KW_RUN/pids")"
+server_pid="$(kw_helper_pid wineserver)"
 sleep 2  # start-up work is not part of listening
 kw_mic_play "$sample"
 app0="$(cpu_ticks "$KW_APP_PID")"

@@ -10,10 +10,7 @@
 #   layout   a UTF-16 file: keys repeated with different values, one value on
 #            a line of 1 MB, a key in other letter case, stray blanks
 # usage: test_fault_damaged_settings.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
 
 # 200 characters, all in CP1252; the first 63 are what the program can hold.
 # (Substrings count characters in the UTF-8 locale the harness sets.)
@@ -92,24 +89,22 @@ check_saved() {
 # run_case NAME WRITER TOPMOST [W H]: the file in place, a start, checks of
 # the running program (the window size when given), a close with exit code 0.
 run_case() {
-  local name="$1" writer="$2" topmost="$3" size="${4:-}" hwnd f
+  local name="$1" writer="$2" topmost="$3" size="${4:-}" f
   f="$(kw_ini_path)"
   mkdir -p "$(dirname "$f")"
   rm -f "$f"
   "$writer" "$f"
-  kw_start_app
-  hwnd="$(kw_main_window)" || kw_fail "$name: no main window with the damaged settings file"
+  kw_launch "with the damaged settings file $name"
   sleep 1.5  # capture, ticks and paints with the values read
-  kw_pid_alive "$KW_APP_PID" || kw_fail "$name: kadenzwacht.exe ended after starting"
-  kw_wt state "$hwnd" | grep -q "topmost=$topmost" ||
-    kw_fail "$name: always on top should be $topmost: $(kw_wt state "$hwnd")"
-  [ "$(kw_wt count '#32770')" = 0 ] || kw_fail "$name: a message box appeared"
+  kw_alive "after starting with the damaged settings file $name"
+  kw_topmost_is "$KW_MAIN" "$topmost" || kw_fail "$name: always on top should be $topmost: $(kw_wt state "$KW_MAIN")"
+  kw_no_boxes "with the damaged settings file $name"
   if [ -n "$size" ]; then
-    [ "$(kw_wt rect "$hwnd" | cut -d' ' -f3-)" = "$size" ] ||
-      kw_fail "$name: the window is $(kw_wt rect "$hwnd") (x y w h), expected the size $size from the file"
+    [ "$(kw_wt rect "$KW_MAIN" | cut -d' ' -f3-)" = "$size" ] ||
+      kw_fail "$name: the window is $(kw_wt rect "$KW_MAIN") (x y w h), expected the size $size from the file"
   fi
   kw_screenshot "damaged-settings-$name" >/dev/null
-  kw_stop_app "$hwnd"
+  kw_quit
 }
 
 readonly NUM='-?[0-9]+\.[0-9]{2}'

@@ -11,14 +11,7 @@
 # #32770), ends with exit code 0, and the files are exactly as before; no
 # settings file turns up anywhere else in the prefix.
 # usage: test_fault_readonly_settings.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$@"
-
-key() { xdotool key --clearmodifiers "$@"; }
-topmost_is() { kw_wt state "$1" | grep -q "topmost=$2"; }
-no_box() { [ "$(kw_wt count '#32770')" = 0 ] || kw_fail "$1: a message box appeared: $(kw_wt list | grep '#32770')"; }
+source "$(dirname "$0")/kit.sh" "$@"
 
 # Everything under the user folders and the Windows folder that is a settings
 # file of ours, or the blocking file: path, type and checksum.
@@ -49,21 +42,21 @@ unlock_then_down() {
 # run_case NAME TOPMOST_AT_START: start, no box, T switches and saves (a write
 # that fails), no box, close with exit code 0.
 run_case() {
-  local name="$1" topmost="$2" hwnd
-  kw_start_app
-  hwnd="$(kw_main_window)" || kw_fail "$name: no main window"
-  kw_wt foreground "$hwnd" >/dev/null || true
+  local name="$1" topmost="$2"
+  kw_launch "($name)"
   sleep 1.5
-  kw_pid_alive "$KW_APP_PID" || kw_fail "$name: kadenzwacht.exe ended"
-  no_box "$name, after the start"
-  topmost_is "$hwnd" "$topmost" || kw_fail "$name: always on top should be $topmost at the start: $(kw_wt state "$hwnd")"
-  key t
-  kw_wait_until 3 topmost_is "$hwnd" "$((1 - topmost))" || kw_fail "$name: T did not switch always on top: $(kw_wt state "$hwnd")"
+  kw_alive "($name)"
+  kw_no_boxes "($name) after the start"
+  kw_topmost_is "$KW_MAIN" "$topmost" ||
+    kw_fail "$name: always on top should be $topmost at the start: $(kw_wt state "$KW_MAIN")"
+  kw_key t
+  kw_wait_until 3 kw_topmost_is "$KW_MAIN" "$((1 - topmost))" ||
+    kw_fail "$name: T did not switch always on top: $(kw_wt state "$KW_MAIN")"
   sleep 0.5
-  no_box "$name, after the save of T"
+  kw_no_boxes "($name) after the save of T"
   kw_screenshot "readonly-settings-$name" >/dev/null
-  kw_stop_app "$hwnd"
-  no_box "$name, after closing"
+  kw_quit
+  kw_no_boxes "($name) after closing"
 }
 
 kw_up
@@ -72,8 +65,7 @@ ini="$(kw_ini_path)"
 folder="$(dirname "$ini")"
 
 # ---- locked: folder and file immutable
-kw_ini_write '[Ampel]' 'Untergrenze=4.00' 'Obergrenze=6.00' 'Messfenster=10.00' 'Vordergrund=0.00' \
-  'MelodieUnten=2.00' 'MelodieOben=5.00' 'MelodieAnzeigen=1.00' 'Mikrofon=' 'X=0.00' 'Y=0.00' 'B=0.00' 'H=0.00'
+kw_settings Untergrenze=4.00 Obergrenze=6.00 Vordergrund=0.00
 if lock "$ini" && lock "$folder"; then
   before="$(fingerprint)"
   run_case locked 0

@@ -4,10 +4,7 @@
 # UTF-16 with the twelve keys in their order and format. A device name outside
 # the ANSI code page, put into the file beforehand, survives a start and a save.
 # usage: test_first_start.sh KADENZWACHT_EXE WINTOOL_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
 
 expect_bom() {
   local bom
@@ -15,17 +12,18 @@ expect_bom() {
   [ "$bom" = fffe ] || kw_fail "settings file should start with the UTF-16LE BOM ff fe, starts with '$bom'"
 }
 
-# The twelve keys in the order of writing, each line matched as a whole.
+# The twelve keys in the order of writing, each line matched as a whole: the
+# defaults as written, the window's edges as whole numbers.
 expect_saved_keys() {
-  local mikrofon="$1" text keys
+  local mikrofon="$1" text keys key
   text="$(kw_ini_text)" || kw_fail "no settings file at $(kw_ini_path)"
   keys="$(grep -o '^[A-Za-z]*=' <<<"$text" | tr -d '=' | tr '\n' ' ')"
-  [ "$keys" = "Untergrenze Obergrenze Messfenster Vordergrund MelodieUnten MelodieOben MelodieAnzeigen Mikrofon X Y B H " ] ||
-    kw_fail "keys in the file: '$keys'"$'\n'"$text"
-  local expected=(
-    '^\[Ampel\]$' '^Untergrenze=3\.50$' '^Obergrenze=5\.00$' '^Messfenster=10\.00$' '^Vordergrund=1\.00$'
-    '^MelodieUnten=2\.00$' '^MelodieOben=5\.00$' '^MelodieAnzeigen=1\.00$'
-    '^Mikrofon=' '^X=-?[0-9]+\.00$' '^Y=-?[0-9]+\.00$' '^B=-?[0-9]+\.00$' '^H=-?[0-9]+\.00$')
+  [ "$keys" = "${KW_INI_KEYS[*]} " ] || kw_fail "keys in the file: '$keys'"$'\n'"$text"
+  local expected=('^\[Ampel\]$' '^Mikrofon=')
+  for key in Untergrenze Obergrenze Messfenster Vordergrund MelodieUnten MelodieOben MelodieAnzeigen; do
+    expected+=("^$key=${KW_INI_DEFAULTS[$key]//./\\.}\$")
+  done
+  for key in X Y B H; do expected+=("^$key=-?[0-9]+\\.00\$"); done
   local pattern
   for pattern in "${expected[@]}"; do
     grep -Eq "$pattern" <<<"$text" || kw_fail "no line matching $pattern in the settings file:"$'\n'"$text"
@@ -45,15 +43,15 @@ first_start_at_dpi() {
   local dpi="$1" w="$2" h="$3" hwnd rect
   KW_DPI="$dpi" kw_up
   [ ! -e "$(kw_ini_path)" ] || kw_fail "the fresh prefix already has a settings file"
-  kw_start_app
-  hwnd="$(kw_main_window)" || kw_fail "no window of class KadenzwachtWnd titled Kadenzwacht within 10 s"
+  kw_launch "(class KadenzwachtWnd, title Kadenzwacht) within 10 s"
+  hwnd="$KW_MAIN"
   rect="$(kw_wt rect "$hwnd")"
   [ "$(cut -d' ' -f3- <<<"$rect")" = "$w $h" ] || kw_fail "at $dpi dpi the window is $rect (x y w h), expected $w x $h"
   [ "$(kw_wt count KadenzwachtWnd)" = 1 ] || kw_fail "more than one main window"
   # "Immer im Vordergrund" is on by default.
-  kw_wt state "$hwnd" | grep -q 'topmost=1' || kw_fail "the window is not topmost: $(kw_wt state "$hwnd")"
+  kw_topmost_is "$hwnd" 1 || kw_fail "the window is not topmost: $(kw_wt state "$hwnd")"
   kw_screenshot "first-start-${dpi}dpi" >/dev/null
-  kw_stop_app "$hwnd"
+  kw_quit
   expect_bom
   expect_saved_keys ""
   expect_saved_size "$w" "$h"
@@ -62,15 +60,13 @@ first_start_at_dpi() {
 
 device_name_survives() {
   # Not connected here: the program records from the default device and keeps the name.
-  local name="Studio-Mikrofon Ω (USB) – Grün" hwnd
+  local name="Studio-Mikrofon Ω (USB) – Grün"
   KW_DPI=96 kw_up
   # All keys in their order: a save replaces values in place and keeps the lines' order.
-  kw_ini_write '[Ampel]' 'Untergrenze=3.50' 'Obergrenze=5.00' 'Messfenster=10.00' 'Vordergrund=1.00' \
-    'MelodieUnten=2.00' 'MelodieOben=5.00' 'MelodieAnzeigen=1.00' "Mikrofon=$name" 'X=0.00' 'Y=0.00' 'B=0.00' 'H=0.00'
-  kw_start_app
-  hwnd="$(kw_main_window)" || kw_fail "no main window with a settings file present"
+  kw_settings "Mikrofon=$name"
+  kw_launch "with a settings file present"
   sleep 0.5
-  kw_stop_app "$hwnd"
+  kw_quit
   expect_bom
   expect_saved_keys "$name"
   kw_log "ok: device name '$name' survived a start and a save"

@@ -4,35 +4,20 @@
 # ink, the faint scale segments, the dot panel, the level track), and every
 # horizontal band of the text area that no kept row covers is plain background.
 # usage: test_layout_rows.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$@"
-
-BACKGROUND="$(kw_hex_rgb 1e1f22)"
-GREY="$(kw_hex_rgb 8c9098)"
-readonly BACKGROUND GREY
-
-write_settings() {  # MELODIE_ANZEIGEN (0 or 1)
-  kw_ini_write '[Ampel]' 'Untergrenze=3.50' 'Obergrenze=5.00' 'Messfenster=10.00' 'Vordergrund=1.00' \
-    'MelodieUnten=2.00' 'MelodieOben=5.00' "MelodieAnzeigen=$1.00" 'Mikrofon=' 'X=0.00' 'Y=0.00' 'B=0.00' 'H=0.00'
-}
+source "$(dirname "$0")/kit.sh" "$@"
 
 # A text row: some grey glyph pixels inside its rectangle.
 expect_text() {
   local png="$1" role="$2" n
-  n="$(kw_role_scan "$png" "$role" 30 "$GREY" | head -n 1 | cut -d' ' -f1)"
+  n="$(kw_role_scan "$png" "$role" 30 "$(kw_colour Grey)" | head -n 1 | cut -d' ' -f1)"
   [ "$n" -ge 3 ] || kw_fail "$role: no grey text in its rectangle ($(kw_op_rect "$role")) in $png"
 }
 
 # A filled rectangle: its centre pixel has the operation's colour over the background.
 expect_fill() {
-  local png="$1" role="$2" index="$3" op colour alpha x y w h expected pixel
-  op="$(kw_op "$role" "$index")"
-  colour="$(cut -f4 <<<"$op")"
-  read -r x y w h <<<"$(cut -f5-8 <<<"$op" | tr '\t' ' ')"
-  alpha=$((0x${colour:2:2}))
-  expected="$(kw_over_background "$(kw_hex_rgb "$colour")" "$alpha")"
+  local png="$1" role="$2" index="$3" x y w h expected pixel
+  read -r x y w h <<<"$(kw_op_rect "$role" "$index")"
+  expected="$(kw_op_flat "$role" "$index")"
   pixel="$(kw_client_pixel "$png" "$(awk -v a="$x" -v b="$w" 'BEGIN { print a + b / 2 }')" \
     "$(awk -v a="$y" -v b="$h" 'BEGIN { print a + b / 2 }')")"
   kw_near "$pixel" "$expected" 8 || kw_fail "$role $index at ($x, $y, $w x $h): expected $expected, saw $pixel in $png"
@@ -85,7 +70,7 @@ check_rows() {  # NAME PNG EXPECTED_ROLES...
   tw="$(kw_layout_value tw)"
   while read -r top height; do
     [ -n "$top" ] || continue
-    scan="$(kw_region_scan "$png" "$x0" "$top" "$tw" "$height" 8 "$BACKGROUND")"
+    scan="$(kw_region_scan "$png" "$x0" "$top" "$tw" "$height" 8 "$(kw_colour Background)")"
     bg="$(sed -n 1p <<<"$scan" | cut -d' ' -f1)"
     total="$(sed -n 2p <<<"$scan")"
     [ $((total - bg)) -le 2 ] ||
@@ -95,18 +80,17 @@ check_rows() {  # NAME PNG EXPECTED_ROLES...
 }
 
 run_at() {  # NAME MELODIE W H [expected roles...]
-  local name="$1" melody="$2" w="$3" h="$4" hwnd png
+  local name="$1" melody="$2" w="$3" h="$4" png
   shift 4
-  write_settings "$melody"
-  kw_start_app
-  hwnd="$(kw_main_window)" || kw_fail "no main window"
-  kw_set_client "$hwnd" "$w" "$h"
-  kw_client "$hwnd"
+  kw_settings "MelodieAnzeigen=$melody.00"
+  kw_launch
+  kw_set_client "$KW_MAIN" "$w" "$h"
+  kw_client "$KW_MAIN"
   kw_frame "$KW_CW" "$KW_CH" melody="$melody" lamp=0
   sleep 0.5  # a few repaints at the new size
   png="$(kw_screenshot "layout-$name")"
   check_rows "$name" "$png" "$@"
-  kw_stop_app "$hwnd"
+  kw_quit
 }
 
 kw_up

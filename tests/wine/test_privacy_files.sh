@@ -21,17 +21,10 @@
 #   over a unix socket: the only sound path, expected), the wineserver, or the
 #   C library's name service cache. No internet socket is ever created.
 # usage: test_privacy_files.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
 command -v strace >/dev/null || kw_die "strace is needed (Debian package strace)"
 
 readonly LISTEN_SECONDS=60
-readonly TEXT="Guten Morgen, liebe Kolleginnen und Kollegen. Heute möchte ich Ihnen zeigen, wie wir die Ergebnisse \
-des letzten Jahres verbessern können. Zuerst sprechen wir über die Planung, danach über die Umsetzung und am Ende \
-über die offenen Fragen aus der Runde. Ich freue mich auf Ihre Beiträge und auf eine lebhafte Diskussion."
-LEVEL="$(kw_hex_rgb 78a0dc)"
 
 # Every entry of the prefix but the registry files and the prefix folder
 # itself (whose time changes with them).
@@ -39,27 +32,16 @@ snapshot() {
   (cd "$WINEPREFIX" && find . -mindepth 1 ! -regex '\./[^/]*\.reg' -printf '%y %m %s %T@ %p\n' | sort -k5)
 }
 
-# Removes a helper that has ended (and been waited for) from the harness's
-# records, so that kw_down never signals its PID, which the system may
-# meanwhile have given to another process.
-forget_helper() {
-  local pid="$1" p keep=()
-  for p in "${KW_PIDS[@]}"; do [ "$p" = "$pid" ] || keep+=("$p"); done
-  KW_PIDS=("${keep[@]}")
-  sed -i "/^$pid /d" "$KW_RUN/pids"
-}
-
 kw_up
 fixture="$KW_RUN/speech.wav"
-kw_speech "$KW_RUN/speech-once.wav" 150 "$TEXT"
-sox "$KW_RUN/speech-once.wav" "$fixture" repeat 5 trim 0 "$LISTEN_SECONDS"
+kw_speech_clip "$fixture" "$LISTEN_SECONDS"
 appdata="$(dirname "$(dirname "$(kw_ini_path)")")"  # …/AppData/Roaming
 [ ! -e "$(kw_ini_path)" ] || kw_fail "the fresh prefix already has a settings file"
 kw_wt count KadenzwachtWnd >/dev/null  # the window helper's own first start, before the snapshot
 before="$(snapshot)"
 
 # The wineserver's file system calls from now on until the program has ended.
-server_pid="$(awk '$2 == "wineserver" { print $1 }' "$KW_RUN/pids")"
+server_pid="$(kw_helper_pid wineserver)"
 kw_start_bg strace-server strace -qq -p "$server_pid" -o "$KW_RUN/server.trace" \
   -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir,truncate,ftruncate
 tracer_pid="$!"
@@ -81,20 +63,20 @@ sleep 8
 filled=0
 for _ in 1 2 3 4 5; do
   png="$(kw_screenshot privacy-listening)"
-  filled="$(kw_role_scan "$png" LevelTrack 20 "$LEVEL" | head -n 1 | cut -d' ' -f1)"
+  filled="$(kw_level_fill "$png")"
   [ "$filled" -gt 0 ] && break
   sleep 1
 done
 [ "$filled" -gt 0 ] || kw_fail "the program does not hear the speech: empty level bar in $png"
 rest=$((LISTEN_SECONDS - (SECONDS - t0)))
 [ "$rest" -le 0 ] || sleep "$rest"
-kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended while listening"
+kw_alive "while listening"
 kw_stop_app "$hwnd"
 sleep 0.5
 # (strace detaches on SIGINT; it is still this shell's child unless it failed early)
-if [ "$(ps -o ppid= -p "$tracer_pid" 2>/dev/null | tr -d ' ')" = "$$" ]; then kill -INT "$tracer_pid"; fi
+if kw_is_child "$tracer_pid"; then kill -INT "$tracer_pid"; fi
 wait "$tracer_pid" 2>/dev/null || true
-forget_helper "$tracer_pid"
+kw_forget_pid "$tracer_pid"
 cat "$KW_RUN"/app.trace.* >"$KW_RUN/app.trace"
 kw_log "listened for $((SECONDS - t0)) s, level bar filled with $filled pixels; closed with exit code 0"
 cp "$KW_RUN/server.trace" "$KW_RUN/app.trace" "$KW_ARTEFACTS/" 2>/dev/null || true

@@ -2,24 +2,20 @@
 # A second start while the program runs minimised: it opens no second window,
 # restores the first one, ends with 0 quickly and leaves the settings file alone.
 # usage: test_second_instance.sh KADENZWACHT_EXE WINTOOL_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
 
 file_stamp() { stat -c '%Y.%y %s' "$(kw_ini_path)"; md5sum <"$(kw_ini_path)"; }
 is_iconic() { kw_wt state "$1" | grep -q 'iconic=1'; }
 is_restored() { kw_wt state "$1" | grep -q 'iconic=0 visible=1'; }
 
 kw_up
-kw_ini_write '[Ampel]' 'Untergrenze=3.70' 'Obergrenze=5.20' 'Messfenster=12.00' 'Vordergrund=0.00' \
-  'MelodieUnten=2.00' 'MelodieOben=5.00' 'MelodieAnzeigen=1.00' 'Mikrofon=' 'X=10.00' 'Y=20.00' 'B=530.00' 'H=400.00'
+kw_settings Untergrenze=3.70 Obergrenze=5.20 Messfenster=12.00 Vordergrund=0.00 X=10.00 Y=20.00 B=530.00 H=400.00
 before="$(file_stamp)"
 
-kw_start_app
+kw_launch "of the first instance"
 first_pid="$KW_APP_PID"
-hwnd="$(kw_main_window)" || kw_fail "the first instance opened no window"
-kw_wt state "$hwnd" | grep -q 'topmost=0' || kw_fail "Vordergrund=0.00, yet the window is topmost: $(kw_wt state "$hwnd")"
+hwnd="$KW_MAIN"
+kw_topmost_is "$hwnd" 0 || kw_fail "Vordergrund=0.00, yet the window is topmost: $(kw_wt state "$hwnd")"
 kw_wt show "$hwnd" 6  # SW_MINIMIZE
 kw_wait_until 5 is_iconic "$hwnd" || kw_fail "the first window did not minimise: $(kw_wt state "$hwnd")"
 
@@ -32,11 +28,11 @@ took_ms=$((($(date +%s%N) - started) / 1000000))
 # its window and settings would take longer and be caught by the checks below.
 [ "$took_ms" -lt 3000 ] || kw_fail "the second start took $took_ms ms"
 
-[ "$(kw_wt count KadenzwachtWnd)" = 1 ] || kw_fail "$(kw_wt count KadenzwachtWnd) windows of class KadenzwachtWnd"
+kw_count_is KadenzwachtWnd 1 || kw_fail "$(kw_wt count KadenzwachtWnd) windows of class KadenzwachtWnd"
 kw_wait_until 5 is_restored "$hwnd" || kw_fail "the first window was not restored: $(kw_wt state "$hwnd")"
 kw_pid_alive "$first_pid" || kw_fail "the first instance ended"
 kw_screenshot second-instance-restored >/dev/null
 [ "$(file_stamp)" = "$before" ] || kw_fail "the settings file changed: $before -> $(file_stamp)"
 
-kw_stop_app "$hwnd"
+kw_quit
 kw_log "ok: second start ended with 0 after $took_ms ms; one window, restored; settings file untouched"

@@ -7,14 +7,9 @@
 # speaking, the tempo scale split at the range from the settings file; after
 # the speech "Pause" and then "Bitte sprechen …" with all lamps dark.
 # usage: test_speech.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
+kw_require_analyser
 
-readonly TEXT="Guten Morgen, liebe Kolleginnen und Kollegen. Heute möchte ich Ihnen zeigen, wie wir die Ergebnisse \
-des letzten Jahres verbessern können. Zuerst sprechen wir über die Planung, danach über die Umsetzung und am Ende \
-über die offenen Fragen aus der Runde."
 readonly SLOW_WPM=80 FAST_WPM=250
 readonly SLOW_SECONDS=12 SILENCE_SECONDS=11 FAST_SECONDS=10
 # The program hears the file later than it starts playing (player start and
@@ -22,14 +17,11 @@ readonly SLOW_SECONDS=12 SILENCE_SECONDS=11 FAST_SECONDS=10
 # middle of a stretch of at least this many seconds of one analyser state.
 readonly MIN_STRETCH_SECONDS=2.0
 
-
 make_fixture() {  # OUT.wav; sets FAST_START (s)
   local out="$1" dir="$KW_RUN/fixture"
   mkdir -p "$dir"
-  kw_speech "$dir/slow-full.wav" "$SLOW_WPM" "$TEXT"
-  kw_speech "$dir/fast-full.wav" "$FAST_WPM" "$TEXT"
-  sox "$dir/slow-full.wav" "$dir/slow.wav" trim 0 "$SLOW_SECONDS"
-  sox "$dir/fast-full.wav" "$dir/fast.wav" trim 0 "$FAST_SECONDS" 2>/dev/null
+  kw_speech_clip "$dir/slow.wav" "$SLOW_SECONDS" "$SLOW_WPM"
+  kw_speech_clip "$dir/fast.wav" "$FAST_SECONDS" "$FAST_WPM"
   sox -n -r 16000 -c 1 -b 16 "$dir/silence.wav" trim 0 "$SILENCE_SECONDS"
   sox "$dir/slow.wav" "$dir/silence.wav" "$dir/fast.wav" "$out"
   FAST_START="$(awk -v a="$(soxi -D "$dir/slow.wav")" -v b="$SILENCE_SECONDS" 'BEGIN { print a + b }')"
@@ -77,56 +69,46 @@ shot_time() {
     printf "%.1f", (s + e) / 2 }' || kw_fail "no steady stretch of state $1 for a screenshot"
 }
 
+# The analyser's measurements of the fixture choose the green range and the
+# moments of the screenshots.
 plan_shots() {
-  local analyser fixture="$1"
-  if analyser="$(kw_find_analyser)"; then
-    CSV="$KW_RUN/analyser.csv"
-    "$analyser" "$fixture" >"$CSV" 2>"$KW_RUN/analyser.log" || kw_fail "the analyser failed on $fixture"
-    choose_bounds
-    "$analyser" --untergrenze "$LO" --obergrenze "$HI" "$fixture" >"$CSV" 2>>"$KW_RUN/analyser.log"
-    cp "$CSV" "$KW_ARTEFACTS/speech-analyser.csv"
-    local end_fast
-    end_fast="$(awk -v f="$FAST_START" -v d="$FAST_SECONDS" 'BEGIN { print f + d }')"
-    SHOTS=(
-      "slow 1 $(shot_time 1 0 "$SLOW_SECONDS")"
-      "pause 4 $(shot_time 4 "$SLOW_SECONDS" "$FAST_START")"
-      "waiting 0 $(shot_time 0 "$SLOW_SECONDS" 999)"
-      "fast 3 $(shot_time 3 "$FAST_START" "$end_fast")"
-    )
-  else
-    # TODO: no analyser built (KW_ANALYSE unset and no build/native): bounds
-    # and moments observed once with kadenzwacht-analyse on this fixture.
-    kw_log "TODO: kadenzwacht-analyse not found; using the observed bounds and moments"
-    LO=4.3 HI=5.2
-    SHOTS=("slow 1 9.0" "pause 4 17.2" "waiting 0 22.6" "fast 3 29.0")
-  fi
+  local fixture="$1" end_fast
+  CSV="$KW_RUN/analyser.csv"
+  "$KW_ANALYSER" "$fixture" >"$CSV" 2>"$KW_RUN/analyser.log" || kw_fail "the analyser failed on $fixture"
+  choose_bounds
+  "$KW_ANALYSER" --untergrenze "$LO" --obergrenze "$HI" "$fixture" >"$CSV" 2>>"$KW_RUN/analyser.log" ||
+    kw_fail "the analyser failed on $fixture with the green range $LO – $HI"
+  cp "$CSV" "$KW_ARTEFACTS/speech-analyser.csv"
+  end_fast="$(awk -v f="$FAST_START" -v d="$FAST_SECONDS" 'BEGIN { print f + d }')"
+  SHOTS=(
+    "slow 1 $(shot_time 1 0 "$SLOW_SECONDS")"
+    "pause 4 $(shot_time 4 "$SLOW_SECONDS" "$FAST_START")"
+    "waiting 0 $(shot_time 0 "$SLOW_SECONDS" 999)"
+    "fast 3 $(shot_time 3 "$FAST_START" "$end_fast")"
+  )
 }
 
 # The status line: the state's colour and no other status colour, and for the
 # two grey texts their length ("Pause" ends within 6 text units, "Bitte
 # sprechen …" beyond 8).
 check_status() {
-  local png="$1" state="$2" u expected scan k hex count right=0
+  local png="$1" state="$2" u expected name
   u="$(kw_layout_value u)"
   case "$state" in
-    1) expected=f5be14 ;;
-    2) expected=2ecc71 ;;
-    3) expected=e84142 ;;
-    *) expected=8c9098 ;;
+    1) expected=Yellow ;;
+    2) expected=Green ;;
+    3) expected=Red ;;
+    *) expected=Grey ;;
   esac
-  local colours=(f5be14 2ecc71 e84142 8c9098) rgbs=()
-  for hex in "${colours[@]}"; do rgbs+=("$(kw_hex_rgb "$hex")"); done
-  scan="$(kw_role_scan "$png" Status 30 "${rgbs[@]}")"
-  for k in "${!colours[@]}"; do
-    hex="${colours[$k]}"
-    read -r count extent <<<"$(sed -n "$((k + 1))p" <<<"$scan")"
-    if [ "$hex" = "$expected" ]; then
-      [ "$count" -ge 30 ] || kw_fail "status line of state $state: only $count pixels of $hex in $png"
-      right="$extent"
+  kw_status "$png"
+  for name in Yellow Green Red Grey; do
+    if [ "$name" = "$expected" ]; then
+      [ "${KW_STATUS_PX[$name]}" -ge 30 ] || kw_fail "status line of state $state: only ${KW_STATUS_PX[$name]} $name pixels in $png"
     else
-      [ "$count" -le 3 ] || kw_fail "status line of state $state has $count pixels of $hex in $png"
+      [ "${KW_STATUS_PX[$name]}" -le 3 ] || kw_fail "status line of state $state has ${KW_STATUS_PX[$name]} $name pixels in $png"
     fi
   done
+  local right="${KW_STATUS_RIGHT[$expected]}"
   case "$state" in
     4) awk -v e="$right" -v u="$u" 'BEGIN { exit !(e > 0 && e < 6 * u) }' ||
       kw_fail "\"Pause\" expected: the grey status text reaches $right px (u = $u) in $png" ;;
@@ -139,10 +121,10 @@ check_status() {
 # (pixels of the panel that are neither the panel nor its mid line).
 check_speaking() {
   local png="$1" number scan panel mid total dots
-  number="$(kw_role_scan "$png" RateNumber 30 "$(kw_hex_rgb ebecf0)" | head -n 1 | cut -d' ' -f1)"
+  number="$(kw_role_scan "$png" RateNumber 30 "$(kw_colour NearWhite)" | head -n 1 | cut -d' ' -f1)"
   [ "$number" -ge 50 ] || kw_fail "no rate number: $number near-white pixels in its area in $png"
   kw_has_op DotPanel || kw_fail "the core draws no dot panel at this size"
-  scan="$(kw_role_scan "$png" DotPanel 25 "$(kw_hex_rgb 26282d)" "$(kw_hex_rgb 464950)")"
+  scan="$(kw_role_scan "$png" DotPanel 25 "$(kw_op_flat DotPanel)" "$(kw_op_flat DotMidLine)")"
   panel="$(sed -n 1p <<<"$scan" | cut -d' ' -f1)"
   mid="$(sed -n 2p <<<"$scan" | cut -d' ' -f1)"
   total="$(sed -n 3p <<<"$scan")"
@@ -154,13 +136,11 @@ check_speaking() {
 # from the settings file puts them (probed 3 px inside each boundary; the
 # marker stays far from them, since the rates keep their distance to the range).
 check_scale() {
-  local png="$1" k op colour x y w h expected pixel px
+  local png="$1" k x y w h expected pixel px
   for k in 1 2 3; do
-    op="$(kw_op TempoSegment "$k")"
-    [ -n "$op" ] || kw_fail "the core draws no tempo scale at this size"
-    colour="$(cut -f4 <<<"$op")"
-    read -r x y w h <<<"$(cut -f5-8 <<<"$op" | tr '\t' ' ')"
-    expected="$(kw_over_background "$(kw_hex_rgb "$colour")" $((0x${colour:2:2})))"
+    [ -n "$(kw_op TempoSegment "$k")" ] || kw_fail "the core draws no tempo scale at this size"
+    read -r x y w h <<<"$(kw_op_rect TempoSegment "$k")"
+    expected="$(kw_op_flat TempoSegment "$k")"
     local inner=()
     [ "$k" -gt 1 ] && inner+=("$(awk -v a="$x" 'BEGIN { print a + 3 }')")
     [ "$k" -lt 3 ] && inner+=("$(awk -v a="$x" -v b="$w" 'BEGIN { print a + b - 3 }')")
@@ -179,12 +159,9 @@ fixture="$KW_RUN/speech.wav"
 make_fixture "$fixture"
 plan_shots "$fixture"
 cp "$fixture" "$KW_ARTEFACTS/speech-fixture.wav"
-kw_ini_write '[Ampel]' "Untergrenze=$LO" "Obergrenze=$HI" 'Messfenster=10.00' 'Vordergrund=1.00' \
-  'MelodieUnten=2.00' 'MelodieOben=5.00' 'MelodieAnzeigen=1.00' 'Mikrofon=' 'X=0.00' 'Y=0.00' 'B=0.00' 'H=0.00'
+kw_settings "Untergrenze=$LO" "Obergrenze=$HI"
 
-kw_start_app
-hwnd="$(kw_main_window)" || kw_fail "no main window"
-kw_client "$hwnd"
+kw_launch
 sleep 1.5  # the capture's first buffers
 kw_mic_play "$fixture"
 t0="$(date +%s%N)"
@@ -202,6 +179,6 @@ for shot in "${SHOTS[@]}"; do
   case "$state" in 1 | 2 | 3) check_speaking "$png" ;; esac
   kw_log "ok: $name"
 done
-kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended during the speech"
-kw_stop_app "$hwnd"
+kw_alive "during the speech"
+kw_quit
 kw_log "ok: slow, pause, waiting and fast shown as the analyser measured (green range $LO – $HI)"

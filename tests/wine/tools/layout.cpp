@@ -7,7 +7,11 @@
 //                      [open=0|1] [stopped=0|1] [level=dB] [lo=R] [hi=R]
 // Output, tab-separated:
 //   layout wide m r lampX lampY0 lampY1 lampY2 x0 y0 tw th bottom hasText u B
-//   op ROLE KIND 0xAARRGGBB x y w h p0x p0y p1x p1y p2x p2y size lit text
+//   op ROLE KIND 0xAARRGGBB x y w h p0x p0y p1x p1y p2x p2y size lit text flat
+//   colour NAME 0xAARRGGBB                       (the palette and fixed colours)
+//   lamplook K LIT cx cy r 0xFILL 0xCENTRE       (lamp K as drawn dark, LIT 0, and lit, LIT 1)
+// flat is the operation's colour as it shows over the window background (its
+// alpha applied), what a pixel probe in the middle of a fill sees.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +64,35 @@ const char* KindName(kw::DrawKind kind) {
   }
 }
 
+// The colour at its alpha over the window background, opaque, each channel rounded.
+kw::Argb OverBackground(kw::Argb colour) {
+  const unsigned alpha = colour >> 24;
+  kw::Argb out = 0xff000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int c = static_cast<int>((colour >> shift) & 0xffu);
+    const int bg = static_cast<int>((kw::kBackground >> shift) & 0xffu);
+    const int v = static_cast<int>(bg + (c - bg) * static_cast<double>(alpha) / 255.0 + 0.5);
+    out |= static_cast<kw::Argb>(v) << shift;
+  }
+  return out;
+}
+
+void PrintColours() {
+  const struct {
+    const char* name;
+    kw::Argb colour;
+  } colours[] = {
+      {"Orange", kw::Palette::Orange},       {"Grey", kw::Palette::Grey},
+      {"NearWhite", kw::Palette::NearWhite}, {"Yellow", kw::Palette::Yellow},
+      {"Green", kw::Palette::Green},         {"Red", kw::Palette::Red},
+      {"Background", kw::kBackground},       {"HousingFill", kw::kHousingFill},
+      {"HousingOutline", kw::kHousingOutline}, {"DotPanel", kw::kDotPanel},
+      {"LevelTrack", kw::kLevelTrack},       {"LevelFill", kw::kLevelFill},
+      {"LampRim", kw::kLampRim},
+  };
+  for (const auto& c : colours) std::printf("colour\t%s\t0x%08x\n", c.name, static_cast<unsigned>(c.colour));
+}
+
 bool Option(const char* arg, const char* name, double& value) {
   const size_t n = std::strlen(name);
   if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
@@ -110,10 +143,24 @@ int main(int argc, char** argv) {
               l.wide ? 1 : 0, l.m, l.r, l.lampX, l.lampY[0], l.lampY[1], l.lampY[2], l.x0, l.y0, l.tw, l.th,
               l.bottom, l.hasText ? 1 : 0, l.u, l.B);
   for (const kw::DrawOp& op : frame.ops) {
-    std::printf("op\t%s\t%s\t0x%08x\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%s\n",
+    std::printf("op\t%s\t%s\t0x%08x\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%s\t0x%08x\n",
                 RoleName(op.role), KindName(op.kind), static_cast<unsigned>(op.colour), op.rect.x, op.rect.y,
                 op.rect.w, op.rect.h, op.points[0].x, op.points[0].y, op.points[1].x, op.points[1].y,
-                op.points[2].x, op.points[2].y, op.size, op.lit ? 1 : 0, op.text.c_str());
+                op.points[2].x, op.points[2].y, op.size, op.lit ? 1 : 0, op.text.c_str(),
+                static_cast<unsigned>(OverBackground(op.colour)));
+  }
+  PrintColours();
+  // Both looks of every lamp, whatever this state lights: a test checks the
+  // lamp it expects lit against the lit look and the others against the dark one.
+  int k = 0;
+  for (const kw::DrawOp& op : frame.ops) {
+    if (op.role != kw::DrawRole::Lamp) continue;
+    for (const bool lit : {false, true}) {
+      const kw::LampLook look = kw::lampLook(op.points[0].x, op.points[0].y, op.size, op.colour, lit);
+      std::printf("lamplook\t%d\t%d\t%.3f\t%.3f\t%.3f\t0x%08x\t0x%08x\n", k, lit ? 1 : 0, op.points[0].x,
+                  op.points[0].y, op.size, static_cast<unsigned>(look.fill), static_cast<unsigned>(look.centreColour));
+    }
+    ++k;
   }
   return 0;
 }

@@ -1,0 +1,388 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # the variables are set here for the tests that source the kit
+# The Wine test kit: what the tests of kadenzwacht.exe do again and again, on
+# top of the environment in harness.sh. A test starts with
+#
+#   source "$(dirname "$0")/kit.sh" "$@"
+#
+# which sets the shell options, loads the harness and takes the paths of the
+# program, the window helper and the layout printer from the arguments.
+# Names: KW_MAIN is the main window (kw_launch), KW_SETTINGS the settings
+# window (kw_open_settings); functions that end a test on a failed check take a
+# WHAT that their message names.
+
+set -euo pipefail
+KW_KIT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/wine/harness.sh
+source "$KW_KIT_DIR/harness.sh"
+
+# ---------------------------------------------------------------- keys
+
+# kw_key KEYS...: xdotool key names ("space", "shift+F10", "Down Right").
+kw_key() { xdotool key --clearmodifiers "$@"; }
+# kw_type TEXT: types into the window that has the focus.
+kw_type() { xdotool type --delay 50 "$1"; }
+# kw_hold KEY SECONDS: holds KEY down (the display's auto-repeat runs meanwhile).
+kw_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+
+# ---------------------------------------------------------------- windows
+
+kw_focus() { kw_wt foreground "$1" >/dev/null || true; }
+kw_gone() { ! kw_wt exists "$1"; }
+kw_enabled_is() { kw_wt state "$1" | grep -q "enabled=$2"; }  # HWND 0|1
+kw_topmost_is() { kw_wt state "$1" | grep -q "topmost=$2"; }  # HWND 0|1
+kw_count_is() { [ "$(kw_wt count "$1")" = "$2" ]; }           # CLASS N
+
+# kw_wait_gone HWND WHAT [SECONDS]: fails when the window is still there.
+kw_wait_gone() { kw_wait_until "${3:-3}" kw_gone "$1" || kw_fail "$2 did not close"; }
+
+# kw_alive WHEN: fails when the program has ended ("during the test", …).
+kw_alive() { kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended $1"; }
+
+# kw_launch [WHAT]: starts the program and waits for its main window (KW_MAIN),
+# brings it to the front and measures its client area (kw_client).
+kw_launch() {
+  kw_start_app
+  KW_MAIN="$(kw_main_window)" || kw_fail "no main window${1:+ $1}"
+  kw_focus "$KW_MAIN"
+  kw_client "$KW_MAIN"
+}
+
+# kw_quit: closes the main window; the program must end with exit code 0.
+kw_quit() { kw_stop_app "$KW_MAIN"; }
+
+# kw_open_menu: Shift+F10 on the main window; prints the menu's hwnd.
+kw_open_menu() {
+  kw_key shift+F10
+  kw_wt find '#32768' '*' 3000 || kw_fail "Shift+F10 opened no menu"
+}
+
+# ---------------------------------------------------------------- message boxes
+
+# kw_box TITLE [MS]: prints the hwnd of the message box (class #32770) with
+# that title; non-zero when none shows within MS (5000).
+kw_box() { kw_wt find '#32770' "$1" "${2:-5000}"; }
+
+# kw_no_box_within TITLE [MS]: true when no box of that title shows within MS (1000).
+kw_no_box_within() { ! kw_wt find '#32770' "$1" "${2:-1000}" >/dev/null; }
+
+# kw_no_boxes WHEN: fails when any message box is open.
+kw_no_boxes() { kw_count_is '#32770' 0 || kw_fail "a message box appeared $1: $(kw_wt list | grep '#32770')"; }
+
+# kw_box_text HWND: the box's message (the Static with id 65535), line by line.
+kw_box_text() {
+  kw_wt dump "$1" | awk -F'\t' '$1 == 65535 && $2 == "Static" { print $3; on = 1; next } /^[0-9-]+\t/ { on = 0 } on'
+}
+
+# kw_press HWND ID WHAT: presses a button of the window (IDOK 1, IDCANCEL 2,
+# IDYES 6, IDNO 7; the task dialog's Close 8) and waits until the window closes.
+kw_press() {
+  kw_wt click "$1" "$2" >/dev/null || kw_fail "no button $2 in $3"
+  kw_wait_gone "$1" "$3 (button $2)"
+}
+
+# ---------------------------------------------------------------- calibration
+
+readonly KW_CALIBRATION_PROMPT=Kalibrieren
+readonly KW_CALIBRATION_RESULT='Kalibrierung abgeschlossen'
+
+# kw_calibration_prompt: F3; prints the hwnd of the prompt.
+kw_calibration_prompt() {
+  kw_key F3
+  kw_box "$KW_CALIBRATION_PROMPT" || kw_fail "F3 showed no box titled \"$KW_CALIBRATION_PROMPT\""
+}
+
+# kw_calibration_start: F3 and OK: the calibration runs from now on.
+kw_calibration_start() {
+  local prompt
+  prompt="$(kw_calibration_prompt)"
+  kw_press "$prompt" 1 "the calibration prompt"
+}
+
+# kw_calibration_result [MS]: prints the hwnd of the result box (within MS, 40000).
+kw_calibration_result() { kw_box "$KW_CALIBRATION_RESULT" "${1:-40000}"; }
+
+# kw_read_proposal TEXT: the numbers of a result box's text, decimal points:
+# KW_LO KW_HI (tempo) and KW_MLO KW_MHI (melody; empty for a tempo-only proposal).
+kw_read_proposal() {
+  local text="$1"
+  [[ "$text" == "Gemessenes Normaltempo: "* ]] || kw_fail "the result text does not start with the measured tempo:"$'\n'"$text"
+  grep -q 'Vorschlag' <<<"$text" || kw_fail "the result text holds no proposal:"$'\n'"$text"
+  [[ "$text" == *"Übernehmen?" ]] || kw_fail "the result text does not end with the question:"$'\n'"$text"
+  KW_LO="" KW_HI="" KW_MLO="" KW_MHI=""
+  if grep -q 'Vorschlag „lebendig“' <<<"$text"; then
+    read -r KW_LO KW_HI <<<"$(kw_range_after "$text" 'Vorschlag grüner Bereich:')"
+    read -r KW_MLO KW_MHI <<<"$(kw_range_after "$text" 'Vorschlag „lebendig“:')"
+    [ -n "$KW_MLO" ] && [ -n "$KW_MHI" ] || kw_fail "no melody range readable in:"$'\n'"$text"
+  else
+    read -r KW_LO KW_HI <<<"$(kw_range_after "$text" 'Vorschlag für den grünen Bereich:')"
+  fi
+  [ -n "$KW_LO" ] && [ -n "$KW_HI" ] || kw_fail "no tempo range readable in:"$'\n'"$text"
+}
+# kw_range_after TEXT LABEL: "A B" from "LABEL A bis B", decimal commas made points.
+kw_range_after() {
+  grep -o "$2 [0-9]*,[0-9] bis [0-9]*,[0-9]" <<<"$1" | head -n 1 | sed "s/^$2 //; s/ bis / /; s/,/./g" || true
+}
+
+# ---------------------------------------------------------------- the analyser
+
+# kw_require_analyser: the native command-line analyser (KW_ANALYSE, else
+# build/native) into KW_ANALYSER; a test that compares with it cannot run
+# without it and fails here, before anything starts.
+kw_require_analyser() {
+  local root candidate
+  root="$(cd "$KW_KIT_DIR/../.." && pwd)"
+  candidate="${KW_ANALYSE:-$root/build/native/cli/kadenzwacht-analyse}"
+  [ -x "$candidate" ] || kw_die "this test compares with the native analyser kadenzwacht-analyse, and there is none at" \
+    "$candidate: build it (ninja -C build/native kadenzwacht-analyse) or point KW_ANALYSE at it"
+  KW_ANALYSER="$candidate"
+}
+
+# kw_analyser_proposal WAV: the analyser's calibration proposal for the whole
+# recording: A_LO A_HI and, when it measured the melody, A_MLO A_MHI (else empty).
+kw_analyser_proposal() {
+  local line out="$KW_RUN/analyser-proposal.txt"
+  [ -n "${KW_ANALYSER:-}" ] || kw_die "kw_analyser_proposal needs kw_require_analyser first"
+  "$KW_ANALYSER" --kalibrieren 0 --antwort ja "$1" >/dev/null 2>"$out" || kw_fail "the analyser failed on $1"
+  line="$(grep '^Vorschlag: ' "$out")" || kw_fail "the analyser proposed nothing:"$'\n'"$(cat "$out")"
+  A_LO="$(sed -n 's/.* Untergrenze=\([^ ]*\).*/\1/p' <<<"$line")"
+  A_HI="$(sed -n 's/.* Obergrenze=\([^ ]*\).*/\1/p' <<<"$line")"
+  A_MLO="$(sed -n 's/.* MelodieUnten=\([^ ]*\).*/\1/p' <<<"$line")"
+  A_MHI="$(sed -n 's/.* MelodieOben=\([^ ]*\).*/\1/p' <<<"$line")"
+  kw_log "analyser proposes tempo $A_LO – $A_HI, melody ${A_MLO:-none} – ${A_MHI:-none}"
+}
+
+# ---------------------------------------------------------------- settings file
+
+# The twelve keys of section [Ampel] in the order the program writes them, and
+# the values of a first start (X Y B H = 0: no saved place, the default one).
+readonly KW_INI_KEYS=(Untergrenze Obergrenze Messfenster Vordergrund MelodieUnten MelodieOben MelodieAnzeigen
+  Mikrofon X Y B H)
+declare -grA KW_INI_DEFAULTS=([Untergrenze]=3.50 [Obergrenze]=5.00 [Messfenster]=10.00 [Vordergrund]=1.00
+  [MelodieUnten]=2.00 [MelodieOben]=5.00 [MelodieAnzeigen]=1.00 [Mikrofon]='' [X]=0.00 [Y]=0.00 [B]=0.00 [H]=0.00)
+
+# kw_settings [KEY=VALUE...]: writes the settings file (UTF-16LE with BOM, CRLF)
+# with all twelve keys in their order: the given values, the defaults for the rest.
+kw_settings() {
+  local -A given=()
+  local pair key lines=('[Ampel]')
+  for pair in "$@"; do
+    key="${pair%%=*}"
+    [ -n "${KW_INI_DEFAULTS[$key]+set}" ] || kw_die "kw_settings: no settings key $key"
+    given[$key]="${pair#*=}"
+  done
+  for key in "${KW_INI_KEYS[@]}"; do
+    if [ -n "${given[$key]+set}" ]; then lines+=("$key=${given[$key]}"); else lines+=("$key=${KW_INI_DEFAULTS[$key]}"); fi
+  done
+  kw_ini_write "${lines[@]}"
+}
+
+kw_ini_is() { [ "$(kw_ini_get "$1" 2>/dev/null)" = "$2" ]; }  # KEY VALUE
+
+# kw_expect_ini KEY=VALUE... [-- WHEN]: each key holds exactly that value (waits
+# up to 3 s for the program's write).
+kw_expect_ini() {
+  local pair when=""
+  local pairs=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = -- ]; then when=" $2"; break; fi
+    pairs+=("$1")
+    shift
+  done
+  for pair in "${pairs[@]}"; do
+    kw_wait_until 3 kw_ini_is "${pair%%=*}" "${pair#*=}" ||
+      kw_fail "${pair%%=*}=$(kw_ini_get "${pair%%=*}") in the settings file$when, expected ${pair#*=}"
+  done
+}
+
+# kw_ini_keep, then kw_ini_untouched WHAT: the file is byte for byte as kept.
+kw_ini_keep() { cp "$(kw_ini_path)" "$KW_RUN/ini-kept"; }
+kw_ini_untouched() { cmp -s "$(kw_ini_path)" "$KW_RUN/ini-kept" || kw_fail "$1 changed the settings file:"$'\n'"$(kw_ini_text)"; }
+
+# ---------------------------------------------------------------- settings window
+
+# Its edit fields by settings key, and its buttons.
+declare -grA KW_FIELD=([Untergrenze]=3001 [Obergrenze]=3002 [Messfenster]=3003 [MelodieUnten]=3006 [MelodieOben]=3007)
+readonly KW_SETTINGS_OK=3004 KW_SETTINGS_CANCEL=3005
+
+# kw_open_settings [MAIN]: F2 on the main window; KW_SETTINGS is the window.
+kw_open_settings() {
+  kw_focus "${1:-$KW_MAIN}"
+  kw_key F2
+  KW_SETTINGS="$(kw_wt find KadenzwachtEinst Einstellungen 5000)" || kw_fail "F2 opened no window \"Einstellungen\""
+}
+
+kw_field_id() { if [ -n "${KW_FIELD[$1]+set}" ]; then printf '%s' "${KW_FIELD[$1]}"; else printf '%s' "$1"; fi; }
+# kw_field HWND KEY|ID: the text of a field.
+kw_field() { kw_wt dump "$1" | awk -F'\t' -v id="$(kw_field_id "$2")" '$1 == id { print $3; exit }'; }
+kw_field_is() { [ "$(kw_field "$1" "$2")" = "$3" ]; }  # HWND KEY|ID TEXT
+# kw_set_field HWND KEY|ID TEXT: replaces the field's text (WM_SETTEXT).
+kw_set_field() { kw_wt settext "$1" "$(kw_field_id "$2")" "$3" >/dev/null || kw_fail "no field $2 in $1"; }
+
+# kw_expect_fields HWND KEY=TEXT...: the fields show exactly these texts.
+kw_expect_fields() {
+  local hwnd="$1" pair seen
+  shift
+  for pair in "$@"; do
+    seen="$(kw_field "$hwnd" "${pair%%=*}")"
+    [ "$seen" = "${pair#*=}" ] || kw_fail "field ${pair%%=*} ($(kw_field_id "${pair%%=*}")) shows '$seen', expected '${pair#*=}'"
+  done
+}
+
+# ---------------------------------------------------------------- speech
+
+# The German speech of most tests: a talk's opening, 16 s at 150 words/min.
+readonly KW_TEXT="Guten Morgen, liebe Kolleginnen und Kollegen. Heute möchte ich Ihnen zeigen, wie wir die \
+Ergebnisse des letzten Jahres verbessern können. Zuerst sprechen wir über die Planung, danach über die \
+Umsetzung und am Ende über die offenen Fragen aus der Runde."
+
+# kw_speech_clip OUT.wav SECONDS [WPM]: KW_TEXT at WPM (150) words/min, said
+# again as often as needed and cut to SECONDS; 16 kHz mono.
+kw_speech_clip() {
+  local out="$1" seconds="$2" wpm="${3:-150}" once repeats
+  once="$(mktemp --suffix=.wav)"
+  kw_speech "$once" "$wpm" "$KW_TEXT"
+  repeats="$(awk -v d="$(soxi -D "$once")" -v s="$seconds" 'BEGIN { n = int(s / d); if (n * d >= s) n--; print n }')"
+  if [ "$repeats" -gt 0 ]; then
+    sox "$once" "$out" repeat "$repeats" trim 0 "$seconds"
+  else
+    sox "$once" "$out" trim 0 "$seconds"
+  fi
+  rm -f "$once"
+}
+
+# kw_mic_wait: waits until the sound started with kw_mic_play has played.
+kw_mic_wait() { wait "$KW_PLAY_PID" 2>/dev/null || true; }
+
+# kw_kill_sound_server: ends the harness's sound server abruptly (SIGKILL, as
+# in a crash) and lets its clients (the keep-alive stream, a player) end with
+# it. kw_start_pulse starts it again with the same configuration.
+kw_kill_sound_server() {
+  local server p
+  server="$(kw_helper_pid pulseaudio)" || kw_die "no sound server recorded"
+  kill -9 "$server"
+  wait "$server" 2>/dev/null || true
+  kw_forget_pid "$server"
+  for p in $(awk '$2 == "pacat" || $2 == "paplay" { print $1 }' "$KW_RUN/pids"); do
+    # They lose their connection and end on their own; insist if one does not.
+    # A player that ended earlier may have left its PID to another process.
+    if kw_is_child "$p"; then
+      kw_wait_until 3 kw_not_child "$p" || kill "$p" 2>/dev/null || true
+      wait "$p" 2>/dev/null || true
+    fi
+    kw_forget_pid "$p"
+  done
+}
+kw_not_child() { ! kw_is_child "$1"; }
+
+# ---------------------------------------------------------------- colours and the picture
+
+# kw_colour NAME: "R G B" of a colour of the core's palette (Grey, NearWhite,
+# Yellow, Green, Red, Orange) or of its fixed colours (Background, DotPanel,
+# LevelFill, HousingOutline, …), as kw_layout prints them.
+kw_colour() {
+  local hex
+  [ -n "${KW_FRAME:-}" ] || kw_frame 100 100
+  hex="$(awk -F'\t' -v n="$1" '$1 == "colour" && $2 == n { print $3 }' <<<"$KW_FRAME")"
+  [ -n "$hex" ] || kw_die "the layout printer knows no colour $1"
+  kw_hex_rgb "$hex"
+}
+
+# kw_op_flat ROLE [N]: "R G B" of that operation's colour over the background.
+kw_op_flat() { kw_hex_rgb "$(kw_op "$@" | cut -f18)"; }
+
+# The status line's colours; kw_status PNG reads them all in one pass:
+# KW_STATUS_PX[NAME] pixels within 30 of the colour, KW_STATUS_RIGHT[NAME] how
+# far right of the status box's left edge the rightmost of them lies.
+readonly KW_STATUS_COLOURS=(Grey NearWhite Yellow Green Red)
+declare -gA KW_STATUS_PX=() KW_STATUS_RIGHT=()
+kw_status() {
+  local rgbs=() name scan k=0 count right
+  for name in "${KW_STATUS_COLOURS[@]}"; do rgbs+=("$(kw_colour "$name")"); done
+  scan="$(kw_role_scan "$1" Status 30 "${rgbs[@]}")"
+  for name in "${KW_STATUS_COLOURS[@]}"; do
+    k=$((k + 1))
+    read -r count right <<<"$(sed -n "${k}p" <<<"$scan")"
+    KW_STATUS_PX[$name]="$count"
+    KW_STATUS_RIGHT[$name]="$right"
+  done
+}
+
+# kw_level_fill PNG: pixels of the level bar's fill colour in the level track.
+kw_level_fill() { kw_role_scan "$1" LevelTrack 20 "$(kw_colour LevelFill)" | head -n 1 | cut -d' ' -f1; }
+
+# kw_unavailable_shown: after kw_status and KW_LEVEL_PX="$(kw_level_fill PNG)":
+# "Mikrofon nicht verfügbar" in red, no grey text, an empty level bar.
+kw_unavailable_shown() {
+  [ "${KW_STATUS_PX[Red]}" -ge 30 ] && [ "${KW_STATUS_PX[Grey]}" -le 3 ] && [ "$KW_LEVEL_PX" -eq 0 ]
+}
+
+# kw_read_picture PNG: kw_status and KW_LEVEL_PX for one screenshot.
+kw_read_picture() { kw_status "$1"; KW_LEVEL_PX="$(kw_level_fill "$1")"; }
+
+# kw_wait_for_picture SECONDS NAME PREDICATE: screenshots (read with
+# kw_read_picture) until PREDICATE holds; KW_PNG is the last one and KW_SHOT_NS
+# its time; non-zero on time-out.
+kw_wait_for_picture() {
+  local end=$(($(date +%s%N) + $1 * 1000000000))
+  while :; do
+    KW_SHOT_NS="$(date +%s%N)"
+    KW_PNG="$(kw_screenshot "$2")"
+    kw_read_picture "$KW_PNG"
+    if "$3"; then return 0; fi
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# kw_wait_for_fresh_audio SECONDS NAME: screenshots until the level bar has
+# shown two different non-empty fills: sound is arriving. (A device that
+# delivers nothing leaves the last level standing; speech is never that steady.)
+kw_wait_for_fresh_audio() {
+  local end=$(($(date +%s%N) + $1 * 1000000000)) last=""
+  while :; do
+    KW_PNG="$(kw_screenshot "$2")"
+    KW_LEVEL_PX="$(kw_level_fill "$KW_PNG")"
+    if [ "$KW_LEVEL_PX" -gt 0 ]; then
+      [ -n "$last" ] && [ "$KW_LEVEL_PX" != "$last" ] && return 0
+      last="$KW_LEVEL_PX"
+    fi
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# kw_check_lamps PNG LIT: LIT is 0 (red, top), 1 (green), 2 (yellow) or - (all
+# dark). A lit lamp's centre lies on its gradient between the edge colour and
+# the bright spot of its lit look; a dark lamp shows its dark look's fill.
+# Uses KW_FRAME and kw_client.
+kw_check_lamps() {
+  local png="$1" lit="$2" k pixel
+  for k in 0 1 2; do
+    if [ "$k" = "$lit" ]; then
+      kw_lamp_look "$k" 1
+      pixel="$(kw_client_pixel "$png" "$KW_LOOK_X" "$KW_LOOK_Y")"
+      kw_between "$pixel" "$KW_LOOK_FILL" "$KW_LOOK_CENTRE" 24 ||
+        kw_fail "lamp $k at ($KW_LOOK_X, $KW_LOOK_Y) should be lit ($KW_LOOK_FILL … $KW_LOOK_CENTRE), saw $pixel in $png"
+    else
+      kw_lamp_look "$k" 0
+      pixel="$(kw_client_pixel "$png" "$KW_LOOK_X" "$KW_LOOK_Y")"
+      # Antialiasing does not reach the centre; the tolerance covers rounding only.
+      kw_near "$pixel" "$KW_LOOK_FILL" 6 ||
+        kw_fail "lamp $k at ($KW_LOOK_X, $KW_LOOK_Y) should be dark ($KW_LOOK_FILL), saw $pixel in $png"
+    fi
+  done
+}
+# kw_lamp_look K LIT: lamp K's look, dark (0) or lit (1), from KW_FRAME:
+# KW_LOOK_X KW_LOOK_Y (centre), KW_LOOK_FILL and KW_LOOK_CENTRE ("R G B").
+kw_lamp_look() {
+  local line
+  line="$(awk -F'\t' -v k="$1" -v l="$2" '$1 == "lamplook" && $2 == k && $3 == l' <<<"$KW_FRAME")"
+  [ -n "$line" ] || kw_die "no look of lamp $1 in this frame"
+  KW_LOOK_X="$(cut -f4 <<<"$line")"
+  KW_LOOK_Y="$(cut -f5 <<<"$line")"
+  KW_LOOK_FILL="$(kw_hex_rgb "$(cut -f7 <<<"$line")")"
+  KW_LOOK_CENTRE="$(kw_hex_rgb "$(cut -f8 <<<"$line")")"
+}
+
+if [ $# -gt 0 ] || [ -n "${KW_EXE:-}" ]; then kw_take_args "$@"; fi
