@@ -127,7 +127,8 @@ struct ChartFrame {
       chart.labels.push_back({text, PointF{xt, base + 0.4f * textSize}, 0.85f * textSize, Palette::Grey,
                               TextAlign::Near, true});
     }
-    chart.labels.push_back({"min", PointF{chart.plot.x + chart.plot.w, base + 0.4f * textSize}, 0.85f * textSize,
+    // The unit stands left of the first tick, under the values' column.
+    chart.labels.push_back({"min", PointF{chart.plot.x - 0.4f * textSize, base + 0.4f * textSize}, 0.85f * textSize,
                             Palette::Grey, TextAlign::Far});
   }
 
@@ -205,7 +206,7 @@ ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& sett
   v.textSize = std::clamp(std::min(H * 0.4f / (rows * 1.45f), W / 42.0f), 9.0f, 20.0f);
   v.rowHeight = 1.45f * v.textSize;
   v.figuresAt = PointF{margin, margin};
-  v.valueX = margin + std::min(19.0f * v.textSize, W * 0.45f);
+  v.valueX = margin + std::min(20.5f * v.textSize, W * 0.5f);
   const float chartsTop = margin + rows * v.rowHeight + margin;
   const float chartH = std::max((H - chartsTop - 2 * margin) / 2.0f, 40.0f);
   const float chartW = std::max(W - 2 * margin, 60.0f);

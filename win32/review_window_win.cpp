@@ -6,6 +6,7 @@
 #include <objidl.h>  // PROPID and IStream, which <gdiplus.h> needs but WIN32_LEAN_AND_MEAN leaves out
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ui/review_view.h"
@@ -23,7 +24,7 @@ constexpr int kCopyButton = 4001;
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 1000;
 // Sizes at 96 dpi.
-constexpr int kWidth96 = 760, kHeight96 = 600, kMinWidth96 = 420, kMinHeight96 = 360;
+constexpr int kWidth96 = 720, kHeight96 = 560, kMinWidth96 = 420, kMinHeight96 = 360;
 constexpr int kButtonWidth96 = 190, kButtonHeight96 = 28, kButtonMargin96 = 10;
 
 HWND g_reviewWindow = nullptr;
@@ -164,18 +165,46 @@ void OnPaint(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
+// The picture as a device-independent bitmap (CF_DIB): the format every
+// program that pastes pictures reads; the system offers it as CF_BITMAP too.
 void CopyToClipboard(HWND hwnd) {
   RECT client;
   GetClientRect(hwnd, &client);
-  HBITMAP picture = RenderReview(client.right, client.bottom - ButtonStrip());
+  const int W = client.right, H = client.bottom - ButtonStrip();
+  HBITMAP picture = RenderReview(W, H);
   if (!picture) return;
+  DIBSECTION dib = {};
+  HGLOBAL memory = nullptr;
+  if (GetObjectW(picture, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits) {
+    const SIZE_T rowBytes = static_cast<SIZE_T>(W) * 4;
+    const SIZE_T bytes = sizeof(BITMAPINFOHEADER) + rowBytes * static_cast<SIZE_T>(H);
+    memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (auto* header = memory ? static_cast<BITMAPINFOHEADER*>(GlobalLock(memory)) : nullptr) {
+      *header = BITMAPINFOHEADER{};
+      header->biSize = sizeof *header;
+      header->biWidth = W;
+      header->biHeight = H;  // bottom-up, as CF_DIB readers expect
+      header->biPlanes = 1;
+      header->biBitCount = 32;
+      header->biCompression = BI_RGB;
+      auto* out = reinterpret_cast<unsigned char*>(header + 1);
+      const auto* in = static_cast<const unsigned char*>(dib.dsBm.bmBits);  // top-down
+      for (int row = 0; row < H; ++row) {
+        std::copy_n(in + static_cast<SIZE_T>(row) * rowBytes, rowBytes,
+                    out + static_cast<SIZE_T>(H - 1 - row) * rowBytes);
+      }
+      GlobalUnlock(memory);
+    }
+  }
+  DeleteObject(picture);
+  if (!memory) return;
   if (OpenClipboard(hwnd)) {
     EmptyClipboard();
-    // On success the clipboard owns the bitmap.
-    if (SetClipboardData(CF_BITMAP, picture)) picture = nullptr;
+    // On success the clipboard owns the memory.
+    if (SetClipboardData(CF_DIB, memory)) memory = nullptr;
     CloseClipboard();
   }
-  if (picture) DeleteObject(picture);
+  if (memory) GlobalFree(memory);
 }
 
 void PlaceButton(HWND hwnd) {
@@ -244,9 +273,28 @@ void ToggleReviewWindow() {
   if (!g_mainWindow) return;
   g_dpi = DpiOf(g_mainWindow);
   const DWORD exStyle = g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0;
+  // Beside the main window where the screen has room, so that the light
+  // stays in view; an owned window would otherwise cover its owner.
+  const int w = Scale(kWidth96), h = Scale(kHeight96), gap = Scale(8);
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  RECT main = {};
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (GetWindowRect(g_mainWindow, &main) &&
+      GetMonitorInfoW(MonitorFromWindow(g_mainWindow, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    y = std::max(work.top, std::min(main.top, work.bottom - h));
+    if (main.right + gap + w <= work.right) {
+      x = main.right + gap;
+    } else if (main.left - gap - w >= work.left) {
+      x = main.left - gap - w;
+    } else {
+      x = y = CW_USEDEFAULT;
+    }
+  }
   // Owned by the main window, which stays enabled and goes on listening.
-  HWND window = CreateWindowExW(exStyle, kReviewClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                Scale(kWidth96), Scale(kHeight96), g_mainWindow, nullptr, g_instance, nullptr);
+  HWND window = CreateWindowExW(exStyle, kReviewClass, kTitle, WS_OVERLAPPEDWINDOW, x, y, w, h, g_mainWindow, nullptr,
+                                g_instance, nullptr);
   if (!window) return;
   g_reviewWindow = window;
   ShowWindow(window, SW_SHOW);

@@ -176,9 +176,26 @@ int Usage() {
       "usage: wintool find CLASS TITLE [ms] | list | dump HWND | click HWND ID|TEXT |\n"
       "               settext HWND ID TEXT | close HWND | rect HWND | client HWND |\n"
       "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
-      "               foreground HWND | exists HWND      ('*' = any class or title)\n",
+      "               foreground HWND | exists HWND | clipboard  ('*' = any class or title)\n",
       stderr);
   return 2;
+}
+
+// clipboard: "bitmap W H" when the clipboard holds a device-independent
+// bitmap, else "none" and 1.
+int Clipboard() {
+  if (!OpenClipboard(nullptr)) return 1;
+  int rc = 1;
+  if (HANDLE data = GetClipboardData(CF_DIB)) {
+    if (const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data))) {
+      std::printf("bitmap %ld %ld\n", header->biWidth, header->biHeight < 0 ? -header->biHeight : header->biHeight);
+      GlobalUnlock(data);
+      rc = 0;
+    }
+  }
+  if (rc != 0) std::puts("none");
+  CloseClipboard();
+  return rc;
 }
 
 }  // namespace
@@ -195,6 +212,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (cmd == L"list") return List();
   if (cmd == L"count" && need(1)) return Count(a[0]);
+  if (cmd == L"clipboard") return Clipboard();
   if (!need(1)) return Usage();
 
   HWND hwnd = ParseHwnd(a[0]);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The review: F4 opens "Rückblick – Kadenzwacht" over a talk in progress, the
+# main window's lamps go on following the speech behind it, its charts show
+# the talk (a lamp-coloured tempo line over the green band), "In die
+# Zwischenablage" puts a bitmap of the picture on the clipboard, Esc closes
+# it, and the menu entry opens it again.
+# usage: test_review.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
+source "$(dirname "$0")/kit.sh" "$@"
+
+readonly TITLE="Rückblick – Kadenzwacht"
+
+kw_up
+kw_speech_clip "$KW_RUN/speech.wav" 16
+kw_settings Untergrenze=1.00 Obergrenze=9.00  # every rate lies in the green range
+kw_launch
+kw_frame "$KW_CW" "$KW_CH" rate=4.5
+kw_mic_play "$KW_RUN/speech.wav"
+sleep 6
+
+kw_key F4
+review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
+kw_alive "after F4"
+kw_enabled_is "$KW_MAIN" 1 || kw_fail "the main window was disabled while the review is open"
+
+# Behind the open review the main window goes on listening: its green lamp lights.
+sleep 4
+kw_focus "$KW_MAIN"
+png="$(kw_screenshot main-behind-review)"
+kw_check_lamps "$png" 1
+kw_focus "$review"
+sleep 1.5  # the review redraws once a second
+png="$(kw_screenshot review-open)"
+read -r rx ry rw rh <<<"$(kw_wt client "$review")"
+green="rgb($(kw_colour Green | tr ' ' ','))"
+# The tempo line is drawn in the lamp's colour over the talk so far.
+lines="$(convert "$png" -crop "${rw}x${rh}+${rx}+${ry}" +repage -fuzz 10% -fill white -opaque "$green" \
+  -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:)"
+awk -v n="$lines" 'BEGIN { exit !(n > 40) }' || kw_fail "no green tempo line in the review ($lines pixels)"
+
+kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
+kw_wait_until 3 kw_wt clipboard >/dev/null || kw_fail "the clipboard holds no bitmap after the copy"
+read -r _ bw bh <<<"$(kw_wt clipboard)"
+[ "$bw" -eq "$rw" ] && [ "$bh" -gt $((rh / 2)) ] || kw_fail "the copied bitmap is ${bw}x${bh}, the review ${rw}x${rh}"
+
+kw_focus "$review"
+kw_key Escape
+kw_wait_gone "$review" "the review on Esc"
+
+open_from_menu() {
+  kw_focus "$KW_MAIN"
+  kw_open_menu >/dev/null
+  # Mikrofon, Einstellungen, Kalibrieren, Rückblick
+  kw_key Down Down Down Down Return
+}
+open_from_menu
+review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "the menu entry opened no review window"
+kw_focus "$review"
+kw_key F4
+kw_wait_gone "$review" "the review on F4"
+kw_mic_wait
+kw_quit
