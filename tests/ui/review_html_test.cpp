@@ -1,0 +1,83 @@
+#include "ui/review_html.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+#include "base/number_text.h"
+#include "ui/review_view.h"
+
+namespace kw {
+namespace {
+
+std::unique_ptr<ReviewHistory> talk() {
+  auto h = std::make_unique<ReviewHistory>();
+  clearReviewHistory(*h);
+  for (int i = 0; i < 120; ++i) {
+    const bool speaking = i % 20 < 16;
+    h->seconds[h->count++] = {speaking ? 4.0f + 0.02f * static_cast<float>(i % 20) : -1.0f, speaking ? 2.5f : -1.0f,
+                              130.0f, static_cast<uint8_t>(speaking ? LampState::Good : LampState::Pause),
+                              static_cast<uint8_t>(speaking ? MelodyVerdict::Lively : MelodyVerdict::NoVerdict),
+                              static_cast<uint8_t>(speaking ? 90 : 0)};
+  }
+  return h;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ReviewPage, SelfContainedWithTheWindowsFiguresAndBothCharts) {
+  const auto h = talk();
+  AppSettings settings;
+  const std::string page = reviewPage(*h, settings, "Probe <1> & \"Vortrag\".m4a");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"de\">", 0), 0u);
+  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(page.find("Probe &lt;1&gt; &amp; &quot;Vortrag&quot;.m4a"), std::string::npos);
+  EXPECT_EQ(page.find("<1>"), std::string::npos) << "the name is escaped everywhere";
+  // Nothing to load and nothing to run.
+  for (const char* outside : {"http", "//", "<script", "src=", "url(", "@import", "<link"}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  // The figures are the window's, row for row.
+  const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
+  for (const ReviewFigure& f : reviewFigures(s, settings)) {
+    EXPECT_NE(page.find("<tr><th>" + htmlEscape(f.label) + "</th><td>" + htmlEscape(f.value) + "</td></tr>"),
+              std::string::npos)
+        << f.label;
+  }
+  EXPECT_EQ(count(page, "<svg "), 2u);
+  EXPECT_EQ(count(page, "</svg>"), 2u);
+  // One tempo line per speaking stretch and one melody line per stretch.
+  const ReviewChart tempo = tempoChart(*h, settings, RectF{0, 0, 880, 250});
+  const ReviewChart melody = melodyChart(*h, settings, RectF{0, 0, 880, 250});
+  EXPECT_EQ(count(page, "<polyline "), tempo.lines.size() + melody.lines.size());
+  EXPECT_EQ(tempo.lines.size(), 6u);
+}
+
+TEST(ReviewPage, OverviewComparesTheRecordingsInTheirOrder) {
+  const auto h = talk();
+  AppSettings settings;
+  const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
+  ReviewSummary empty;
+  const std::string page = reviewOverviewPage(
+      {{"b.m4a", "b.m4a.html", s}, {"a.wav", "a.wav.html", empty}, {"c.ogg", "c.ogg.html", s}}, settings);
+  const std::size_t b = page.find("<a href=\"b.m4a.html\">b.m4a</a>");
+  const std::size_t a = page.find("<a href=\"a.wav.html\">a.wav</a>");
+  const std::size_t c = page.find("<a href=\"c.ogg.html\">c.ogg</a>");
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_LT(b, a);
+  EXPECT_LT(a, c);
+  EXPECT_NE(page.find("<td>" + decimalComma(s.medianRate) + " Silben/s</td><td>" + percentText(s.shareInRange)),
+            std::string::npos);
+  EXPECT_NE(page.find("3 Aufnahmen"), std::string::npos);
+  EXPECT_EQ(page.find("http"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,177 @@
+#include "ui/review_html.h"
+
+#include <cstdio>
+
+#include "base/number_text.h"
+#include "ui/review_view.h"
+
+namespace kw {
+
+namespace {
+
+// Chart size of the page, in CSS pixels.
+constexpr float kChartWidth = 880;
+constexpr float kChartHeight = 250;
+
+std::string hexColour(Argb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(c & 0xffffffu));
+  return text;
+}
+
+// Coordinates with two decimals, the same text on every platform.
+std::string num(double v) { return formatFixed(v, 2); }
+
+std::string paint(const char* attribute, Argb c) {
+  std::string out = std::string(" ") + attribute + "=\"" + hexColour(c) + "\"";
+  const unsigned alpha = c >> 24;
+  if (alpha != 0xff) out += std::string(" ") + attribute + "-opacity=\"" + formatFixed(alpha / 255.0, 3) + "\"";
+  return out;
+}
+
+std::string svgText(const ChartLabel& l) {
+  const char* anchor = l.centred ? "middle" : l.align == TextAlign::Far ? "end" : "start";
+  return "<text x=\"" + num(l.at.x) + "\" y=\"" + num(l.at.y) + "\" font-size=\"" + num(l.size) +
+         "\" text-anchor=\"" + anchor + "\" dominant-baseline=\"hanging\"" + paint("fill", l.colour) + ">" +
+         htmlEscape(l.text) + "</text>\n";
+}
+
+std::string rect(RectF r, Argb c) {
+  return "<rect x=\"" + num(r.x) + "\" y=\"" + num(r.y) + "\" width=\"" + num(r.w) + "\" height=\"" + num(r.h) +
+         "\"" + paint("fill", c) + "/>\n";
+}
+
+std::string svgChart(const ReviewChart& c, const char* label) {
+  std::string s = "<svg class=\"diagramm\" role=\"img\" aria-label=\"" + std::string(label) +
+                  "\" width=\"" + num(c.box.w) + "\" height=\"" +
+                  num(c.box.h) + "\" viewBox=\"" + num(c.box.x) + " " + num(c.box.y) + " " + num(c.box.w) + " " +
+                  num(c.box.h) + "\">\n";
+  s += rect(c.box, kBackground);
+  s += rect(c.plot, c.plotColour);
+  for (const ChartBand& b : c.bands) s += rect(b.rect, b.colour);
+  for (const ChartLine& l : c.grid) {
+    s += "<line x1=\"" + num(l.from.x) + "\" y1=\"" + num(l.from.y) + "\" x2=\"" + num(l.to.x) + "\" y2=\"" +
+         num(l.to.y) + "\" stroke-width=\"" + num(l.width) + "\"" + paint("stroke", l.colour) + "/>\n";
+  }
+  for (const ChartPolyline& line : c.lines) {
+    s += "<polyline fill=\"none\" stroke-linejoin=\"round\" stroke-width=\"" + num(line.width) + "\"" +
+         paint("stroke", line.colour) + " points=\"";
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+      if (i) s += ' ';
+      s += num(line.points[i].x) + "," + num(line.points[i].y);
+    }
+    s += "\"/>\n";
+  }
+  for (const ChartLabel& l : c.labels) s += svgText(l);
+  return s + "</svg>\n";
+}
+
+std::string pageStart(std::string_view title) {
+  return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<title>" + htmlEscape(title) + "</title>\n<style>\n"
+         "body { background: " + hexColour(kBackground) + "; color: " + hexColour(Palette::NearWhite) +
+         "; font-family: \"Segoe UI\", \"Open Sans\", \"Noto Sans\", sans-serif; margin: 24px; }\n"
+         "h1 { font-size: 24px; margin: 0 0 4px; }\n"
+         ".datei { color: " + hexColour(Palette::Grey) + "; margin: 0 0 16px; }\n"
+         "table { border-collapse: collapse; margin: 0 0 20px; }\n"
+         "th { color: " + hexColour(Palette::Grey) + "; font-weight: normal; text-align: left; padding: 3px 24px 3px 0; }\n"
+         "td { font-weight: bold; padding: 3px 16px 3px 0; }\n"
+         "table.vergleich th, table.vergleich td { border-bottom: 1px solid " + hexColour(kHousingOutline) + "; }\n"
+         "table.vergleich thead th { color: " + hexColour(Palette::NearWhite) + "; font-weight: bold; }\n"
+         "a { color: " + hexColour(kLevelFill) + "; }\n"
+         "svg.diagramm { display: block; margin: 0 0 16px; max-width: 100%; height: auto; }\n"
+         ".hinweis { color: " + hexColour(Palette::Grey) + "; font-size: 13px; }\n"
+         "</style>\n</head>\n<body>\n";
+}
+
+const char* const kPageEnd =
+    "<p class=\"hinweis\">Erstellt mit kadenzwacht-analyse. Die Seite enthält nur Zahlen, keinen Ton.</p>\n"
+    "</body>\n</html>\n";
+
+}  // namespace
+
+std::string htmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name) {
+  const ReviewSummary summary = summarizeReview(history, settings.Untergrenze, settings.Obergrenze);
+  std::string page = pageStart("Rückblick – " + std::string(name));
+  page += "<h1>Rückblick</h1>\n<p class=\"datei\">" + htmlEscape(name) + "</p>\n<table class=\"zahlen\">\n";
+  for (const ReviewFigure& f : reviewFigures(summary, settings)) {
+    page += "<tr><th>" + htmlEscape(f.label) + "</th><td>" + htmlEscape(f.value) + "</td></tr>\n";
+  }
+  page += "</table>\n";
+  page += svgChart(tempoChart(history, settings, RectF{0, 0, kChartWidth, kChartHeight}), "Tempo über die Zeit");
+  page += svgChart(melodyChart(history, settings, RectF{0, 0, kChartWidth, kChartHeight}), "Melodie über die Zeit");
+  return page + kPageEnd;
+}
+
+std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings) {
+  std::string page = pageStart("Rückblick – Vergleich");
+  page += "<h1>Rückblick – Vergleich</h1>\n<p class=\"datei\">" + std::to_string(rows.size()) +
+          (rows.size() == 1 ? " Aufnahme" : " Aufnahmen") + ", Ziel " + decimalComma(settings.Untergrenze) + " – " +
+          decimalComma(settings.Obergrenze) + " Silben/s</p>\n";
+  page += "<table class=\"vergleich\">\n<thead><tr><th>Aufnahme</th><th>Zugehört</th><th>Sprechzeit</th>"
+          "<th>Tempo (Median)</th><th>Im Bereich</th><th>Pausen über 2 s</th></tr></thead>\n<tbody>\n";
+  for (const ReviewOverviewRow& r : rows) {
+    const ReviewSummary& s = r.summary;
+    page += "<tr><th><a href=\"" + htmlEscape(r.page) + "\">" + htmlEscape(r.name) + "</a></th><td>" +
+            htmlEscape(durationText(s.listenedSeconds)) + "</td><td>" + htmlEscape(percentText(s.speakingShare)) +
+            "</td><td>" + (s.secondsWithRate > 0 ? decimalComma(s.medianRate) + " Silben/s" : std::string("–")) +
+            "</td><td>" + (s.secondsWithRate > 0 ? htmlEscape(percentText(s.shareInRange)) : std::string("–")) +
+            "</td><td>" + std::to_string(s.pauseCount) + "</td></tr>\n";
+  }
+  page += "</tbody>\n</table>\n";
+  // Per recording, in the given order: the median rate as a bar on the
+  // 0..8 scale over the green range, and the share in range as a bar.
+  const float rowH = 30, labelW = 260, barW = 300, gap = 40;
+  const float height = rowH * static_cast<float>(rows.size()) + 40;
+  const float width = labelW + 2 * barW + gap + 20;
+  std::string svg = "<svg class=\"diagramm\" role=\"img\" aria-label=\"Tempo und Anteil im Bereich je Aufnahme\" "
+                    "width=\"" + num(width) + "\" height=\"" + num(height) +
+                    "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\">\n";
+  svg += rect(RectF{0, 0, width, height}, kBackground);
+  auto label = [&](const std::string& text, float x, float y, Argb c, const char* anchor) {
+    svg += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-size=\"13.00\" text-anchor=\"" + anchor +
+           "\" dominant-baseline=\"hanging\"" + paint("fill", c) + ">" + htmlEscape(text) + "</text>\n";
+  };
+  label("Tempo (Median), 0 – 8 Silben/s", labelW, 4, Palette::Grey, "start");
+  label("Im Bereich", labelW + barW + gap, 4, Palette::Grey, "start");
+  const float scale = barW / 8.0f;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ReviewSummary& s = rows[i].summary;
+    const float y = 26 + rowH * static_cast<float>(i);
+    label(rows[i].name, labelW - 10, y + 4, Palette::NearWhite, "end");
+    svg += rect(RectF{labelW, y, barW, rowH - 10}, kDotPanel);
+    svg += rect(RectF{labelW + static_cast<float>(settings.Untergrenze) * scale, y,
+                      static_cast<float>(settings.Obergrenze - settings.Untergrenze) * scale, rowH - 10},
+                withAlpha(Palette::Green, 0x48));
+    if (s.secondsWithRate > 0) {
+      const Argb c = s.medianRate < settings.Untergrenze ? Palette::Yellow
+                     : s.medianRate > settings.Obergrenze ? Palette::Red
+                                                          : Palette::Green;
+      const float x = labelW + std::min(static_cast<float>(s.medianRate), 8.0f) * scale;
+      svg += rect(RectF{x - 2, y - 2, 4, rowH - 6}, c);
+      svg += rect(RectF{labelW + barW + gap, y, barW * static_cast<float>(s.shareInRange), rowH - 10}, Palette::Green);
+    }
+    svg += rect(RectF{labelW + barW + gap, y + rowH - 12, barW, 2}, kHousingOutline);
+  }
+  page += svg + "</svg>\n";
+  return page + kPageEnd;
+}
+
+}  // namespace kw
