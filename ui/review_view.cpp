@@ -128,7 +128,7 @@ struct ChartFrame {
                               TextAlign::Near, true});
     }
     // The unit stands left of the first tick, under the values' column.
-    chart.labels.push_back({"min", PointF{chart.plot.x - 0.4f * textSize, base + 0.4f * textSize}, 0.85f * textSize,
+    chart.labels.push_back({"min", PointF{chart.plot.x - 0.9f * textSize, base + 0.4f * textSize}, 0.85f * textSize,
                             Palette::Grey, TextAlign::Far});
   }
 
