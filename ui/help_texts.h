@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "kadenzwacht_version.h"  // generated from the project version
+
 namespace kw {
 
 // Eight paragraphs joined by one empty line; the runs of blanks line up the
 // colour legends and are part of the text.
 const std::string& helpText();
 
-constexpr const char* kVersionText = "2.0";
+constexpr const char* kVersionText = KW_VERSION_TEXT;
 // The about box's content, link markup included: the product line, the
 // version, then the maker block. Shorter than kAboutTextMaxChars UTF-16 units,
 // so that it fits the task dialog's buffer with its terminator.

@@ -38,7 +38,7 @@ TEST(HelpText, EightParagraphsWithTheLegendsAlignedByTheirBlanks) {
 
 TEST(AboutText, ProductLineVersionAndMakerBlockWithinTheDialogBuffer) {
   const std::string& text = aboutText();
-  EXPECT_EQ(text.rfind("Ampel für Sprechtempo und Sprechmelodie\nVersion 2.0\n\n", 0), 0u);
+  EXPECT_EQ(text.rfind(std::string("Ampel für Sprechtempo und Sprechmelodie\nVersion ") + KW_VERSION_TEXT + "\n\n", 0), 0u);
   EXPECT_LE(utf8ToUtf16(text).size() + 1, kAboutTextMaxChars);  // the terminator must fit too
 
   // The maker block: one item per line, the rights line last after an empty line.
