@@ -8,6 +8,8 @@ purpose="${1:-test}"
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev
                 libsndfile1-dev libsoxr-dev g++-mingw-w64-x86-64-posix)
 run_packages=(wine wine64 fonts-wine fonts-dejavu-core)
+# The installer and the portable zip (scripts/package.sh).
+package_packages=(nsis zip)
 # The virtual display, window manager, virtual microphone and speech samples of
 # the tests under Wine, and clang's fuzzing and sanitizer runtime.
 test_packages=(xvfb x11-utils xdotool openbox imagemagick pulseaudio pulseaudio-utils
@@ -17,8 +19,9 @@ case "$purpose" in
   build) wanted=("${build_packages[@]}") ;;
   run) wanted=("${build_packages[@]}" "${run_packages[@]}" xvfb x11-utils openbox imagemagick
                pulseaudio pulseaudio-utils espeak-ng sox libsox-fmt-base) ;;
-  test) wanted=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [build|run|test]" >&2; exit 2 ;;
+  package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|run|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()
