@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native core tests, the analyser's
 # tests, the Windows build of the core tests under Wine, and the tests of the
-# real kadenzwacht.exe under Wine on a virtual display with a virtual microphone.
+# real kadenzwacht.exe under Wine on a virtual display with a virtual microphone,
+# its installer and its portable zip included.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,6 +39,14 @@ cmake -S . -B "$out/sanitize" -G Ninja -DKW_WERROR=ON -DKW_SANITIZE=ON >/dev/nul
 ninja -C "$out/sanitize"
 
 status=0
+echo "== Packages for Windows users (installer and portable zip; the Wine tests install them)"
+if KW_BUILD_DIR="$out" bash scripts/package.sh; then
+  summary+=("package: passed")
+else
+  summary+=("package: FAILED")
+  status=1
+fi
+
 echo "== Native tests"
 run_ctest native "$out/native" || status=1
 
@@ -70,9 +79,9 @@ printf '%s\n' "${summary[@]}"
 passed=0
 failed=0
 for s in "${summary[@]}"; do
-  if [[ "$s" == "fuzz: passed" ]]; then
+  if [[ "$s" == "fuzz: passed" || "$s" == "package: passed" ]]; then
     passed=$((passed + 1))
-  elif [[ "$s" == "fuzz: FAILED" ]]; then
+  elif [[ "$s" == "fuzz: FAILED" || "$s" == "package: FAILED" ]]; then
     failed=$((failed + 1))
   elif [[ "$s" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
     failed=$((failed + BASH_REMATCH[1]))

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The installer and the uninstaller as a user sees them, driven by their
+# buttons: started while Kadenzwacht runs, the installer asks to close it and
+# goes on after "Wiederholen"; its pages are German; a desktop shortcut comes
+# on request; the finish page starts the program. The uninstaller asks whether
+# to delete the settings, and with "Ja" removes them with everything else.
+# The screenshots serve the guide (docs/anleitung.html).
+# usage: test_install_wizard.sh KADENZWACHT_EXE WINTOOL_EXE
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/harness.sh"
+source "$here/install_helpers.sh"
+kw_take_args "$@"
+kw_find_packages
+
+IDOK=1 IDCANCEL=2 IDRETRY=4 IDYES=6
+
+# page TEXT NAME: waits for the wizard page that shows TEXT, screenshots it as NAME.
+page() {
+  wizard="$(kw_dialog_with "$1" 10)" || kw_fail "no page showing '$1' within 10 s"
+  sleep 0.3  # the page's last controls are drawn after its text
+  kw_screenshot "$2" >/dev/null
+}
+
+kw_up
+inst="$(kw_win_env LOCALAPPDATA)\\Programs\\Kadenzwacht"
+inst_u="$(kw_unix "$inst")"
+menu_lnk="$(kw_unix "$(kw_win_env APPDATA)")/Microsoft/Windows/Start Menu/Programs/Kadenzwacht.lnk"
+desktop_lnk="$(kw_unix "$(kw_win_env USERPROFILE)")/Desktop/Kadenzwacht.lnk"
+
+# A Kadenzwacht that runs already (from the build, not installed: the installer
+# knows it by its single-instance mutex alone).
+kw_start_app
+hwnd="$(kw_main_window)" || kw_fail "no main window"
+(cd "$(dirname "$KW_SETUP")" && exec wine "$KW_SETUP" </dev/null >>"$KW_RUN/setup.log" 2>&1) &
+setup_pid=$!
+box="$(kw_dialog_with "Die Kadenzwacht läuft gerade." 10)" || kw_fail "the installer did not ask to close the running Kadenzwacht"
+kw_wt dump "$box" | grep -q "^$IDRETRY	Button" || kw_fail "the box has no retry button: $(kw_wt dump "$box")"
+kw_screenshot install-running >/dev/null
+kw_stop_app "$hwnd"
+kw_wt click "$box" "$IDRETRY"
+
+page "Dieser Assistent installiert die Kadenzwacht $KW_VERSION" install-welcome
+kw_wt click "$wizard" "$IDOK"
+page "Für wen soll die Kadenzwacht installiert werden?" install-mode
+kw_wt click "$wizard" "Verknüpfung auf dem &Desktop anlegen"
+sleep 0.2
+kw_screenshot install-mode >/dev/null
+kw_wt click "$wizard" "$IDOK"
+page "Zielverzeichnis auswählen" install-folder
+kw_wt dump "$wizard" | grep -qF "	Edit	$inst" || kw_fail "the folder proposed is not $inst: $(kw_wt dump "$wizard" | grep Edit)"
+kw_wt click "$wizard" "$IDOK"
+page "Kadenzwacht jetzt starten" install-finish
+kw_wt click "$wizard" "$IDOK"
+kw_wait_until 10 kw_pid_gone "$setup_pid" || kw_fail "the installer did not end after Fertigstellen"
+rc=0
+wait "$setup_pid" || rc=$?
+[ "$rc" = 0 ] || kw_fail "the installer ended with $rc"
+
+# "Kadenzwacht jetzt starten" was ticked: the installed program runs now.
+hwnd="$(kw_main_window)" || kw_fail "the finish page did not start Kadenzwacht"
+kw_wt close "$hwnd"
+kw_wait_until 10 kw_window_gone "$hwnd" || kw_fail "the program started by the installer did not close"
+kw_wait_until 5 test -f "$(kw_ini_path)" || kw_fail "no settings file after the first run"
+for lnk in "$menu_lnk" "$desktop_lnk"; do
+  [ -f "$lnk" ] || kw_fail "no shortcut at $lnk"
+  [ "$(kw_lnk_target "$lnk")" = "$inst\\kadenzwacht.exe" ] || kw_fail "$lnk points at $(kw_lnk_target "$lnk")"
+done
+kw_log "ok: interactive install after closing the running program, desktop shortcut on request, started from the finish page"
+
+# The uninstaller as Windows starts it; it goes on from a copy of itself.
+line="$(kw_reg_value HKCU UninstallString)" || kw_fail "no UninstallString"
+[ "$(kw_run_command_line "$line")" = 0 ] || kw_fail "the uninstaller did not start"
+page "wird von Ihrem Computer entfernt" uninstall-confirm
+kw_wt click "$wizard" "$IDOK"
+box="$(kw_dialog_with "Sollen auch Ihre Einstellungen gelöscht werden?" 10)" || kw_fail "the uninstaller did not ask about the settings"
+kw_screenshot uninstall-question >/dev/null
+kw_wt click "$box" "$IDYES"
+kw_wait_until 10 kw_window_gone "$box" || kw_fail "the question stayed open"
+page "Die Deinstallation wurde erfolgreich abgeschlossen." uninstall-done
+kw_wt click "$wizard" "$IDOK"
+kw_wait_until 10 kw_window_gone "$wizard" || kw_fail "the uninstaller did not close"
+settings_dir="$(dirname "$(kw_ini_path)")"
+kw_wait_until 10 kw_all_gone "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" ||
+  kw_fail "left after the uninstall: $(ls -d "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" 2>/dev/null | tr '\n' ' ')"
+! kw_reg_entry_exists HKCU || kw_fail "the uninstall entry is still there"
+kw_log "ok: interactive uninstall asked about the settings and with Ja removed them with everything else"
