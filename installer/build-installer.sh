@@ -21,5 +21,5 @@ done
 mkdir -p "$(dirname "$outfile")"
 makensis -V2 -INPUTCHARSET UTF8 -WX \
   "-DVERSION=$version" "-DVERSION4=$version4" "-DFILES=$files" \
-  "-DICON=$here/../res/kadenzwacht.ico" "-DOUTFILE=$outfile" \
+  "-DOUTFILE=$outfile" \
   "$here/kadenzwacht.nsi"

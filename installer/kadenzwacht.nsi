@@ -11,7 +11,6 @@
 ;   VERSION   the project version as shown ("2.0")
 ;   VERSION4  the same with four numbers ("2.0.0.0")
 ;   FILES     a folder with kadenzwacht.exe, Anleitung.html and LICENSE.txt
-;   ICON      the program icon
 ;   OUTFILE   the installer to write
 ;
 ; Command line (all optional; NSIS's own /S and /D=FOLDER work as usual):
@@ -60,8 +59,9 @@ Var CheckDesktop
 
 ; ---------------------------------------------------------------- pages
 
-!define MUI_ICON "${ICON}"
-!define MUI_UNICON "${ICON}"
+!define MUI_ICON "${__FILEDIR__}/../res/kadenzwacht.ico"
+!define MUI_UNICON "${__FILEDIR__}/../res/kadenzwacht.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/wizard.bmp"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "Dieser Assistent installiert die Kadenzwacht ${VERSION}: die Ampel für Sprechtempo und Sprechmelodie.$\r$\n$\r$\nSie brauchen dafür keine Administratorrechte, solange Sie die Kadenzwacht nur für sich installieren.$\r$\n$\r$\nKlicken Sie auf „Weiter“, um fortzufahren."
