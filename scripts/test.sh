@@ -24,6 +24,16 @@ run_ctest() {  # name, build dir, extra ctest args...
   summary+=("$name: ${line:-no result}")
   return $rc
 }
+run_step() {  # name, command...: one summary line, "name: passed" or "name: FAILED"
+  local name="$1"
+  shift
+  if KW_BUILD_DIR="$out" "$@"; then
+    summary+=("$name: passed")
+  else
+    summary+=("$name: FAILED")
+    return 1
+  fi
+}
 
 echo "== Native build (core, analyser, tests, benchmarks)"
 cmake -S . -B "$out/native" -G Ninja -DKW_WERROR=ON >/dev/null
@@ -40,12 +50,7 @@ ninja -C "$out/sanitize"
 
 status=0
 echo "== Packages for Windows users (installer and portable zip; the Wine tests install them)"
-if KW_BUILD_DIR="$out" bash scripts/package.sh; then
-  summary+=("package: passed")
-else
-  summary+=("package: FAILED")
-  status=1
-fi
+run_step package bash scripts/package.sh || status=1
 
 echo "== Native tests"
 run_ctest native "$out/native" || status=1
@@ -54,12 +59,7 @@ echo "== Native tests under the sanitizers"
 run_ctest sanitize "$out/sanitize" || status=1
 
 echo "== Fuzzing (${KW_FUZZ_SECONDS:-30} s per target)"
-if KW_BUILD_DIR="$out" bash scripts/fuzz.sh; then
-  summary+=("fuzz: passed")
-else
-  summary+=("fuzz: FAILED")
-  status=1
-fi
+run_step fuzz bash scripts/fuzz.sh || status=1
 
 echo "== Windows tests under Wine"
 export WINEDEBUG=-all
@@ -79,9 +79,9 @@ printf '%s\n' "${summary[@]}"
 passed=0
 failed=0
 for s in "${summary[@]}"; do
-  if [[ "$s" == "fuzz: passed" || "$s" == "package: passed" ]]; then
+  if [[ "$s" == *": passed" ]]; then
     passed=$((passed + 1))
-  elif [[ "$s" == "fuzz: FAILED" || "$s" == "package: FAILED" ]]; then
+  elif [[ "$s" == *": FAILED" ]]; then
     failed=$((failed + 1))
   elif [[ "$s" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
     failed=$((failed + BASH_REMATCH[1]))
