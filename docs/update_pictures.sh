@@ -3,10 +3,12 @@
 # whole virtual screen with one scene on black; the scene is cut out and
 # stored in docs/bilder/. Run the Wine tests first (scripts/test.sh, or ctest
 # -L wine in the Windows build); the pictures are kept in the repository.
-# usage: docs/update_pictures.sh [ARTEFACTS_DIR]   (default build/windows/wine-artefacts)
+# usage: docs/update_pictures.sh [ARTEFACTS_DIR]
+#   default: build/wine-artefacts (scripts/test.sh), else build/windows/wine-artefacts (ctest)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-artefacts="${1:-$here/../build/windows/wine-artefacts}"
+artefacts="${1:-$here/../build/wine-artefacts}"
+[ -n "${1:-}" ] || [ -d "$artefacts" ] || artefacts="$here/../build/windows/wine-artefacts"
 
 # picture in docs/bilder <- screenshot of the Wine tests (and the test that takes it)
 pictures=(

@@ -7,8 +7,9 @@
 #   block and import only system libraries;
 # - the silent uninstall refuses while Kadenzwacht runs, then removes files,
 #   shortcut and entry and keeps the settings file byte for byte;
-# - for all users (/AllUsers): the program files folder, the common Start menu
-#   and the entry in HKLM, all removed again by the silent uninstall.
+# - for all users with a desktop shortcut (/AllUsers /Desktop): the program
+#   files folder, the common Start menu and desktop and the entry in HKLM, all
+#   removed again by the silent uninstall.
 # usage: test_install_silent.sh KADENZWACHT_EXE WINTOOL_EXE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,16 +18,18 @@ source "$here/install_helpers.sh"
 kw_take_args "$@"
 kw_find_packages
 
-# Sets INST (Windows path of the installation folder), INST_U and MENU_LNK
-# (Linux paths) and ROOT (registry root) for a mode: user or all.
+# Sets INST (Windows path of the installation folder), INST_U, MENU_LNK and
+# DESKTOP_LNK (Linux paths) and ROOT (registry root) for a mode: user or all.
 mode_paths() {
   if [ "$1" = all ]; then
     INST="$(kw_win_env ProgramFiles)\\Kadenzwacht"
     MENU_LNK="$(kw_unix "$(kw_win_env ProgramData)")/Microsoft/Windows/Start Menu/Programs/Kadenzwacht.lnk"
+    DESKTOP_LNK="$(kw_unix "$(kw_win_env PUBLIC)")/Desktop/Kadenzwacht.lnk"
     ROOT=HKLM
   else
     INST="$(kw_win_env LOCALAPPDATA)\\Programs\\Kadenzwacht"
     MENU_LNK="$(kw_unix "$(kw_win_env APPDATA)")/Microsoft/Windows/Start Menu/Programs/Kadenzwacht.lnk"
+    DESKTOP_LNK="$(kw_unix "$(kw_win_env USERPROFILE)")/Desktop/Kadenzwacht.lnk"
     ROOT=HKCU
   fi
   INST_U="$(kw_unix "$INST")"
@@ -77,8 +80,8 @@ uninstall_silently() {
   line="$(kw_reg_value "$ROOT" QuietUninstallString)" || kw_fail "no QuietUninstallString"
   rc="$(kw_run_command_line "$line")"
   [ "$rc" = 0 ] || kw_fail "the silent uninstall ended with $rc"
-  kw_wait_until 15 kw_all_gone "$INST_U" "$MENU_LNK" ||
-    kw_fail "15 s after the silent uninstall: $(ls -d "$INST_U" "$MENU_LNK" 2>/dev/null | tr '\n' ' ')left"
+  kw_wait_until 15 kw_all_gone "$INST_U" "$MENU_LNK" "$DESKTOP_LNK" ||
+    kw_fail "15 s after the silent uninstall: $(ls -d "$INST_U" "$MENU_LNK" "$DESKTOP_LNK" 2>/dev/null | tr '\n' ' ')left"
   kw_wait_until 5 kw_reg_entry_gone "$ROOT" || kw_fail "the uninstall entry in $ROOT is still there"
 }
 
@@ -86,8 +89,7 @@ uninstall_silently() {
 kw_up
 [ "$(kw_run_setup "$KW_SETUP" /S)" = 0 ] || kw_fail "the silent install did not end with 0 (see $KW_RUN/setup.log)"
 expect_installed user
-desktop="$(kw_unix "$(kw_win_env USERPROFILE)")/Desktop/Kadenzwacht.lnk"
-[ ! -e "$desktop" ] || kw_fail "a desktop shortcut, which only /Desktop asks for"
+[ ! -e "$DESKTOP_LNK" ] || kw_fail "a desktop shortcut, which only /Desktop asks for"
 
 # Started from what the shortcut names, like a click on it.
 KW_EXE="$(kw_unix "$(kw_lnk_target "$MENU_LNK")")" kw_start_app
@@ -129,8 +131,9 @@ kw_down
 
 # ---------------------------------------------------------------- for all users
 kw_up
-[ "$(kw_run_setup "$KW_SETUP" /S /AllUsers)" = 0 ] || kw_fail "the silent install for all users did not end with 0"
+[ "$(kw_run_setup "$KW_SETUP" /S /AllUsers /Desktop)" = 0 ] || kw_fail "the silent install for all users did not end with 0"
 expect_installed all
+[ "$(kw_lnk_target "$DESKTOP_LNK" 2>/dev/null)" = "$INST\\kadenzwacht.exe" ] || kw_fail "no desktop shortcut to the program at $DESKTOP_LNK"
 [ ! -e "$(kw_unix "$(kw_win_env LOCALAPPDATA)")/Programs/Kadenzwacht" ] || kw_fail "files in the user's programs folder too"
 uninstall_silently all
-kw_log "ok: silent install for all users in $INST with the HKLM entry, removed by the silent uninstall"
+kw_log "ok: silent install for all users in $INST with desktop shortcut and HKLM entry, removed by the silent uninstall"
