@@ -115,19 +115,31 @@ SettingTexts settingsToTexts(const AppSettings& settings) {
   return texts;
 }
 
-bool settingsInputValid(const SettingsInput& in) {
-  const double values[] = {in.untergrenze, in.obergrenze, in.messfenster, in.melodieUnten, in.melodieOben};
+std::array<double, 5> settingsInputValues(const SettingsInput& in) {
+  return {in.untergrenze, in.obergrenze, in.messfenster, in.melodieUnten, in.melodieOben};
+}
+
+std::optional<SettingKey> firstInvalidSetting(const SettingsInput& in) {
+  const std::array<double, 5> values = settingsInputValues(in);
+  const auto valueOf = [&](SettingKey key) {
+    for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
+      if (kEditedNumbers[i] == key) return values[i];
+    }
+    return 0.0;
+  };
+  // Far below the 0,01 steps the file stores, far above the rounding of a
+  // difference of two such numbers.
+  constexpr double kTolerance = 1e-9;
   for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
     const SettingRow& row = settingRow(kEditedNumbers[i]);
-    if (!(values[i] >= row.min && values[i] <= row.max)) return false;
+    const double v = values[i];
+    if (!(v >= row.min && v <= row.max)) return row.key;
+    if (row.hasAbove && !(v - valueOf(row.above) >= row.minGap - kTolerance)) return row.key;
   }
-  // "u + 0.2 < o" is meant as "at least 0.3 above" for one-decimal numbers;
-  // in binary 1.4 + 0.2 comes out just below 1.6, so a small tolerance keeps
-  // such pairs refused while pairs with more decimals (3,5 with 3,75) still
-  // follow the rule as written.
-  constexpr double kTolerance = 1e-9;
-  return in.untergrenze + 0.2 < in.obergrenze - kTolerance && in.melodieUnten + 0.5 <= in.melodieOben;
+  return std::nullopt;
 }
+
+bool settingsInputValid(const SettingsInput& in) { return !firstInvalidSetting(in).has_value(); }
 
 void applySettingsInput(AppSettings& s, const SettingsInput& in) {
   s.Untergrenze = in.untergrenze;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -141,11 +142,18 @@ struct SettingsInput {
   double melodieOben;   // semitones
 };
 
-// The rules a typed-in set of the five numbers must meet: each in its range,
-// each upper bound far enough above its lower bound. The tempo range must be at
-// least 0.3 wide for the one-decimal numbers the window shows; the comparison
-// allows for binary rounding so that 1,4 with 1,6 is refused like 3,5 with 3,7.
+// The rules a set of the five numbers must meet, typed into the settings
+// window or given to the analyser: each in its range, each upper bound at least
+// its row's minGap above its lower bound. The numbers are compared as they will
+// be stored; the gap allows for binary rounding only (1,4 with 1,7 is 0,3 apart
+// although 1.7 - 1.4 comes out a hair below 0.3 in binary).
 bool settingsInputValid(const SettingsInput& input);
+// The key of the first number (in the order of kEditedNumbers) that breaks a
+// rule: out of its range, or an upper bound too close to its lower bound. The
+// input is valid when there is none.
+std::optional<SettingKey> firstInvalidSetting(const SettingsInput& input);
+// The five numbers in the order of kEditedNumbers.
+std::array<double, 5> settingsInputValues(const SettingsInput& input);
 // Stores an accepted input into the settings.
 void applySettingsInput(AppSettings& settings, const SettingsInput& input);
 

@@ -204,7 +204,7 @@ bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string&
   // file alone is taken as the program takes it at start-up, repaired only.
   if (anyNumber) {
     if (!settingsInputValid(input)) {
-      message = std::string(kSettingsWarningText) + "\n(";
+      message = settingsRulesText() + "\n(";
       for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
         message += (i ? ", " : "") + utf16ToUtf8(settingRow(kEditedNumbers[i]).name) + " " + formatShortest(v[i]);
       }

@@ -1,4 +1,4 @@
-// The settings window as data: its controls, the texts its fields start with,
+// The settings window as data: its controls, the texts its fields show,
 // how a field is read, and its warning. What is accepted is the settings'
 // own rule (app/app_settings.h).
 #pragma once
@@ -7,21 +7,30 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_settings.h"
 
 namespace kw {
 
-// Reads a field's text: commas become points, then a decimal number at the
-// start is read ("4,5 s" gives 4.5). Clears `ok` when the text does not start
-// with a number (and returns 0); never sets it.
-double readNumberField(std::u16string_view text, bool& ok);
+// Reads a field's whole text as exactly one number with at most `decimals`
+// decimals after a comma or a point (none at all for 0), blanks around it
+// allowed at any length: the reader of the analyser's options, plus the form
+// the window shows. False, and value unchanged, for anything else: "",
+// "4,5 s", "3,5,7", "1e1", and "4,25" or "3,3" where fewer decimals are shown.
+bool readNumberField(std::u16string_view text, int32_t decimals, double& value);
 
-// The texts the fields start with: one decimal with a comma, the window in whole seconds.
+// The text a field shows for a value: one decimal with a comma for the
+// bounds, whole seconds (truncated) for the window.
 std::string boundFieldText(double value);
 std::string windowFieldText(double seconds);
+std::u16string settingFieldText(const AppSettings& settings, SettingKey key);
 
-extern const char* const kSettingsWarningText;
+// The rules of the five numbers with their limits, from the settings table
+// (the analyser's options follow them too), and the window's warning after a
+// refused "OK": the rules and the decimals the fields take.
+const std::string& settingsRulesText();
+const std::string& settingsWarningText();
 
 // ---- the window's layout, as data ----
 
@@ -67,9 +76,30 @@ struct SettingsControl {
 // the fields filled from the settings.
 std::array<SettingsControl, 16> settingsControls(const AppSettings& settings);
 
-// "OK": reads all five field texts (in kSettingsFieldIds order, every one even
-// after a failure), and stores them into the settings when they form a valid
-// input. False leaves the settings untouched.
-bool acceptSettingsFields(AppSettings& settings, const std::array<std::u16string, 5>& fieldTexts);
+// The letter after "&" in a label or button text (upper case), 0 without one.
+char16_t mnemonicOf(std::u16string_view text);
+
+// The result of "OK": stored, or the field the warning is about.
+struct SettingsFieldsCheck {
+  bool accepted = false;
+  int32_t fieldId = 0;  // when refused: the first field that does not read as a number, else the
+                        // field of the first rule broken (an upper bound for a gap too small)
+};
+
+// "OK": reads all five field texts (in kSettingsFieldIds order), and stores
+// them into the settings when they form a valid input. A refusal leaves the
+// settings untouched.
+SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const std::array<std::u16string, 5>& fieldTexts);
+
+// A field and the text it is to show.
+struct SettingsFieldText {
+  int32_t id;
+  std::u16string text;
+};
+// The fields whose numbers differ between the settings the open window was
+// filled from and the settings now (a calibration accepted meanwhile), with
+// the texts for the new numbers; the fields of unchanged numbers keep what the
+// user typed.
+std::vector<SettingsFieldText> changedFieldTexts(const AppSettings& filledFrom, const AppSettings& now);
 
 }  // namespace kw

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/number_text.h"
 #include "base/utf.h"
@@ -11,11 +12,10 @@
 namespace kw {
 namespace {
 
-// A field's value as the user typed it, read the way "OK" reads it.
+// A field's value as the user typed it, read the way "OK" reads a bound.
 double typed(const std::string& text) {
-  bool ok = true;
-  const double value = readNumberField(utf8ToUtf16(text), ok);
-  EXPECT_TRUE(ok) << text;
+  double value = -1;
+  EXPECT_TRUE(readNumberField(utf8ToUtf16(text), 1, value)) << text;
   return value;
 }
 
@@ -23,28 +23,35 @@ std::string tenthsText(int tenths) { return std::to_string(tenths / 10) + "," + 
 
 SettingsInput defaults() { return {3.5, 5.0, 10.0, 2.0, 5.0}; }
 
-TEST(ReadNumberField, CommaOrPointBlanksAndTrailingText) {
+TEST(ReadNumberField, ExactlyOneNumberWithAtMostTheDecimalsShown) {
   struct Case {
-    const char16_t* text;
-    double value;
+    std::u16string text;
+    int32_t decimals;
     bool ok;
+    double value;
   };
   const Case cases[] = {
-      {u"4.5", 4.5, true},    {u"4,5", 4.5, true},  {u" 4,5", 4.5, true}, {u"4,5 s", 4.5, true},
-      {u"10", 10.0, true},    {u"-1,5", -1.5, true}, {u"", 0.0, false},    {u"abc", 0.0, false},
-      {u",", 0.0, false},     {u"s 4", 0.0, false},
+      {u"4,5", 1, true, 4.5},           {u"4.5", 1, true, 4.5},         {u" 4,5", 1, true, 4.5},
+      {u"4,5\t ", 1, true, 4.5},        {u"4", 1, true, 4.0},           {u",5", 1, true, 0.5},
+      {u"+4,5", 1, true, 4.5},          {u"-1,5", 1, true, -1.5},       {u"10", 0, true, 10.0},
+      {std::u16string(40, u' ') + u"3,3", 1, true, 3.3},
+      {std::u16string(300, u' ') + u"10" + std::u16string(300, u' '), 0, true, 10.0},
+      // More decimals than the field shows.
+      {u"4,25", 1, false, 0},           {u"4,50", 1, false, 0},         {u"3,3", 0, false, 0},
+      {u"10,", 0, false, 0},            {u"10.0", 0, false, 0},
+      // Not one plain number.
+      {u"3,5,7", 1, false, 0},          {u"5.2.1", 1, false, 0},        {u"3,5 Silben", 1, false, 0},
+      {u"4,5 s", 1, false, 0},          {u"1e1", 1, false, 0},          {u"1E1", 0, false, 0},
+      {u"4 5", 1, false, 0},            {u"", 1, false, 0},             {u"   ", 1, false, 0},
+      {u"abc", 1, false, 0},            {u",", 1, false, 0},            {u"s 4", 1, false, 0},
+      {u"0x10", 0, false, 0},           {u"inf", 1, false, 0},          {u"\u0663", 0, false, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(utf16ToUtf8(c.text));
-    bool ok = true;
-    EXPECT_EQ(readNumberField(c.text, ok), c.value);
-    EXPECT_EQ(ok, c.ok);
+    SCOPED_TRACE(utf16ToUtf8(c.text) + " with " + std::to_string(c.decimals) + " decimals");
+    double value = -7;
+    EXPECT_EQ(readNumberField(c.text, c.decimals, value), c.ok);
+    EXPECT_EQ(value, c.ok ? c.value : -7);  // a refusal leaves the value alone
   }
-  // The flag is only ever cleared: a later good field does not set it again.
-  bool ok = true;
-  readNumberField(u"abc", ok);
-  readNumberField(u"4,5", ok);
-  EXPECT_FALSE(ok);
 }
 
 TEST(SettingsInputValid, RangeEdgesOfEveryField) {
@@ -63,8 +70,10 @@ TEST(SettingsInputValid, RangeEdgesOfEveryField) {
       {{3.5, 5.0, 10, 0.2, 5}, false}, {{3.5, 5.0, 10, 0.3, 5}, true},
       {{3.5, 5.0, 10, 2, 15.0}, true}, {{3.5, 5.0, 10, 2, 15.5}, false},
       {{3.5, 5.0, 10, 2, 2.5}, true},  {{3.5, 5.0, 10, 2, 2.4}, false},
-      // More decimals than the window shows: the rule holds as written.
-      {{3.5, 3.75, 10, 2, 5}, true},  {{3.5, 3.71, 10, 2, 5}, true}, {{3.5, 3.7000001, 10, 2, 5}, true},
+      // More decimals than the window shows (the analyser's options): the
+      // gap is at least 0,3 as the warning says.
+      {{3.5, 3.75, 10, 2, 5}, false}, {{3.5, 3.71, 10, 2, 5}, false}, {{3.5, 3.7999, 10, 2, 5}, false},
+      {{3.5, 3.80, 10, 2, 5}, true},  {{2.0, 5.0, 10, 2.05, 2.5}, false}, {{3.5, 5.0, 10, 2.05, 2.55}, true},
   };
   for (const Case& c : cases) {
     const SettingsInput& in = c.input;
@@ -103,26 +112,90 @@ std::array<std::u16string, 5> fields(const char* u, const char* o, const char* m
   return {utf8ToUtf16(u), utf8ToUtf16(o), utf8ToUtf16(m), utf8ToUtf16(mu), utf8ToUtf16(mo)};
 }
 
-TEST(AcceptSettingsFields, ValidTextsAreStoredInvalidOnesChangeNothing) {
+TEST(AcceptSettingsFields, ValidTextsAreStoredRefusedOnesNameTheirFieldAndChangeNothing) {
   AppSettings s;
-  ASSERT_TRUE(acceptSettingsFields(s, fields("4,2", " 6.1", "20", "1,5 ", "4,0 Halbtöne")));
+  ASSERT_TRUE(acceptSettingsFields(s, fields("4,2", " 6.1", "20", "1,5 ", "4")).accepted);
   EXPECT_EQ(s.Untergrenze, 4.2);
   EXPECT_EQ(s.Obergrenze, 6.1);
   EXPECT_EQ(s.Messfenster, 20.0);
   EXPECT_EQ(s.MelodieUnten, 1.5);
   EXPECT_EQ(s.MelodieOben, 4.0);
 
-  for (const auto& bad : {fields("", "5,0", "10", "2,0", "5,0"), fields("3,5", "5,0", "10", "2,0", "abc"),
-                          fields("3,5", "3,7", "10", "2,0", "5,0"), fields("3,5", "5,0", "56", "2,0", "5,0")}) {
+  struct Case {
+    std::array<std::u16string, 5> texts;
+    int32_t field;  // the one the warning is about
+  };
+  const Case cases[] = {
+      {fields("", "5,0", "10", "2,0", "5,0"), kFieldUntergrenze},
+      {fields("3,5", "5,0", "10", "2,0", "abc"), kFieldMelodieOben},
+      {fields("4,25", "5,0", "10", "2,0", "5,0"), kFieldUntergrenze},
+      {fields("3,5", "5,0", "3,3", "2,0", "5,0"), kFieldMessfenster},   // pasted into the digits-only field
+      {fields("3,5", "5,0 Silben", "10", "2,0", "5,0"), kFieldObergrenze},
+      {fields("3,5", "5,0", "1e1", "2,0", "5,0"), kFieldMessfenster},
+      {fields("3,5", "3,7", "10", "2,0", "5,0"), kFieldObergrenze},     // the gap belongs to the upper bound
+      {fields("3,5", "5,0", "56", "2,0", "5,0"), kFieldMessfenster},
+      {fields("9,5", "11,0", "10", "2,0", "5,0"), kFieldUntergrenze},
+      {fields("3,5", "5,0", "10", "2,0", "2,4"), kFieldMelodieOben},
+      // A field that is no number counts before a rule broken earlier.
+      {fields("0,5", "5,0", "10", "x", "5,0"), kFieldMelodieUnten},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf16ToUtf8(c.texts[0] + u" " + c.texts[1] + u" " + c.texts[2] + u" " + c.texts[3] + u" " +
+                             c.texts[4]));
     AppSettings before;
     AppSettings after = before;
-    EXPECT_FALSE(acceptSettingsFields(after, bad));
-    EXPECT_EQ(after.Untergrenze, before.Untergrenze);
-    EXPECT_EQ(after.Obergrenze, before.Obergrenze);
-    EXPECT_EQ(after.Messfenster, before.Messfenster);
-    EXPECT_EQ(after.MelodieUnten, before.MelodieUnten);
-    EXPECT_EQ(after.MelodieOben, before.MelodieOben);
+    const SettingsFieldsCheck check = acceptSettingsFields(after, c.texts);
+    EXPECT_FALSE(check.accepted);
+    EXPECT_EQ(check.fieldId, c.field);
+    for (SettingKey key : kEditedNumbers) EXPECT_EQ(settingNumber(after, key), settingNumber(before, key));
   }
+}
+
+// What the window accepts it shows, and what it shows it accepts again as the
+// same number: every one-decimal bound and every whole window length.
+TEST(AcceptSettingsFields, WhatIsStoredIsShownAndAcceptedAgainUnchanged) {
+  const auto roundTrip = [](AppSettings s, const std::array<std::u16string, 5>& typedTexts) {
+    ASSERT_TRUE(acceptSettingsFields(s, typedTexts).accepted);
+    const AppSettings stored = s;
+    std::array<std::u16string, 5> shown;
+    for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) shown[i] = settingFieldText(s, kEditedNumbers[i]);
+    ASSERT_TRUE(acceptSettingsFields(s, shown).accepted) << utf16ToUtf8(shown[0]) << " " << utf16ToUtf8(shown[1]);
+    for (SettingKey key : kEditedNumbers) EXPECT_EQ(settingNumber(s, key), settingNumber(stored, key));
+  };
+  roundTrip(AppSettings{}, fields("4", "6", "20", "1", "4"));
+  for (int u = 10; u <= 90; ++u) {
+    SCOPED_TRACE(tenthsText(u));
+    roundTrip(AppSettings{}, fields(tenthsText(u).c_str(), "12,0", "10", "2,0", "5,0"));
+  }
+  for (int m = 5; m <= 55; ++m) roundTrip(AppSettings{}, fields("3,5", "5,0", std::to_string(m).c_str(), "2", "5"));
+}
+
+TEST(ChangedFieldTexts, OnlyTheNumbersThatChangedAreFilledIn) {
+  AppSettings filled;
+  AppSettings now = filled;
+  EXPECT_TRUE(changedFieldTexts(filled, now).empty());
+  now.Untergrenze = 4.1;
+  now.Obergrenze = 5.6;
+  now.MelodieOben = 6.0;
+  now.Vordergrund = false;  // not a field
+  const std::vector<SettingsFieldText> changed = changedFieldTexts(filled, now);
+  ASSERT_EQ(changed.size(), 3u);
+  EXPECT_EQ(changed[0].id, kFieldUntergrenze);
+  EXPECT_EQ(changed[0].text, u"4,1");
+  EXPECT_EQ(changed[1].id, kFieldObergrenze);
+  EXPECT_EQ(changed[1].text, u"5,6");
+  EXPECT_EQ(changed[2].id, kFieldMelodieOben);
+  EXPECT_EQ(changed[2].text, u"6,0");
+}
+
+TEST(SettingsWarningText, StatesTheLimitsOfTheTableAndTheDecimals) {
+  EXPECT_EQ(settingsRulesText(),
+            "Bitte gültige Werte eingeben:\nTempo: Untergrenze 1–9, Obergrenze ≤ 12 und mind. 0,3 über der "
+            "Untergrenze,\nMessfenster 5–55 Sekunden.\nMelodie: Untergrenze 0,3–10, Obergrenze ≤ 15 und mind. 0,5 "
+            "über der Untergrenze.");
+  EXPECT_EQ(settingsWarningText(), settingsRulesText() +
+                                       "\nDie Grenzen mit höchstens einer Nachkommastelle, das Messfenster in ganzen "
+                                       "Sekunden.");
 }
 
 std::string fieldText(const std::array<SettingsControl, 16>& controls, int32_t id) {
@@ -154,7 +227,7 @@ TEST(SettingsControls, ConfirmingUnchangedTextsRoundsFileValuesToWhatTheWindowSh
 
   std::array<std::u16string, 5> texts;
   for (std::size_t i = 0; i < kSettingsFieldIds.size(); ++i) texts[i] = utf8ToUtf16(fieldText(controls, kSettingsFieldIds[i]));
-  ASSERT_TRUE(acceptSettingsFields(s, texts));
+  ASSERT_TRUE(acceptSettingsFields(s, texts).accepted);
   EXPECT_EQ(s.Untergrenze, 3.5);
   EXPECT_EQ(s.Obergrenze, 5.0);
   EXPECT_EQ(s.Messfenster, 10.0);
@@ -171,6 +244,39 @@ TEST(SettingsControls, TabOrderIsTheFiveFieldsThenOkThenCancel) {
     EXPECT_EQ(c.controlClass == ControlClass::Static, c.id == kNoControlId);
   }
   EXPECT_EQ(tabStops, (std::vector<int32_t>{3001, 3002, 3003, 3006, 3007, 3004, 3005}));
+}
+
+// The platform moves the focus from a label to the next tab stop after it and
+// presses a button: each letter must be unique and lead where its label says.
+TEST(SettingsControls, EveryLabelAndButtonHasItsOwnLetterLeadingToItsField) {
+  const auto controls = settingsControls(AppSettings{});
+  std::vector<std::pair<char16_t, int32_t>> reached;  // letter, control it reaches
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const SettingsControl& c = controls[i];
+    const char16_t letter = mnemonicOf(c.text);
+    const bool note = c.text.starts_with(u"Kürzeres") || c.text.starts_with(u"Darunter");
+    if (c.controlClass == ControlClass::Edit || note) {
+      EXPECT_EQ(letter, 0) << utf16ToUtf8(c.text);
+      continue;
+    }
+    ASSERT_NE(letter, 0) << utf16ToUtf8(c.text);
+    int32_t target = c.id;
+    if (c.controlClass == ControlClass::Static) {
+      std::size_t next = i + 1;
+      while (next < controls.size() && !(controls[next].style & StyleTabStop)) ++next;
+      ASSERT_LT(next, controls.size());
+      target = controls[next].id;
+    }
+    reached.emplace_back(letter, target);
+  }
+  const std::vector<std::pair<char16_t, int32_t>> expected = {
+      {u'G', kFieldUntergrenze}, {u'V', kFieldUntergrenze},  {u'B', kFieldObergrenze}, {u'M', kFieldMessfenster},
+      {u'L', kFieldMelodieUnten}, {u'N', kFieldMelodieUnten}, {u'I', kFieldMelodieOben}, {u'O', kButtonOk},
+      {u'A', kButtonCancel},
+  };
+  EXPECT_EQ(reached, expected);
+  EXPECT_EQ(mnemonicOf(u"Tom && &Jerry"), u'J');
+  EXPECT_EQ(mnemonicOf(u"ohne"), 0);
 }
 
 }  // namespace
