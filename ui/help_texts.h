@@ -10,8 +10,10 @@
 
 namespace kw {
 
-// Eight paragraphs joined by one empty line; the runs of blanks line up the
-// colour legends and are part of the text.
+// Nine paragraphs joined by one empty line, "\n" a line break. The colour
+// legends and the key list are lines of two columns split by one "\t": the
+// help window lines the second columns up at a tab stop and keeps each such
+// line whole.
 const std::string& helpText();
 
 constexpr const char* kVersionText = KW_VERSION_TEXT;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,35 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
   return parts;
 }
 
-TEST(HelpText, EightParagraphsWithTheLegendsAlignedByTheirBlanks) {
+TEST(HelpText, NineParagraphsWithTheLegendsAndKeysAsTwoColumnLines) {
   const std::vector<std::string> paragraphs = split(helpText(), "\n\n");
-  ASSERT_EQ(paragraphs.size(), 8u);
+  ASSERT_EQ(paragraphs.size(), 9u);
   for (const std::string& p : paragraphs) {
     EXPECT_FALSE(p.empty());
     EXPECT_NE(p.front(), '\n');
     EXPECT_NE(p.back(), '\n');
   }
   EXPECT_EQ(paragraphs[0].rfind("Die Kadenzwacht hört über das Mikrofon mit", 0), 0u);
-  EXPECT_EQ(paragraphs[2], "  Rot      = zu schnell\n  Grün    = gutes Tempo\n  Gelb    = zu langsam\n  Grau    = Pause");
-  EXPECT_NE(paragraphs[4].find("\n  Gelb      = monoton\n  Grün      = lebendig\n  Orange  = sehr bewegt\n"),
-            std::string::npos);
-  EXPECT_EQ(paragraphs[7].rfind("Tasten: Leertaste = Pause/Weiter · F2 = Einstellungen", 0), 0u);
+  EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nGrau\t= Pause");
+  EXPECT_NE(paragraphs[4].find("\nGelb\t= monoton\nGrün\t= lebendig\nOrange\t= sehr bewegt\n"), std::string::npos);
+  EXPECT_EQ(paragraphs[8],
+            "Tasten:\nLeertaste\tPause/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nM\tMelodie ein/aus\n"
+            "T\tImmer im Vordergrund\nR\tMessung zurücksetzen");
+  // Columns come from the tab stop alone: no blanks pad a line, no line has
+  // a second column stop.
+  for (const std::string& line : split(helpText(), "\n")) {
+    EXPECT_EQ(line.find("  "), std::string::npos) << line;
+    EXPECT_LE(std::count(line.begin(), line.end(), '\t'), 1) << line;
+  }
+}
+
+TEST(HelpText, SaysHowToReachTheMenuAndThatTheMicrophoneIsChosenThere) {
+  const std::vector<std::string> paragraphs = split(helpText(), "\n\n");
+  ASSERT_EQ(paragraphs.size(), 9u);
+  const std::string& menu = paragraphs[7];
+  for (const char* way : {"Rechtsklick", "Umschalt+F10", "Menütaste", "»Mikrofon«"}) {
+    EXPECT_NE(menu.find(way), std::string::npos) << way;
+  }
 }
 
 TEST(AboutText, ProductLineVersionAndMakerBlockWithinTheDialogBuffer) {
