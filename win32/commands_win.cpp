@@ -18,6 +18,7 @@
 #include "ui/prompts.h"
 #include "ui/help_texts.h"
 #include "ui/menu.h"
+#include "win32/help_window_win.h"
 #include "win32/review_window_win.h"
 #include "win32/settings_window_win.h"
 
@@ -48,9 +49,7 @@ void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries, HMENU subm
   }
 }
 
-void ShowHelp(HWND hwnd) {
-  ShowMessageBox(hwnd, MessageKind::Information, "Hilfe – Kadenzwacht", helpText());
-}
+void ShowHelp(HWND hwnd) { ShowHelpWindow(hwnd); }
 
 HRESULT CALLBACK AboutCallback(HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR) {
   if (notification == TDN_HYPERLINK_CLICKED && lParam) {

@@ -38,7 +38,10 @@ constexpr int kIconResource = 1;
 
 class Win32HostImpl final : public Host {
  public:
-  void saveSettings(const AppSettings& settings) override { SaveSettings(settings); }
+  void saveSettings(const AppSettings& settings) override {
+    SaveSettings(settings);
+    FollowSettingsChange();  // an open settings window shows what was stored
+  }
   bool openCapture(int32_t deviceId) override { return OpenWaveIn(deviceId); }
   void closeCapture() override { CloseWaveIn(); }
   Answer ask(const Prompt& prompt) override {
@@ -200,11 +203,37 @@ void RunMessageLoop() {
   }
 }
 
+// The window to work in: the main window, or while it is disabled the top
+// enabled window it owns, directly or through another (the settings window,
+// or a box over that). The platform's last active popup is not enough: a
+// minimised main window forgets it.
+HWND WorkingWindowOf(HWND main) {
+  if (IsWindowEnabled(main)) return main;
+  struct Search {
+    HWND main;
+    HWND found;
+  } search{main, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (!IsWindowEnabled(hwnd)) return TRUE;
+        for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+          if (owner == s->main) {
+            s->found = hwnd;
+            return FALSE;
+          }
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found ? search.found : main;
+}
+
 void BringFirstInstanceForward() {
   HWND first = FindWindowW(kMainClass, nullptr);
   if (!first) return;  // not created yet, or already ending: leave silently
   ShowWindow(first, SW_RESTORE);
-  SetForegroundWindow(first);
+  SetForegroundWindow(WorkingWindowOf(first));
 }
 
 }  // namespace

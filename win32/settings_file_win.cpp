@@ -5,7 +5,10 @@
 
 #include <cstddef>
 
+#include "win32/main_window_win.h"
 #include "app/app_settings.h"
+#include "app/save_notice.h"
+#include "ui/save_texts.h"
 
 namespace kw {
 
@@ -14,6 +17,8 @@ namespace {
 constexpr std::size_t kMaxPathChars = 260;  // including the terminator
 
 std::wstring g_settingsPath = L"kadenzwacht.ini";
+std::wstring g_settingsFolder;  // empty for the bare file name
+SaveNotice g_saveNotice;
 
 const wchar_t* wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
@@ -25,6 +30,7 @@ std::wstring ChooseSettingsPath() {
   }
   std::wstring dir = folder;
   dir += L"\\Kadenzwacht";
+  g_settingsFolder = dir;
   CreateDirectoryW(dir.c_str(), nullptr);  // it usually exists already
   std::wstring path = dir + L"\\kadenzwacht.ini";
   if (path.size() > kMaxPathChars - 1) path.resize(kMaxPathChars - 1);
@@ -48,6 +54,43 @@ void CreateUnicodeFileIfMissing(const std::wstring& path) {
   CloseHandle(file);
 }
 
+// The platform's error number as a problem the user can act on.
+SaveProblem ProblemOf(DWORD error) {
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_ALREADY_EXISTS:  // a file stands where the folder belongs
+      return SaveProblem::FolderMissing;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return SaveProblem::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return SaveProblem::DiskFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return SaveProblem::InUse;
+    default:
+      return SaveProblem::Other;
+  }
+}
+
+// A box while the program runs; none while the main window is going (it is
+// hidden before its end) or the session ends, when nobody could act on it.
+HWND NoticeOwner() {
+  if (GetSystemMetrics(SM_SHUTTINGDOWN)) return nullptr;
+  if (g_settingsWindow && IsWindowVisible(g_settingsWindow)) return g_settingsWindow;
+  if (g_mainWindow && IsWindowVisible(g_mainWindow)) return g_mainWindow;
+  return nullptr;
+}
+
+void TellSaveFailure(SaveProblem problem, DWORD error) {
+  HWND owner = NoticeOwner();
+  if (!owner) return;
+  ShowMessageBox(owner, MessageKind::Warning, kSaveFailureTitle, saveFailureText(problem, error, Narrow(g_settingsPath)));
+}
+
 }  // namespace
 
 const std::wstring& SettingsPath() { return g_settingsPath; }
@@ -65,12 +108,21 @@ AppSettings LoadSettings() {
 }
 
 void SaveSettings(const AppSettings& settings) {
+  // The folder may have gone while the program runs; it is made again.
+  if (!g_settingsFolder.empty()) CreateDirectoryW(g_settingsFolder.c_str(), nullptr);
   CreateUnicodeFileIfMissing(g_settingsPath);
   const SettingTexts texts = settingsToTexts(settings);
+  DWORD error = ERROR_SUCCESS;
   for (int32_t i = 0; i < kSettingKeyCount; ++i) {
-    WritePrivateProfileStringW(wide(kSettingsSection), wide(kSettingRows[i].name), wide(texts[i].c_str()),
-                               g_settingsPath.c_str());
+    if (!WritePrivateProfileStringW(wide(kSettingsSection), wide(kSettingRows[i].name), wide(texts[i].c_str()),
+                                    g_settingsPath.c_str()) &&
+        error == ERROR_SUCCESS) {
+      error = GetLastError();
+      if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;  // failed without a reason
+    }
   }
+  const SaveProblem problem = error == ERROR_SUCCESS ? SaveProblem::None : ProblemOf(error);
+  if (shouldTellSave(g_saveNotice, problem)) TellSaveFailure(problem, error);
 }
 
 }  // namespace kw

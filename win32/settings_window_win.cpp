@@ -9,8 +9,10 @@
 #include <cwchar>
 #include <string>
 
+#include "win32/dialog_support_win.h"
 #include "win32/main_window_win.h"
 #include "ui/settings_dialog.h"
+#include "ui/settings_placement.h"
 
 namespace kw {
 
@@ -18,34 +20,13 @@ namespace {
 
 constexpr wchar_t kSettingsTitle[] = L"Einstellungen";
 constexpr DWORD kSettingsStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr int kFieldChars = 32;  // at most 31 characters are read from a field
+constexpr int kGapToMainWindow = 8;  // 96-dpi pixels between the two windows
 
-// Created the first time the window opens and kept for the rest of the
-// process: every opening and every control use the same font.
-HFONT g_dialogFont = nullptr;
-
-// The size of the structure with iPaddedBorderWidth, which every supported
-// system understands.
-static_assert(sizeof(NONCLIENTMETRICSW) == 504);
-
-void EnsureDialogFont() {
-  if (g_dialogFont) return;
-  NONCLIENTMETRICSW metrics = {};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    g_dialogFont = CreateFontIndirectW(&metrics.lfMessageFont);
-  }
-}
-
-// 96-dpi pixels at the given dpi, in integer arithmetic.
-int Scale(int value, int dpi) { return value * dpi / 96; }
-
-int WindowDpi(HWND hwnd) {
-  HDC dc = GetDC(hwnd);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(hwnd, dc);
-  return dpi > 0 ? dpi : 96;
-}
+// The settings the fields were filled from, to see which numbers change under
+// the open window; and the control that had the focus when the window was last
+// active, to give it back.
+AppSettings g_filledFrom;
+HWND g_lastFocus = nullptr;
 
 const wchar_t* ClassName(ControlClass controlClass) {
   switch (controlClass) {
@@ -65,43 +46,79 @@ DWORD PlatformStyle(uint32_t style) {
   return result;
 }
 
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
 // One child control: the EDIT fields get a sunken edge, every control the
 // dialog font, position and size are scaled to the dpi.
 HWND CreateChildControl(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int x, int y,
                         int width, int height, int id, int dpi) {
   const DWORD exStyle = std::wcscmp(className, L"EDIT") == 0 ? WS_EX_CLIENTEDGE : 0;
   // The labels carry the identifier -1, as the platform's dialogs do.
-  HWND control = CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_VISIBLE, Scale(x, dpi),
-                                 Scale(y, dpi), Scale(width, dpi), Scale(height, dpi), parent,
+  HWND control = CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_VISIBLE, ScaleForDpi(x, dpi),
+                                 ScaleForDpi(y, dpi), ScaleForDpi(width, dpi), ScaleForDpi(height, dpi), parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
-  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_dialogFont), TRUE);
+  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), TRUE);
   return control;
 }
+
+bool IsField(HWND control) {
+  wchar_t name[8] = {};
+  return control && GetClassNameW(control, name, 8) && _wcsicmp(name, L"EDIT") == 0;
+}
+
+// The focus to a control; a field gets its whole text selected, so that typing
+// replaces it, as in the platform's dialogs.
+void FocusControl(HWND hwnd, HWND control) {
+  if (!control || !IsChild(hwnd, control)) return;
+  if (IsField(control)) SendMessageW(control, EM_SETSEL, 0, -1);
+  SetFocus(control);
+  g_lastFocus = control;
+}
+
+HWND FirstField(HWND hwnd) { return GetDlgItem(hwnd, kFieldUntergrenze); }
 
 void OnCreate(HWND hwnd) {
   const int dpi = WindowDpi(hwnd);
   for (const SettingsControl& control : settingsControls(g_app.settings)) {
-    CreateChildControl(hwnd, ClassName(control.controlClass), reinterpret_cast<const wchar_t*>(control.text.c_str()),
-                       PlatformStyle(control.style), control.x, control.y, control.width, control.height,
-                       control.id, dpi);
+    CreateChildControl(hwnd, ClassName(control.controlClass), Wide(control.text), PlatformStyle(control.style),
+                       control.x, control.y, control.width, control.height, control.id, dpi);
   }
-  SetFocus(GetDlgItem(hwnd, kFieldUntergrenze));
+  g_filledFrom = g_app.settings;
+  FocusControl(hwnd, FirstField(hwnd));
+}
+
+std::u16string FieldText(HWND hwnd, int id) {
+  HWND field = GetDlgItem(hwnd, id);
+  const int length = field ? GetWindowTextLengthW(field) : 0;
+  std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+  const int read = length > 0 ? GetWindowTextW(field, buffer.data(), length + 1) : 0;
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(read));
 }
 
 void OnOk(HWND hwnd) {
   std::array<std::u16string, 5> texts;
-  for (std::size_t i = 0; i < kSettingsFieldIds.size(); ++i) {
-    wchar_t buffer[kFieldChars] = {};
-    const UINT length = GetDlgItemTextW(hwnd, kSettingsFieldIds[i], buffer, kFieldChars);
-    texts[i].assign(reinterpret_cast<const char16_t*>(buffer), length);
-  }
-  if (!acceptSettingsFields(g_app.settings, texts)) {
-    // The window stays open with the user's texts as they are.
-    ShowMessageBox(hwnd, MessageKind::Warning, "Kadenzwacht", kSettingsWarningText);
+  for (std::size_t i = 0; i < kSettingsFieldIds.size(); ++i) texts[i] = FieldText(hwnd, kSettingsFieldIds[i]);
+  const SettingsFieldsCheck check = acceptSettingsFields(g_app.settings, texts);
+  if (!check.accepted) {
+    // The window stays open with the user's texts as they are, the focus in
+    // the field the warning is about.
+    ShowMessageBox(hwnd, MessageKind::Warning, "Kadenzwacht", settingsWarningText());
+    FocusControl(hwnd, GetDlgItem(hwnd, check.fieldId));
     return;
   }
   Win32Host().saveSettings(g_app.settings);
   DestroyWindow(hwnd);
+}
+
+void OnActivate(HWND hwnd, WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd, focus)) g_lastFocus = focus;
+    return;
+  }
+  // Back to the control that had the focus (the platform would give it to
+  // the window itself, where no key does anything).
+  FocusControl(hwnd, g_lastFocus ? g_lastFocus : FirstField(hwnd));
 }
 
 void OnDestroy() {
@@ -110,6 +127,20 @@ void OnDestroy() {
     SetForegroundWindow(g_mainWindow);
   }
   g_settingsWindow = nullptr;
+  g_lastFocus = nullptr;
+}
+
+// Where the window opens: beside the main window, clear of its lamp and rate
+// number (the core's rule), within the main window's work area.
+ScreenRect SettingsWindowRect(int width, int height, int dpi) {
+  RECT client = {};
+  GetClientRect(g_mainWindow, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(g_mainWindow, &origin);
+  const std::array<ScreenRect, 2> keep =
+      mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, g_app.settings.MelodieAnzeigen);
+  return placeBeside(WorkAreaOf(g_mainWindow), WindowRectOf(g_mainWindow), keep, width, height,
+                     ScaleForDpi(kGapToMainWindow, dpi));
 }
 
 }  // namespace
@@ -118,17 +149,30 @@ LRESULT CALLBACK SettingsWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_CREATE: OnCreate(hwnd); return 0;
     case WM_COMMAND:
-      // Only the two buttons act; IDOK and IDCANCEL from the dialog keyboard
-      // handling (Enter, Esc) are ignored.
+      // The two buttons, their letters, Enter (the default button) and Esc
+      // (IDCANCEL from the dialog keyboard handling).
       switch (LOWORD(wParam)) {
         case kButtonOk: OnOk(hwnd); break;
-        case kButtonCancel: DestroyWindow(hwnd); break;
+        case kButtonCancel:
+        case IDCANCEL: DestroyWindow(hwnd); break;
         default: break;
       }
       return 0;
-    case DM_GETDEFID:
-      // Enter in a field presses "OK", the default push button.
-      return MAKELRESULT(kButtonOk, DC_HASDEFID);
+    case DM_GETDEFID: {
+      // Enter presses a focused button, else "OK", the default push button.
+      HWND focus = GetFocus();
+      const int focused = focus && IsChild(hwnd, focus) ? GetDlgCtrlID(focus) : 0;
+      return MAKELRESULT(focused == kButtonCancel ? kButtonCancel : kButtonOk, DC_HASDEFID);
+    }
+    case WM_NEXTDLGCTL:
+      // The dialog keyboard handling moves the focus with this message, a
+      // label's letter for one: a control (lParam set), or the next or
+      // previous tab stop from the focus.
+      FocusControl(hwnd, LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                        : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0));
+      return 0;
+    case WM_ACTIVATE: OnActivate(hwnd, wParam); return 0;
+    case WM_SETFOCUS: FocusControl(hwnd, g_lastFocus ? g_lastFocus : FirstField(hwnd)); return 0;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -138,22 +182,30 @@ LRESULT CALLBACK SettingsWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 void OpenSettingsWindow() {
   if (g_settingsWindow || !g_mainWindow) return;
   const int dpi = WindowDpi(g_mainWindow);
-  EnsureDialogFont();
 
-  RECT frame = {0, 0, Scale(kSettingsClientWidth, dpi), Scale(kSettingsClientHeight, dpi)};
+  RECT frame = {0, 0, ScaleForDpi(kSettingsClientWidth, dpi), ScaleForDpi(kSettingsClientHeight, dpi)};
   AdjustWindowRect(&frame, kSettingsStyle, FALSE);
-  RECT main = {};
-  GetWindowRect(g_mainWindow, &main);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const ScreenRect place = SettingsWindowRect(width, height, dpi);
 
   const DWORD exStyle = WS_EX_DLGMODALFRAME | (g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0);
-  HWND window = CreateWindowExW(exStyle, kSettingsClass, kSettingsTitle, kSettingsStyle,
-                                main.left + kSettingsWindowOffset, main.top + kSettingsWindowOffset,
-                                frame.right - frame.left, frame.bottom - frame.top, g_mainWindow, nullptr,
-                                g_instance, nullptr);
+  HWND window = CreateWindowExW(exStyle, kSettingsClass, kSettingsTitle, kSettingsStyle, place.left, place.top,
+                                width, height, g_mainWindow, nullptr, g_instance, nullptr);
   if (!window) return;  // the main window stays enabled
   g_settingsWindow = window;
   EnableWindow(g_mainWindow, FALSE);
   ShowWindow(window, SW_SHOW);
+}
+
+void FollowSettingsChange() {
+  if (!g_settingsWindow) return;
+  HWND focus = GetFocus();
+  for (const SettingsFieldText& field : changedFieldTexts(g_filledFrom, g_app.settings)) {
+    HWND control = GetDlgItem(g_settingsWindow, field.id);
+    SetWindowTextW(control, Wide(field.text));
+    if (control == focus) SendMessageW(control, EM_SETSEL, 0, -1);
+  }
+  g_filledFrom = g_app.settings;
 }
 
 }  // namespace kw

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The settings window: F2 opens "Einstellungen" 30 px right of and below the
-# main window with a 356 x 284 client area, the current values in the fields,
+# The settings window: F2 opens "Einstellungen" with a 356 x 284 client area
+# (its place beside the main window: test_settings_keys.sh), the current values in the fields,
 # the focus in the first field and the main window disabled. A valid entry
 # (typed, confirmed with Enter) is stored and saved; an invalid one shows the
 # warning owned by the settings window and keeps the window open with the
@@ -20,15 +20,10 @@ expect_ini() {
   kw_expect_ini "Untergrenze=$1" "Obergrenze=$2" "Messfenster=$3" "MelodieUnten=$4" "MelodieOben=$5"
 }
 
-# open_at_offset W H: F2 opens the settings window 30 px right of and below
-# the main window, with a client area of W x H.
-open_at_offset() {
-  local mx my sx sy client
+# open_sized W H: F2 opens the settings window with a client area of W x H.
+open_sized() {
+  local client
   kw_open_settings
-  read -r mx my _ _ <<<"$(kw_wt rect "$KW_MAIN")"
-  read -r sx sy _ _ <<<"$(kw_wt rect "$KW_SETTINGS")"
-  [ "$sx" -eq $((mx + 30)) ] && [ "$sy" -eq $((my + 30)) ] ||
-    kw_fail "settings window at $sx,$sy, main window at $mx,$my: expected an offset of 30,30"
   client="$(kw_wt client "$KW_SETTINGS")"
   [ "$(cut -d' ' -f3- <<<"$client")" = "$1 $2" ] || kw_fail "settings client area is $client (x y w h), expected $1 x $2"
 }
@@ -45,8 +40,8 @@ kw_settings Untergrenze=3.46 Messfenster=10.50
 kw_launch
 sleep 0.5
 
-# ---- opening: place, size, values, modality
-open_at_offset 356 284
+# ---- opening: size, values, modality
+open_sized 356 284
 expect_fields 3,5 5,0 10 2,0 5,0
 kw_enabled_is "$KW_MAIN" 0 || kw_fail "the main window stays enabled while the settings window is open"
 kw_topmost_is "$KW_SETTINGS" 1 || kw_fail "with Vordergrund on the settings window is not topmost"
@@ -61,7 +56,7 @@ kw_count_is KadenzwachtEinst 1 || kw_fail "a second settings window opened"
 kw_set_field "$KW_SETTINGS" Untergrenze '9,9'
 cancel ""
 kw_ini_is Untergrenze 3.46 || kw_fail "\"Abbrechen\" changed the file: Untergrenze=$(kw_ini_get Untergrenze)"
-kw_log "ok: opened in place with the current values, modal; Abbrechen discards"
+kw_log "ok: opened with the current values, modal; Abbrechen discards"
 
 # ---- confirming unchanged values rounds them to what the window shows
 kw_open_settings
@@ -108,11 +103,11 @@ kw_alive "during the settings tests"
 kw_quit
 kw_down
 
-# ---- at 144 dpi the client area is 1.5 times as large; the offset stays 30 px
+# ---- at 144 dpi the client area is 1.5 times as large
 KW_DPI=144 kw_up
 kw_launch "at 144 dpi"
 sleep 0.5
-open_at_offset 534 426
+open_sized 534 426
 kw_screenshot settings-144dpi >/dev/null
 cancel " at 144 dpi"
 kw_quit

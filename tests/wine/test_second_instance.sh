@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A second start while the program runs minimised: it opens no second window,
 # restores the first one, ends with 0 quickly and leaves the settings file alone.
+# With the settings window open (the main window disabled) a second start
+# brings the settings window to the front, not the main window.
 # usage: test_second_instance.sh KADENZWACHT_EXE WINTOOL_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 
@@ -34,5 +36,20 @@ kw_pid_alive "$first_pid" || kw_fail "the first instance ended"
 kw_screenshot second-instance-restored >/dev/null
 [ "$(file_stamp)" = "$before" ] || kw_fail "the settings file changed: $before -> $(file_stamp)"
 
-kw_quit
 kw_log "ok: second start ended with 0 after $took_ms ms; one window, restored; settings file untouched"
+
+# ---- the settings window open, the program minimised: the second start
+# brings the settings window forward
+kw_open_settings "$hwnd"
+kw_wt show "$hwnd" 6  # SW_MINIMIZE, which hides the owned settings window too
+kw_wait_until 5 is_iconic "$hwnd" || kw_fail "the first window did not minimise with the settings window open"
+(cd "$(dirname "$KW_EXE")" && timeout 10 wine "$KW_EXE" </dev/null >>"$KW_RUN/second.log" 2>&1) ||
+  kw_fail "the second start with the settings window open did not end with 0"
+settings_in_front() { kw_wt state "$KW_SETTINGS" | grep -q 'visible=1 .*foreground=1'; }
+kw_wait_until 5 settings_in_front ||
+  kw_fail "after the second start the settings window is not in front: $(kw_wt state "$KW_SETTINGS"); main window: $(kw_wt state "$hwnd")"
+kw_enabled_is "$hwnd" 0 || kw_fail "the main window became enabled while the settings window is open"
+kw_screenshot second-instance-settings >/dev/null
+kw_press "$KW_SETTINGS" "$KW_SETTINGS_CANCEL" "the settings window"
+kw_quit
+kw_log "ok: with the settings window open, the second start brings it to the front"

@@ -171,12 +171,63 @@ int State(HWND hwnd) {
   return 0;
 }
 
+// The control with the keyboard focus in the window's thread: its id, and for
+// a text field its selection (start end; -1 -1 otherwise). Exit 1 when the
+// focus is not inside the window.
+int Focus(HWND hwnd) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) || !info.hwndFocus) return 1;
+  if (info.hwndFocus != hwnd && !IsChild(hwnd, info.hwndFocus)) return 1;
+  long start = -1, end = -1;
+  if (_wcsicmp(ClassOf(info.hwndFocus).c_str(), L"Edit") == 0) {
+    DWORD_PTR sel = 0;
+    if (SendMessageTimeoutW(info.hwndFocus, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &sel)) {
+      start = static_cast<long>(LOWORD(sel));
+      end = static_cast<long>(HIWORD(sel));
+    }
+  }
+  Print(Format(L"%d %ld %ld", info.hwndFocus == hwnd ? 0 : GetDlgCtrlID(info.hwndFocus), start, end));
+  return 0;
+}
+
+// The work area of the window's monitor: left top width height.
+int WorkArea(HWND hwnd) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info)) return 1;
+  const RECT& r = info.rcWork;
+  Print(Format(L"%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top));
+  return 0;
+}
+
+// Whether the last line of a multi-line text field is in view: "visible=0|1
+// lines=N top=Y height=H", Y the last line's top in the field's client area.
+int LastLine(HWND field) {
+  DWORD_PTR lines = 0, index = 0, at = 0, before = 0;
+  if (!SendMessageTimeoutW(field, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &lines) || lines == 0) return 1;
+  const auto lineTop = [&](DWORD_PTR line, DWORD_PTR& y) {
+    return SendMessageTimeoutW(field, EM_LINEINDEX, line, 0, SMTO_ABORTIFHUNG, 2000, &index) &&
+           SendMessageTimeoutW(field, EM_POSFROMCHAR, index, 0, SMTO_ABORTIFHUNG, 2000, &y);
+  };
+  if (!lineTop(lines - 1, at)) return 1;
+  const int top = static_cast<short>(HIWORD(at));
+  int lineHeight = 0;
+  if (lines >= 2 && lineTop(lines - 2, before)) lineHeight = top - static_cast<short>(HIWORD(before));
+  RECT client{};
+  GetClientRect(field, &client);
+  const bool visible = top >= 0 && top + lineHeight <= client.bottom;
+  Print(Format(L"visible=%d lines=%d top=%d height=%ld", visible ? 1 : 0, static_cast<int>(lines), top, client.bottom));
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: wintool find CLASS TITLE [ms] | list | dump HWND | click HWND ID|TEXT |\n"
       "               settext HWND ID TEXT | close HWND | rect HWND | client HWND |\n"
       "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
-      "               foreground HWND | exists HWND | clipboard  ('*' = any class or title)\n",
+      "               foreground HWND | exists HWND | clipboard | focus HWND |\n"
+      "               workarea HWND | lastline HWND ID      ('*' = any class or title)\n",
       stderr);
   return 2;
 }
@@ -227,6 +278,12 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"client") return Client(hwnd);
   if (cmd == L"state") return State(hwnd);
   if (cmd == L"foreground") return SetForegroundWindow(hwnd) ? 0 : 1;
+  if (cmd == L"focus") return Focus(hwnd);
+  if (cmd == L"workarea") return WorkArea(hwnd);
+  if (cmd == L"lastline" && need(2)) {
+    HWND child = ChildByIdOrText(hwnd, a[1]);
+    return child ? LastLine(child) : 1;
+  }
   if (cmd == L"show" && need(2)) {
     ShowWindowAsync(hwnd, static_cast<int>(std::wcstol(a[1], nullptr, 10)));
     return 0;
