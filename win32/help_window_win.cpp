@@ -147,8 +147,10 @@ void OnInitDialog(HWND dialog, HWND owner) {
   g_help.minTrack = OuterSize(dialog, minClientWidth, minClientHeight);
 
   // As wide as preferred, as tall as the text at that width needs, both within
-  // the work area; the text scrolls when the work area is too low.
-  const ScreenRect work = WorkAreaOf(owner ? owner : dialog);
+  // the work area and a margin off its edges; the text scrolls when the work
+  // area is too low.
+  const ScreenRect screen = WorkAreaOf(owner ? owner : dialog);
+  const ScreenRect work{screen.left + margin, screen.top + margin, screen.right - margin, screen.bottom - margin};
   const SIZE frame = OuterSize(dialog, 0, 0);
   const int clientWidth = std::clamp(ScaleForDpi(kPreferredTextWidth, dpi) + 2 * margin, minClientWidth,
                                      std::max(minClientWidth, work.width() - static_cast<int>(frame.cx)));
@@ -158,11 +160,15 @@ void OnInitDialog(HWND dialog, HWND owner) {
   const int clientHeight = std::min(std::max(needed, minClientHeight), work.height() - static_cast<int>(frame.cy));
   const SIZE outer = OuterSize(dialog, clientWidth, clientHeight);
 
-  // Centred on the owner, moved into the work area.
+  // Centred on the owner, moved into the work area off its edges; a window
+  // as large as the whole work area at its top left corner.
   const ScreenRect around = owner ? WindowRectOf(owner) : work;
-  const int width = std::min<int>(outer.cx, work.width()), height = std::min<int>(outer.cy, work.height());
-  const int x = std::clamp<int>((around.left + around.right - width) / 2, work.left, work.right - width);
-  const int y = std::clamp<int>((around.top + around.bottom - height) / 2, work.top, work.bottom - height);
+  const int width = std::min<int>(outer.cx, screen.width()), height = std::min<int>(outer.cy, screen.height());
+  const auto start = [](int centred, int size, int low, int high, int edge) {
+    return size <= high - low ? std::clamp(centred, low, high - size) : edge;
+  };
+  const int x = start((around.left + around.right - width) / 2, width, work.left, work.right, screen.left);
+  const int y = start((around.top + around.bottom - height) / 2, height, work.top, work.bottom, screen.top);
   SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   Layout(dialog);
   // As in a message box the focus starts on OK: Enter, space and Esc close.

@@ -63,14 +63,14 @@ kw_expect_ini Vordergrund=1.00 -- "after the second T"
 kw_topmost_is "$hwnd" 1 || kw_fail "after the second T the main window is not topmost: $(kw_wt state "$hwnd")"
 kw_log "ok: T switches the z-order and saves"
 
-# ---- F1: the help box, owned by the main window
+# ---- F1: the help window, owned by the main window
 kw_key F1
 box="$(kw_box 'Hilfe – Kadenzwacht')" || kw_fail "F1 showed no box titled \"Hilfe – Kadenzwacht\""
 dump="$(kw_wt dump "$box")"
 grep -q 'Die Kadenzwacht hört über das Mikrofon mit und zählt Silben' <<<"$dump" ||
   kw_fail "the help box does not start with the first paragraph:"$'\n'"$dump"
 # (the window helper reads the first thousand characters only)
-grep -qx '  Grün    = gutes Tempo' <<<"$dump" || kw_fail "the help box lacks the aligned legend:"$'\n'"$dump"
+grep -qxF $'Grün\t= gutes Tempo' <<<"$dump" || kw_fail "the help box lacks the legend's two-column line:"$'\n'"$dump"
 kw_screenshot keys-help >/dev/null
 kw_press "$box" 1 "the help box"
 kw_log "ok: F1 shows the help box"

@@ -221,13 +221,33 @@ int LastLine(HWND field) {
   return 0;
 }
 
+// How a multi-line text field shows its text: per line of the text (ended by
+// a line break), the number of display lines it takes, a tab and the line.
+int Wraps(HWND field) {
+  const LRESULT length = SendMessageW(field, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(field, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  size_t from = 0;
+  for (;;) {
+    const size_t at = text.find(L"\r\n", from);
+    const size_t end = at == std::wstring::npos ? text.size() : at;
+    const LRESULT first = SendMessageW(field, EM_LINEFROMCHAR, from, 0);
+    const LRESULT last = SendMessageW(field, EM_LINEFROMCHAR, end > from ? end - 1 : from, 0);
+    Print(Format(L"%d\t", static_cast<int>(last - first + 1)) + text.substr(from, end - from));
+    if (at == std::wstring::npos) break;
+    from = at + 2;
+  }
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: wintool find CLASS TITLE [ms] | list | dump HWND | click HWND ID|TEXT |\n"
       "               settext HWND ID TEXT | close HWND | rect HWND | client HWND |\n"
       "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
       "               foreground HWND | exists HWND | clipboard | focus HWND |\n"
-      "               workarea HWND | lastline HWND ID      ('*' = any class or title)\n",
+      "               workarea HWND | lastline HWND ID | wraps HWND ID      ('*' = any class or title)\n",
       stderr);
   return 2;
 }
@@ -280,9 +300,10 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"foreground") return SetForegroundWindow(hwnd) ? 0 : 1;
   if (cmd == L"focus") return Focus(hwnd);
   if (cmd == L"workarea") return WorkArea(hwnd);
-  if (cmd == L"lastline" && need(2)) {
+  if ((cmd == L"lastline" || cmd == L"wraps") && need(2)) {
     HWND child = ChildByIdOrText(hwnd, a[1]);
-    return child ? LastLine(child) : 1;
+    if (child == nullptr) return 1;
+    return cmd == L"lastline" ? LastLine(child) : Wraps(child);
   }
   if (cmd == L"show" && need(2)) {
     ShowWindowAsync(hwnd, static_cast<int>(std::wcstol(a[1], nullptr, 10)));
