@@ -7,9 +7,12 @@
 #            top, in memory only) and at the end; every write fails.
 #   blocked  %APPDATA%\Kadenzwacht is a regular file, so the folder cannot be
 #            created and nothing can be read or written: defaults (on top).
-# Either way the program runs, shows no message box (no window of class
-# #32770), ends with exit code 0, and the files are exactly as before; no
-# settings file turns up anywhere else in the prefix.
+# Either way the first failed save shows one German box "Kadenzwacht" that
+# names the file and the reason; a second T fails silently; the program runs
+# on, ends with exit code 0 (no box at the end), and the files are exactly as
+# before; no settings file turns up anywhere else in the prefix.
+# And a third start: the folder deleted while the program runs is made again
+# by the next save (T), without a box.
 # usage: test_fault_readonly_settings.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 
@@ -39,10 +42,11 @@ unlock_then_down() {
   kw_down
 }
 
-# run_case NAME TOPMOST_AT_START: start, no box, T switches and saves (a write
-# that fails), no box, close with exit code 0.
+# run_case NAME TOPMOST_AT_START REASON: start, no box; T switches and saves
+# (a write that fails): one box naming the reason; T again: no box; close
+# with exit code 0.
 run_case() {
-  local name="$1" topmost="$2"
+  local name="$1" topmost="$2" reason="$3" box text
   kw_launch "($name)"
   sleep 1.5
   kw_alive "($name)"
@@ -50,13 +54,21 @@ run_case() {
   kw_topmost_is "$KW_MAIN" "$topmost" ||
     kw_fail "$name: always on top should be $topmost at the start: $(kw_wt state "$KW_MAIN")"
   kw_key t
+  box="$(kw_box Kadenzwacht)" || kw_fail "$name: the failed save of T showed no box"
+  text="$(kw_box_text "$box")"
+  grep -qF 'Die Einstellungen konnten nicht gespeichert werden.' <<<"$text" &&
+    grep -qF 'kadenzwacht.ini' <<<"$text" && grep -qF "Grund: $reason" <<<"$text" ||
+    kw_fail "$name: the box should name the file and the reason \"$reason\":"$'\n'"$text"
+  kw_screenshot "readonly-settings-$name-box" >/dev/null
+  kw_press "$box" 1 "the box of the failed save ($name)"
   kw_wait_until 3 kw_topmost_is "$KW_MAIN" "$((1 - topmost))" ||
     kw_fail "$name: T did not switch always on top: $(kw_wt state "$KW_MAIN")"
-  sleep 0.5
-  kw_no_boxes "($name) after the save of T"
-  kw_screenshot "readonly-settings-$name" >/dev/null
+  kw_focus "$KW_MAIN"
+  kw_key t
+  kw_wait_until 3 kw_topmost_is "$KW_MAIN" "$topmost" || kw_fail "$name: the second T did not switch back"
+  kw_no_box_within Kadenzwacht 1000 || kw_fail "$name: the second failed save showed a box again"
+  kw_alive "($name) after the failed saves"
   kw_quit
-  kw_no_boxes "($name) after closing"
 }
 
 kw_up
@@ -68,11 +80,11 @@ folder="$(dirname "$ini")"
 kw_settings Untergrenze=4.00 Obergrenze=6.00 Vordergrund=0.00
 if lock "$ini" && lock "$folder"; then
   before="$(fingerprint)"
-  run_case locked 0
+  run_case locked 0 "Kein Schreibzugriff"
   after="$(fingerprint)"
   [ "$after" = "$before" ] || kw_fail "locked: the files changed:"$'\n'"before:"$'\n'"$before"$'\n'"after:"$'\n'"$after"
   unlock_all
-  kw_log "ok: locked settings folder: read, T saved in vain, no message, exit code 0, files unchanged"
+  kw_log "ok: locked settings folder: read, T saved in vain, one box, exit code 0, files unchanged"
 else
   unlock_all
   kw_log "the file system refuses chattr +i here: the locked case is left out"
@@ -82,7 +94,20 @@ fi
 rm -rf "$folder"
 printf 'kein Ordner\n' >"$folder"
 before="$(fingerprint)"
-run_case blocked 1
+run_case blocked 1 "Der Ordner der Einstellungen fehlt"
 after="$(fingerprint)"
 [ "$after" = "$before" ] || kw_fail "blocked: the files changed:"$'\n'"before:"$'\n'"$before"$'\n'"after:"$'\n'"$after"
-kw_log "ok: settings folder cannot be created: defaults, no message, exit code 0, nothing written"
+kw_log "ok: settings folder cannot be created: defaults, one box, exit code 0, nothing written"
+
+# ---- gone: the folder deleted while the program runs is made again
+rm -f "$folder"
+kw_settings Untergrenze=4.00 Obergrenze=6.00 Vordergrund=0.00
+kw_launch "(gone)"
+sleep 1
+rm -rf "$folder"
+kw_key t
+kw_wait_until 5 test -f "$ini" || kw_fail "gone: T did not write the settings file again"
+kw_expect_ini Vordergrund=1.00 Untergrenze=4.00 Obergrenze=6.00 -- "after T with the folder gone"
+kw_no_box_within Kadenzwacht 500 || kw_fail "gone: a box appeared although the save worked"
+kw_quit
+kw_log "ok: the folder deleted while running: T made it again and wrote the file"
