@@ -4,7 +4,9 @@
 # meanwhile the status line shows the near-white calibration progress while the
 # lamp goes on working. After 30 s of speech the box "Kalibrierung
 # abgeschlossen" proposes bounds that match what the analyser proposes for the
-# same recording, and Yes writes exactly the box's numbers into the file.
+# same recording, and Yes writes exactly the box's numbers into the file. The
+# settings window, opened during the calibration, then shows the new bounds,
+# and its OK keeps them instead of writing its old fields back.
 # usage: test_calibration_speech.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 kw_require_analyser
@@ -51,6 +53,9 @@ lamp_colours=$((KW_STATUS_PX[Yellow] + KW_STATUS_PX[Green] + KW_STATUS_PX[Red]))
 # 4.7 syllables/s lies in the file's green range 3-6: the lamp keeps working.
 kw_check_lamps "$png" 1
 kw_log "ok: the status line shows the calibration, the lamp stays green"
+# The settings window stays open while the calibration ends.
+kw_open_settings
+kw_expect_fields "$KW_SETTINGS" Untergrenze=3,0 Obergrenze=6,0
 
 # ---- the result box after 30 s of speech
 box="$(kw_calibration_result 40000)" || kw_fail "no box \"$KW_CALIBRATION_RESULT\" within 40 s of speech"
@@ -86,6 +91,15 @@ fi
 kw_expect_ini "Untergrenze=$(two_decimals "$lo")" "Obergrenze=$(two_decimals "$hi")" "${melody[@]}" \
   "Messfenster=${KW_INI_DEFAULTS[Messfenster]}" -- "after Yes"
 kw_log "ok: Yes stored the proposal in the file"
+
+# ---- the open settings window follows: its fields show what Yes stored, OK keeps it
+comma() { printf '%s' "${1/./,}"; }
+kw_expect_fields "$KW_SETTINGS" "Untergrenze=$(comma "$lo")" "Obergrenze=$(comma "$hi")"
+[ -z "$mlo" ] || kw_expect_fields "$KW_SETTINGS" "MelodieUnten=$(comma "$mlo")" "MelodieOben=$(comma "$mhi")"
+kw_press "$KW_SETTINGS" "$KW_SETTINGS_OK" "the settings window (OK after the calibration)"
+kw_expect_ini "Untergrenze=$(two_decimals "$lo")" "Obergrenze=$(two_decimals "$hi")" "${melody[@]}" \
+  -- "after OK in the settings window opened during the calibration"
+kw_log "ok: the settings window opened during the calibration shows its result and OK keeps it"
 
 kw_alive "during the calibration"
 kw_quit

@@ -74,7 +74,16 @@ kw_wait_gone "$KW_SETTINGS" "Esc"
 kw_wait_until 3 kw_enabled_is "$KW_MAIN" 1 || kw_fail "the main window is still disabled after Esc"
 sleep 0.3
 kw_ini_untouched "Esc"
-kw_log "ok: the first field's text selected at the opening; Esc closes without saving"
+# Enter on a focused "Abbrechen" presses it, not OK.
+kw_open_settings
+kw_set_field "$KW_SETTINGS" Untergrenze '4,0'
+kw_key shift+Tab
+kw_wait_until 2 focus_is "$KW_SETTINGS_CANCEL" || kw_fail "Shift+Tab from the first field did not reach Abbrechen"
+kw_key Return
+kw_wait_gone "$KW_SETTINGS" "Enter on Abbrechen"
+sleep 0.3
+kw_ini_untouched "Enter on Abbrechen"
+kw_log "ok: the first field's text selected at the opening; Esc and Enter on Abbrechen close without saving"
 
 # ---- every label's letter reaches its field, the buttons' letters press them
 kw_open_settings
