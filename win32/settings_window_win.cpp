@@ -66,11 +66,13 @@ bool IsField(HWND control) {
   return control && GetClassNameW(control, name, 8) && _wcsicmp(name, L"EDIT") == 0;
 }
 
-// The focus to a control; a field gets its whole text selected, so that typing
-// replaces it, as in the platform's dialogs.
-void FocusControl(HWND hwnd, HWND control) {
+// The focus to a control. A field reached anew gets its whole text selected,
+// so that typing replaces it, as in the platform's dialogs; one given back
+// after the window was inactive keeps its caret and selection.
+enum class Selection { All, Keep };
+void FocusControl(HWND hwnd, HWND control, Selection selection = Selection::All) {
   if (!control || !IsChild(hwnd, control)) return;
-  if (IsField(control)) SendMessageW(control, EM_SETSEL, 0, -1);
+  if (selection == Selection::All && IsField(control)) SendMessageW(control, EM_SETSEL, 0, -1);
   SetFocus(control);
   g_lastFocus = control;
 }
@@ -118,7 +120,7 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
   }
   // Back to the control that had the focus (the platform would give it to
   // the window itself, where no key does anything).
-  FocusControl(hwnd, g_lastFocus ? g_lastFocus : FirstField(hwnd));
+  FocusControl(hwnd, g_lastFocus ? g_lastFocus : FirstField(hwnd), Selection::Keep);
 }
 
 void OnDestroy() {
@@ -172,7 +174,7 @@ LRESULT CALLBACK SettingsWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
                                         : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0));
       return 0;
     case WM_ACTIVATE: OnActivate(hwnd, wParam); return 0;
-    case WM_SETFOCUS: FocusControl(hwnd, g_lastFocus ? g_lastFocus : FirstField(hwnd)); return 0;
+    case WM_SETFOCUS: FocusControl(hwnd, g_lastFocus ? g_lastFocus : FirstField(hwnd), Selection::Keep); return 0;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
