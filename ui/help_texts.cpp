@@ -34,6 +34,7 @@ constexpr const char* kHelpParagraphs[] = {
     "F1\tHilfe\n"
     "F2\tEinstellungen\n"
     "F3\tKalibrieren\n"
+    "F4\tRückblick\n"
     "M\tMelodie ein/aus\n"
     "T\tImmer im Vordergrund\n"
     "R\tMessung zurücksetzen",

@@ -34,7 +34,7 @@ TEST(HelpText, NineParagraphsWithTheLegendsAndKeysAsTwoColumnLines) {
   EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nGrau\t= Pause");
   EXPECT_NE(paragraphs[4].find("\nGelb\t= monoton\nGrün\t= lebendig\nOrange\t= sehr bewegt\n"), std::string::npos);
   EXPECT_EQ(paragraphs[8],
-            "Tasten:\nLeertaste\tPause/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nM\tMelodie ein/aus\n"
+            "Tasten:\nLeertaste\tPause/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\nM\tMelodie ein/aus\n"
             "T\tImmer im Vordergrund\nR\tMessung zurücksetzen");
   // Columns come from the tab stop alone: no blanks pad a line, no line has
   // a second column stop.
