@@ -48,10 +48,9 @@ constexpr int32_t kNoControlId = -1;
 constexpr std::array<int32_t, 5> kSettingsFieldIds = {kFieldUntergrenze, kFieldObergrenze, kFieldMessfenster,
                                                       kFieldMelodieUnten, kFieldMelodieOben};
 
-// Sizes in pixels at 96 dpi; the offset from the main window is not scaled.
+// The client area in pixels at 96 dpi (its place: ui/settings_placement.h).
 constexpr int32_t kSettingsClientWidth = 356;
 constexpr int32_t kSettingsClientHeight = 284;
-constexpr int32_t kSettingsWindowOffset = 30;
 
 enum class ControlClass : int32_t { Static, Edit, Button };
 

@@ -60,7 +60,6 @@ SaveProblem ProblemOf(DWORD error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_DIRECTORY:
-    case ERROR_ALREADY_EXISTS:  // a file stands where the folder belongs
       return SaveProblem::FolderMissing;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
