@@ -115,18 +115,38 @@ SettingTexts settingsToTexts(const AppSettings& settings) {
   return texts;
 }
 
-bool settingsInputValid(const SettingsInput& in) {
-  const double values[] = {in.untergrenze, in.obergrenze, in.messfenster, in.melodieUnten, in.melodieOben};
-  for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
-    const SettingRow& row = settingRow(kEditedNumbers[i]);
-    if (!(values[i] >= row.min && values[i] <= row.max)) return false;
+namespace {
+
+bool inRowRange(SettingKey key, double value) {
+  const SettingRow& row = settingRow(key);
+  return value >= row.min && value <= row.max;  // false for a NaN
+}
+
+}  // namespace
+
+bool settingsRangeValid(SettingKey upper, double lo, double hi) {
+  const SettingRow& row = settingRow(upper);
+  if (!row.hasAbove || !inRowRange(row.above, lo) || !inRowRange(upper, hi)) return false;
+  if (upper == SettingKey::Obergrenze) {
+    // "lo + 0.2 < hi" is meant as "at least minGap (0.3) above" for one-decimal
+    // numbers; in binary 1.4 + 0.2 comes out just below 1.6, so a small
+    // tolerance keeps such pairs refused while pairs with more decimals (3,5
+    // with 3,75) still follow the rule as written.
+    constexpr double kTolerance = 1e-9;
+    return lo + 0.2 < hi - kTolerance;
   }
-  // "u + 0.2 < o" is meant as "at least 0.3 above" for one-decimal numbers;
-  // in binary 1.4 + 0.2 comes out just below 1.6, so a small tolerance keeps
-  // such pairs refused while pairs with more decimals (3,5 with 3,75) still
-  // follow the rule as written.
-  constexpr double kTolerance = 1e-9;
-  return in.untergrenze + 0.2 < in.obergrenze - kTolerance && in.melodieUnten + 0.5 <= in.melodieOben;
+  return lo + row.minGap <= hi;
+}
+
+bool settingsInputValid(const SettingsInput& in) {
+  return inRowRange(SettingKey::Messfenster, in.messfenster) &&
+         settingsRangeValid(SettingKey::Obergrenze, in.untergrenze, in.obergrenze) &&
+         settingsRangeValid(SettingKey::MelodieOben, in.melodieUnten, in.melodieOben);
+}
+
+double storedValue(double value) {
+  // The very text a save writes, read back as the loader reads it.
+  return readDecimal(formatFixed(value, 2));
 }
 
 void applySettingsInput(AppSettings& s, const SettingsInput& in) {

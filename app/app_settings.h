@@ -146,8 +146,15 @@ struct SettingsInput {
 // least 0.3 wide for the one-decimal numbers the window shows; the comparison
 // allows for binary rounding so that 1,4 with 1,6 is refused like 3,5 with 3,7.
 bool settingsInputValid(const SettingsInput& input);
+// The same rules for one range alone: `upper` names the row of the upper bound
+// (Obergrenze or MelodieOben), whose `above` row is the lower bound's. This is
+// how a calibration's proposal is judged before it is offered.
+bool settingsRangeValid(SettingKey upper, double lowerValue, double upperValue);
 // Stores an accepted input into the settings.
 void applySettingsInput(AppSettings& settings, const SettingsInput& input);
+// A number as the file keeps it ("%.2f" read back): what the settings window
+// accepts is rounded to it first, so that the next start reads the same value.
+double storedValue(double value);
 
 // The device name as a string view (up to the terminator) and its setter, which
 // cuts the name to 63 characters.

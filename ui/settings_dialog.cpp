@@ -5,10 +5,36 @@
 
 namespace kw {
 
-const char* const kSettingsWarningText =
-    "Bitte gültige Werte eingeben:\nTempo: Untergrenze ≥ 1, Obergrenze ≤ 12 und mind. 0,3 über der "
-    "Untergrenze,\nMessfenster 5–55 Sekunden.\nMelodie: Untergrenze ≥ 0,3, Obergrenze ≤ 15 und mind. "
-    "0,5 über der Untergrenze.";
+namespace {
+
+// "1", "0,3", "12": a limit as the user types it.
+std::string limitText(double value) {
+  std::string text = decimalComma(value);
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ",0") == 0) text.resize(text.size() - 2);
+  return text;
+}
+
+// "Untergrenze 1–9, Obergrenze ≤ 12 und mind. 0,3 über der Untergrenze" from
+// the rows of a range.
+std::string rangeLimits(SettingKey upper) {
+  const SettingRow& hi = settingRow(upper);
+  const SettingRow& lo = settingRow(hi.above);
+  return "Untergrenze " + limitText(lo.min) + "–" + limitText(lo.max) + ", Obergrenze ≤ " + limitText(hi.max) +
+         " und mind. " + limitText(hi.minGap) + " über der Untergrenze";
+}
+
+std::string warningText() {
+  const SettingRow& window = settingRow(SettingKey::Messfenster);
+  return "Bitte gültige Werte eingeben:\nTempo: " + rangeLimits(SettingKey::Obergrenze) + ",\nMessfenster " +
+         limitText(window.min) + "–" + limitText(window.max) + " Sekunden.\nMelodie: " +
+         rangeLimits(SettingKey::MelodieOben) + ".";
+}
+
+}  // namespace
+
+// The limits come from the settings table, the same that the check and the
+// loader's repair use, so the text cannot promise more than is accepted.
+const std::string kSettingsWarningText = warningText();
 
 double readNumberField(std::u16string_view text, bool& ok) {
   // The field holds at most 31 characters.
@@ -64,7 +90,13 @@ bool acceptSettingsFields(AppSettings& settings, const std::array<std::u16string
   in.messfenster = readNumberField(t[2], ok);
   in.melodieUnten = readNumberField(t[3], ok);
   in.melodieOben = readNumberField(t[4], ok);
-  if (!ok || !settingsInputValid(in)) return false;
+  if (!ok) return false;
+  // Judged as the file will keep them: a value with more decimals than a
+  // save writes would come back changed at the next start.
+  for (double* v : {&in.untergrenze, &in.obergrenze, &in.messfenster, &in.melodieUnten, &in.melodieOben}) {
+    *v = storedValue(*v);
+  }
+  if (!settingsInputValid(in)) return false;
   applySettingsInput(settings, in);
   return true;
 }

@@ -21,7 +21,8 @@ double readNumberField(std::u16string_view text, bool& ok);
 std::string boundFieldText(double value);
 std::string windowFieldText(double seconds);
 
-extern const char* const kSettingsWarningText;
+// The warning on an invalid "OK": the limits of every field.
+extern const std::string kSettingsWarningText;
 
 // ---- the window's layout, as data ----
 
