@@ -110,7 +110,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
     case WM_TIMER: OnTimer(); return 0;
     case WM_CONTEXTMENU: OnContextMenu(hwnd, lParam); return 0;
-    case WM_KEYDOWN: OnKeyDown(hwnd, wParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
