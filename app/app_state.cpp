@@ -78,6 +78,13 @@ void startCapture(AppState& state, Host& host) {
   const bool ok = host.openCapture(state.capture.deviceId);
   state.capture.deviceOpen = ok;
   state.capture.micUnavailable = !ok;
+  if (!ok) endCalibrationForLostCapture(state, host);
+}
+
+void captureLost(AppState& state, Host& host) {
+  stopCapture(state, host);
+  state.capture.micUnavailable = true;
+  endCalibrationForLostCapture(state, host);
 }
 
 void togglePause(AppState& state, Host& host) {

@@ -61,9 +61,13 @@ void feedAudio(AppState& state, const int16_t* samples, int32_t count);
 // melody. Allocates nothing unless a calibration ends in it.
 void tick(AppState& state, Host& host);
 
-// Capture control shared by the program and the analyser.
+// Capture control shared by the program and the analyser. A failed start sets
+// micUnavailable and ends a running calibration.
 void startCapture(AppState& state, Host& host);
 void stopCapture(AppState& state, Host& host);
 void togglePause(AppState& state, Host& host);
+// The open device stopped delivering: closed, micUnavailable set as after a
+// failed start, and a running calibration ends.
+void captureLost(AppState& state, Host& host);
 
 }  // namespace kw

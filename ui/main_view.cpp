@@ -257,8 +257,9 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
 
   // Status line.
   if (state.calibration.calibrating) {
+    // A paused calibration measures nothing: grey like the paused lamp state.
     out.label(DrawRole::Status, calibrationStatusText(state), 1.15f * u, FontStyle::Bold,
-              Palette::NearWhite, RectF{x0, y0, tw, 1.7f * u});
+              state.capture.stopped ? Palette::Grey : Palette::NearWhite, RectF{x0, y0, tw, 1.7f * u});
   } else {
     out.label(DrawRole::Status, statusText(lamp), 1.15f * u, FontStyle::Bold, statusColour(lamp),
               RectF{x0, y0, tw, 1.7f * u});

@@ -409,6 +409,13 @@ TEST_F(MainViewTest, CalibrationTextReplacesTheStatusButNotTheLamps) {
   EXPECT_EQ(status.colour, Palette::NearWhite);
   EXPECT_EQ(status.style, FontStyle::Bold);
   EXPECT_TRUE(find(f, DrawRole::Lamp)[1]->lit);
+
+  // Paused, it says so in the grey of the paused state.
+  state->capture.stopped = true;
+  const MainFrame pausedFrame = build(400, 300);
+  const DrawOp& paused = only(pausedFrame, DrawRole::Status);
+  EXPECT_EQ(paused.text, "Kalibrierung angehalten – weiter mit Leertaste");
+  EXPECT_EQ(paused.colour, Palette::Grey);
 }
 
 TEST_F(MainViewTest, BoundsAndRatesOutsideTheScalesArePinnedToItsEnds) {
