@@ -341,6 +341,18 @@ TEST(Analyse, CalibrationOutcomesWithoutAProposal) {
       << r.err;
   EXPECT_EQ(r.err.find("Übernommen"), std::string::npos);
 
+  // A steady tone is speech without a single nucleus: 0 syllables/s, whose
+  // range of 0,0 to 0,0 the settings window would refuse.
+  test::writeAudio(dir.file("tone.wav"), test::sine(900.0, 0.3, 35.0), 16000);
+  r = test::analyse({"--kalibrieren", "0", "--antwort", "ja", dir.file("tone.wav")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("s: Kadenzwacht\nDie Messung ist fehlgeschlagen: Gemessen wurden 0,0 Silben/s, daraus ergäbe "
+                       "sich ein grüner Bereich von 0,0 bis 0,0 Silben/s"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Übernommen"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Vorschlag:"), std::string::npos) << r.err;
+
   test::writeAudio(dir.file("short.wav"), test::silence(3.0), 16000);
   r = test::analyse({"--kalibrieren", "5", dir.file("short.wav")});
   EXPECT_EQ(r.code, 0);
