@@ -14,6 +14,7 @@ void initAppState(AppState& state) {
   state.melody = MelodyDisplay{};
   state.calibration = CalibrationState{};
   if (state.review) clearReviewHistory(*state.review);
+  resetQuietInput(state.quiet);
 }
 
 void feedAudio(AppState& state, const int16_t* samples, int32_t count) {
@@ -36,6 +37,8 @@ void tick(AppState& state, Host& host) {
   } else {
     tempo.displayLevelDb -= 1.5;
   }
+
+  updateQuietInput(state.quiet, state.detector, state.settings.Messfenster, state.capture);
 
   if (state.calibration.calibrating) calibrationStep(state, host);
 
