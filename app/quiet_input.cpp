@@ -17,7 +17,7 @@ void updateQuietInput(QuietInput& q, const SyllableDetector& d, double windowSec
   if (d.frameCount < q.seenFrameCount) resetQuietInput(q);
   q.seenFrameCount = d.frameCount;
   // Ticks come every 10 frames and nuclei at least 9 apart, so now and then
-  // a tick sees only the later of two; the median does not miss it.
+  // a tick sees only the later of two: one level fewer for the median.
   if (d.lastNucleusFrame != q.seenNucleusFrame && d.lastNucleusFrame >= 0) {
     q.nucleusFrame[q.next] = d.lastNucleusFrame;
     q.nucleusDb[q.next] = d.lastNucleusDb;
