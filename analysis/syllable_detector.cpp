@@ -68,6 +68,7 @@ void completeFrame(SyllableDetector& d) {
           d.extremeFrame - d.lastNucleusFrame >= kNucleusMinDistance && f - d.extremeFrame < kHistoryFrames) {
         slotOf(d, d.extremeFrame) |= FrameFlags::Nucleus;
         d.lastNucleusFrame = d.extremeFrame;
+        d.lastNucleusDb = d.extremeDb;
       }
       d.peakRising = 0;
       d.extremeDb = level;
@@ -121,6 +122,7 @@ void SyllableDetector::init(int32_t sampleRateHz) {
   // speech frame bridges no gap, and the time since speech reads ~1000 s.
   lastNucleusFrame = -1000;
   lastSpeechFrame = -100000;
+  lastNucleusDb = -200.0;
 }
 
 void SyllableDetector::process(const int16_t* samples, int32_t count) {

@@ -37,6 +37,7 @@ struct SyllableDetector {
   int64_t frameCount;   // frames completed since init = index of the frame in progress
   int64_t lastNucleusFrame;  // init -1000
   int64_t lastSpeechFrame;   // init -100000
+  double lastNucleusDb;      // level of the last marked nucleus's maximum, dB (init -200); the speech level
   uint8_t history[kHistoryFrames];  // FrameFlags of frame f in slot f mod 6000
 
   // Clears everything and designs the filter for the sample rate (>= 100).

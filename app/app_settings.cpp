@@ -115,6 +115,22 @@ SettingTexts settingsToTexts(const AppSettings& settings) {
   return texts;
 }
 
+namespace {
+
+// Far below the 0,01 steps the file stores, far above the rounding of a
+// difference of two such numbers.
+constexpr double kGapTolerance = 1e-9;
+
+bool inRowRange(const SettingRow& row, double value) {
+  return value >= row.min && value <= row.max;  // false for a NaN
+}
+
+bool gapKept(const SettingRow& upper, double lower, double value) {
+  return value - lower >= upper.minGap - kGapTolerance;
+}
+
+}  // namespace
+
 std::array<double, 5> settingsInputValues(const SettingsInput& in) {
   return {in.untergrenze, in.obergrenze, in.messfenster, in.melodieUnten, in.melodieOben};
 }
@@ -127,16 +143,18 @@ std::optional<SettingKey> firstInvalidSetting(const SettingsInput& in) {
     }
     return 0.0;
   };
-  // Far below the 0,01 steps the file stores, far above the rounding of a
-  // difference of two such numbers.
-  constexpr double kTolerance = 1e-9;
   for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
     const SettingRow& row = settingRow(kEditedNumbers[i]);
     const double v = values[i];
-    if (!(v >= row.min && v <= row.max)) return row.key;
-    if (row.hasAbove && !(v - valueOf(row.above) >= row.minGap - kTolerance)) return row.key;
+    if (!inRowRange(row, v)) return row.key;
+    if (row.hasAbove && !gapKept(row, valueOf(row.above), v)) return row.key;
   }
   return std::nullopt;
+}
+
+bool settingsRangeValid(SettingKey upper, double lo, double hi) {
+  const SettingRow& row = settingRow(upper);
+  return row.hasAbove && inRowRange(settingRow(row.above), lo) && inRowRange(row, hi) && gapKept(row, lo, hi);
 }
 
 bool settingsInputValid(const SettingsInput& in) { return !firstInvalidSetting(in).has_value(); }

@@ -154,6 +154,10 @@ bool settingsInputValid(const SettingsInput& input);
 std::optional<SettingKey> firstInvalidSetting(const SettingsInput& input);
 // The five numbers in the order of kEditedNumbers.
 std::array<double, 5> settingsInputValues(const SettingsInput& input);
+// The same rules for one range alone: `upper` names the row of the upper bound
+// (Obergrenze or MelodieOben), whose `above` row is the lower bound's. This is
+// how a calibration's proposal is judged before it is offered.
+bool settingsRangeValid(SettingKey upper, double lowerValue, double upperValue);
 // Stores an accepted input into the settings.
 void applySettingsInput(AppSettings& settings, const SettingsInput& input);
 

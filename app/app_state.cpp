@@ -14,6 +14,7 @@ void initAppState(AppState& state) {
   state.melody = MelodyDisplay{};
   state.calibration = CalibrationState{};
   if (state.review) clearReviewHistory(*state.review);
+  resetQuietInput(state.quiet);
 }
 
 void feedAudio(AppState& state, const int16_t* samples, int32_t count) {
@@ -36,6 +37,8 @@ void tick(AppState& state, Host& host) {
   } else {
     tempo.displayLevelDb -= 1.5;
   }
+
+  updateQuietInput(state.quiet, state.detector, state.settings.Messfenster, state.capture);
 
   if (state.calibration.calibrating) calibrationStep(state, host);
 
@@ -78,6 +81,13 @@ void startCapture(AppState& state, Host& host) {
   const bool ok = host.openCapture(state.capture.deviceId);
   state.capture.deviceOpen = ok;
   state.capture.micUnavailable = !ok;
+  if (!ok) endCalibrationForLostCapture(state, host);
+}
+
+void captureLost(AppState& state, Host& host) {
+  stopCapture(state, host);
+  state.capture.micUnavailable = true;
+  endCalibrationForLostCapture(state, host);
 }
 
 void togglePause(AppState& state, Host& host) {

@@ -11,6 +11,7 @@
 #include "analysis/tempo.h"
 #include "app/app_settings.h"
 #include "app/review_history.h"
+#include "app/quiet_input.h"
 
 namespace kw {
 
@@ -47,6 +48,7 @@ struct AppState {
   // The review's memory of the talk, kept by every tick where there is one
   // (the program and the analyser give theirs; tests may leave it out).
   ReviewHistory* review = nullptr;
+  QuietInput quiet;
 };
 
 // Puts every field into its start-up value and initialises both analysers for
@@ -57,13 +59,17 @@ void initAppState(AppState& state);
 // the melody display is on.
 void feedAudio(AppState& state, const int16_t* samples, int32_t count);
 
-// The periodic update: rate, level, a running calibration, lamp state and
-// melody. Allocates nothing unless a calibration ends in it.
+// The periodic update: rate, level, the quiet cue, a running calibration,
+// lamp state and melody. Allocates nothing unless a calibration ends in it.
 void tick(AppState& state, Host& host);
 
-// Capture control shared by the program and the analyser.
+// Capture control shared by the program and the analyser. A failed start sets
+// micUnavailable and ends a running calibration.
 void startCapture(AppState& state, Host& host);
 void stopCapture(AppState& state, Host& host);
 void togglePause(AppState& state, Host& host);
+// The open device stopped delivering: closed, micUnavailable set as after a
+// failed start, and a running calibration ends.
+void captureLost(AppState& state, Host& host);
 
 }  // namespace kw

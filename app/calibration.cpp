@@ -34,9 +34,14 @@ CalibrationResult proposeBounds(double tempo, const MelodyStats* melody) {
       p.mlo = 0.8;
       p.mhi = 2.3;
     }
+    // Never the case for a spread the statistics can give, but a range that
+    // could not be typed in must not be stored either.
+    if (!settingsRangeValid(SettingKey::MelodieOben, p.mlo, p.mhi)) p.hasMelody = false;
   }
   return p;
 }
+
+bool tempoProposalUsable(const CalibrationResult& p) { return settingsRangeValid(SettingKey::Obergrenze, p.lo, p.hi); }
 
 void startCalibration(AppState& state, Host& host) {
   if (state.capture.stopped) togglePause(state, host);
@@ -78,7 +83,14 @@ void finishCalibration(AppState& state, Host& host, double tempo, double spanSec
   MelodyStats stats{};
   const bool melodyOk = computeMelodyStats(state.tracker, spanSeconds, stats) == 1;
   prompt.result = proposeBounds(tempo, melodyOk ? &stats : nullptr);
-  prompt.result.ending = ending;
+  // A tempo of 0 (a steady tone), below about 1.2 or above about 10.4
+  // syllables/s gives bounds that every later rate, the settings window and
+  // the next start would fight with: the measurement failed.
+  prompt.result.ending = tempoProposalUsable(prompt.result) ? ending : CalibrationEnding::Unusable;
+  if (prompt.result.ending == CalibrationEnding::Unusable) {
+    host.ask(prompt);
+    return;
+  }
   if (host.ask(prompt) != Answer::Yes) return;
   const CalibrationResult& p = prompt.result;
   state.settings.Untergrenze = p.lo;
@@ -88,6 +100,12 @@ void finishCalibration(AppState& state, Host& host, double tempo, double spanSec
     state.settings.MelodieOben = p.mhi;
   }
   host.saveSettings(state.settings);
+}
+
+void endCalibrationForLostCapture(AppState& state, Host& host) {
+  if (!state.calibration.calibrating) return;
+  state.calibration.calibrating = false;  // before the box, whose loop runs ticks
+  host.ask({Notice::MicrophoneLost, {}});
 }
 
 int calibrationProgressSeconds(const AppState& state) {

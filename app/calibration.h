@@ -20,6 +20,7 @@ enum class CalibrationEnding : int32_t {
   SpeechGathered,   // 30 s of speech time were reached
   Deadline,         // 58 s passed with at least 10 s of speech
   TooLittleSpeech,  // 58 s passed with less than 10 s of speech: nothing proposed
+  Unusable,         // the green range it would propose is one the settings window refuses: nothing proposed
 };
 
 // What a calibration measured and proposes.
@@ -34,7 +35,10 @@ struct CalibrationResult {
 };
 
 // The proposal for a measured tempo and, when they succeeded, melody statistics.
+// A lively range the settings window would refuse counts as not measured.
 CalibrationResult proposeBounds(double tempo, const MelodyStats* melody);
+// Whether the green range of a proposal is one the settings window accepts.
+bool tempoProposalUsable(const CalibrationResult& result);
 
 // F3 / menu: resume a pause first, refuse without a microphone, ask, start.
 void startCalibration(AppState& state, Host& host);
@@ -42,6 +46,10 @@ void startCalibration(AppState& state, Host& host);
 void calibrationStep(AppState& state, Host& host);
 // Ends the calibration, shows the result, applies and saves the proposal on Yes.
 void finishCalibration(AppState& state, Host& host, double tempo, double spanSeconds, CalibrationEnding ending);
+
+// The capture failed or went silent: a running calibration could only wait for
+// ever (it counts processed audio), so it ends here with a box that says so.
+void endCalibrationForLostCapture(AppState& state, Host& host);
 
 // Whole seconds of speech gathered since the calibration started.
 int calibrationProgressSeconds(const AppState& state);

@@ -14,8 +14,7 @@ bool captureWentSilent(const CaptureWatchdog& watchdog, const CaptureState& capt
 
 bool checkCaptureWatchdog(AppState& state, Host& host, const CaptureWatchdog& watchdog, int64_t nowMs) {
   if (!captureWentSilent(watchdog, state.capture, nowMs)) return false;
-  stopCapture(state, host);
-  state.capture.micUnavailable = true;
+  captureLost(state, host);
   return true;
 }
 

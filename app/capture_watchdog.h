@@ -24,7 +24,8 @@ bool captureWentSilent(const CaptureWatchdog& watchdog, const CaptureState& capt
 
 // When the device went silent: closes it and sets micUnavailable, exactly as if
 // the open had failed, so the lamp shows the microphone state and a resume or a
-// device choice retries. Returns whether it did so.
+// device choice retries; a running calibration ends (captureLost). Returns
+// whether it did so.
 bool checkCaptureWatchdog(AppState& state, Host& host, const CaptureWatchdog& watchdog, int64_t nowMs);
 
 }  // namespace kw

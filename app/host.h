@@ -18,6 +18,7 @@ enum class Notice : int32_t {
   NoMicrophone,       // a calibration cannot start without a microphone; OK
   CalibrationPrompt,  // what to do now; OK starts, Cancel does not
   CalibrationResult,  // the measurement of `Prompt::result`; Yes takes its proposal
+  MicrophoneLost,     // the capture failed while calibrating: it ended, nothing stored; OK
 };
 
 struct Prompt {

@@ -11,6 +11,7 @@
 #include "cli/analyse_options.h"
 #include "cli/audio_input.h"
 #include "cli/number_format.h"
+#include "cli/quiet_report.h"
 #include "app/calibration.h"
 #include "app/host.h"
 #include "base/utf.h"
@@ -308,6 +309,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   startCapture(*state, host);
 
   BufferedText csv{&out, std::string(kCsvHeader) + "\n"};
+  QuietStretches quiet;
   bool calibrationStarted = false;
   auto calibrateIfDue = [&] {
     if (calibrationStarted || !options.calibrateAtSeconds) return;
@@ -335,6 +337,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     // A trailing odd block is fed, but no timer fires after it.
     if (blocks % kBlocksPerTick != 0) continue;
     tick(*state, host);
+    quiet.afterTick(state->quiet.veryQuiet, samplesFed);
     csv.text += csvLine(*state, samplesFed);
     csv.flushIfLarge();
     calibrateIfDue();
@@ -345,6 +348,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   pitch.out.flush();
   out.flush();
 
+  quiet.report(samplesFed, err);
   if (options.calibrateAtSeconds && !calibrationStarted) {
     err << "Hinweis: Die Aufnahme ist nur " << germanSeconds(samplesFed)
         << " s lang; die Kalibrierung wurde nicht gestartet.\n";

@@ -257,8 +257,9 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
 
   // Status line.
   if (state.calibration.calibrating) {
+    // A paused calibration measures nothing: grey like the paused lamp state.
     out.label(DrawRole::Status, calibrationStatusText(state), 1.15f * u, FontStyle::Bold,
-              Palette::NearWhite, RectF{x0, y0, tw, 1.7f * u});
+              state.capture.stopped ? Palette::Grey : Palette::NearWhite, RectF{x0, y0, tw, 1.7f * u});
   } else {
     out.label(DrawRole::Status, statusText(lamp), 1.15f * u, FontStyle::Bold, statusColour(lamp),
               RectF{x0, y0, tw, 1.7f * u});
@@ -356,12 +357,18 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
     y = ym;
   }
 
-  // Level row.
+  // Level row. Speech too quiet for a trustworthy rate is named in its label,
+  // which then pushes the track to the right (the text takes about 5 of the
+  // row's at least 16 units).
   if (y + 0.9f * u < bottom) {
-    out.label(DrawRole::LevelLabel, "Pegel", 0.55f * u, FontStyle::Regular, Palette::Grey,
-              RectF{x0, y, 2.2f * u, 0.8f * u});
-    const float trackX = x0 + 2.2f * u;
-    const float trackW = tw - 2.2f * u;
+    const bool quiet = state.quiet.veryQuiet;
+    const char* const levelText = quiet ? "Pegel – sehr leise" : "Pegel";
+    float labelW = 2.2f * u;
+    if (quiet && measure) labelW = std::max(labelW, measure(levelText, 0.55f * u, FontStyle::Regular) + 0.4f * u);
+    out.label(DrawRole::LevelLabel, levelText, 0.55f * u, FontStyle::Regular, quiet ? Palette::Yellow : Palette::Grey,
+              RectF{x0, y, labelW, 0.8f * u});
+    const float trackX = x0 + labelW;
+    const float trackW = tw - labelW;
     out.rect(DrawRole::LevelTrack, kLevelTrack, RectF{trackX, y + 0.25f * u, trackW, 0.25f * u});
     // A paused or closed device has no level worth showing.
     if (state.capture.deviceOpen && !state.capture.stopped) {

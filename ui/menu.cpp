@@ -106,4 +106,9 @@ KeyBinding keyBinding(uint32_t virtualKey) {
   }
 }
 
+KeyBinding keyDownBinding(uint32_t virtualKey, uint32_t keyFlags) {
+  if (keyFlags & kKeyWasDown) return {};
+  return keyBinding(virtualKey);
+}
+
 }  // namespace kw

@@ -77,4 +77,13 @@ struct KeyBinding {
 
 KeyBinding keyBinding(uint32_t virtualKey);
 
+// The bit of a key-down message's flags (bit 30 of lParam) that is set when
+// the key was already down: a repeat of a held key.
+constexpr uint32_t kKeyWasDown = 1u << 30;
+
+// What a key-down message does. A held key repeats its key-down several times
+// a second; only the press itself acts, so holding the space bar pauses once
+// and holding M switches the melody display (and writes the file) once.
+KeyBinding keyDownBinding(uint32_t virtualKey, uint32_t keyFlags);
+
 }  // namespace kw

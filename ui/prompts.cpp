@@ -16,6 +16,16 @@ const char* const kPrompt =
 const char* const kNoMicrophone = "Kein Mikrofon verfügbar.";
 const char* const kTooLittleSpeech =
     "Zu wenig Sprache erkannt. Bitte Mikrofon prüfen und erneut kalibrieren.";
+const char* const kMicrophoneLost =
+    "Das Mikrofon ist während der Kalibrierung ausgefallen; die Kalibrierung wurde abgebrochen.\n\n"
+    "Es wurde nichts gespeichert.";
+
+std::string unusableText(const CalibrationResult& p) {
+  return "Die Messung ist fehlgeschlagen: Gemessen wurden " + decimalComma(p.tempo) +
+         " Silben/s, daraus ergäbe sich ein grüner Bereich von " + decimalComma(p.lo) + " bis " + decimalComma(p.hi) +
+         " Silben/s, der sich nicht einstellen lässt.\n\nEs wurde nichts gespeichert. Bitte Mikrofon prüfen und "
+         "erneut kalibrieren.";
+}
 
 }  // namespace
 
@@ -40,10 +50,16 @@ PromptText promptText(const Prompt& prompt) {
     case Notice::NoMicrophone: return {MessageKind::Warning, kTitle, kNoMicrophone};
     case Notice::CalibrationPrompt: return {MessageKind::OkCancel, kPromptTitle, kPrompt};
     case Notice::CalibrationResult:
-      if (prompt.result.ending == CalibrationEnding::TooLittleSpeech) {
-        return {MessageKind::Warning, kTitle, kTooLittleSpeech};
+      switch (prompt.result.ending) {
+        case CalibrationEnding::TooLittleSpeech: return {MessageKind::Warning, kTitle, kTooLittleSpeech};
+        case CalibrationEnding::Unusable: return {MessageKind::Warning, kTitle, unusableText(prompt.result)};
+        case CalibrationEnding::SpeechGathered:
+        case CalibrationEnding::Deadline: break;
       }
-      return {MessageKind::YesNo, kResultTitle, proposalText(prompt.result)};
+      // It appears by itself while the user speaks: space or Return, meant
+      // for the main window, must not take the proposal.
+      return {MessageKind::YesNo, kResultTitle, proposalText(prompt.result), true};
+    case Notice::MicrophoneLost: return {MessageKind::Warning, kTitle, kMicrophoneLost};
   }
   return {};
 }
@@ -59,6 +75,8 @@ Answer cautiousAnswer(MessageKind kind) {
 }
 
 std::string calibrationStatusText(const AppState& state) {
+  // While paused nothing is measured; the count goes on after resuming.
+  if (state.capture.stopped) return "Kalibrierung angehalten – weiter mit Leertaste";
   return "Kalibrierung: " + std::to_string(calibrationProgressSeconds(state)) + " / 30 s – normal sprechen";
 }
 

@@ -21,6 +21,9 @@ struct PromptText {
   MessageKind kind = MessageKind::Warning;
   std::string title;
   std::string text;
+  // The cautious answer (No, Cancel) is the focused default button, so that
+  // only a click or the key of the other button consents.
+  bool cautiousDefault = false;
 };
 
 PromptText promptText(const Prompt& prompt);
@@ -31,7 +34,8 @@ Answer cautiousAnswer(MessageKind kind);
 // The text of the result box for a proposal, with or without the melody part.
 std::string proposalText(const CalibrationResult& result);
 
-// "Kalibrierung: %d / 30 s – normal sprechen".
+// "Kalibrierung: %d / 30 s – normal sprechen", or while the capture is paused
+// "Kalibrierung angehalten – weiter mit Leertaste".
 std::string calibrationStatusText(const AppState& state);
 
 }  // namespace kw

@@ -136,8 +136,8 @@ void OnContextMenu(HWND hwnd, LPARAM lParam) {
   DestroyMenu(menu);  // and with it the submenu
 }
 
-void OnKeyDown(HWND hwnd, WPARAM key) {
-  const KeyBinding binding = keyBinding(static_cast<uint32_t>(key));
+void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {
+  const KeyBinding binding = keyDownBinding(static_cast<uint32_t>(key), static_cast<uint32_t>(flags));
   switch (binding.action) {
     case KeyAction::TogglePause:
       togglePause(g_app, Win32Host());

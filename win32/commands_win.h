@@ -6,7 +6,7 @@
 namespace kw {
 
 void OnContextMenu(HWND hwnd, LPARAM lParam);
-void OnKeyDown(HWND hwnd, WPARAM key);
+void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags);
 void OnCommand(HWND hwnd, int id);
 
 }  // namespace kw

@@ -46,7 +46,7 @@ class Win32HostImpl final : public Host {
   void closeCapture() override { CloseWaveIn(); }
   Answer ask(const Prompt& prompt) override {
     const PromptText box = promptText(prompt);
-    return ShowMessageBox(g_mainWindow, box.kind, box.title, box.text);
+    return ShowMessageBox(g_mainWindow, box.kind, box.title, box.text, box.cautiousDefault);
   }
 };
 
@@ -113,7 +113,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
     case WM_TIMER: OnTimer(); return 0;
     case WM_CONTEXTMENU: OnContextMenu(hwnd, lParam); return 0;
-    case WM_KEYDOWN: OnKeyDown(hwnd, wParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -256,7 +256,8 @@ std::string Narrow(std::wstring_view wide) {
   return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
-Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text) {
+Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text,
+                      bool cautiousDefault) {
   UINT style = MB_OK | MB_ICONWARNING;
   switch (kind) {
     case MessageKind::Warning: style = MB_OK | MB_ICONWARNING; break;
@@ -264,6 +265,7 @@ Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, co
     case MessageKind::OkCancel: style = MB_OKCANCEL | MB_ICONINFORMATION; break;
     case MessageKind::YesNo: style = MB_YESNO | MB_ICONQUESTION; break;
   }
+  if (cautiousDefault) style |= MB_DEFBUTTON2;
   const int result = MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), style);
   switch (result) {
     case IDOK: return Answer::Ok;

@@ -34,7 +34,9 @@ void InvalidateMainWindow();
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 
-// Message box owned by `owner`; kind chooses icon and buttons.
-Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text);
+// Message box owned by `owner`; kind chooses icon and buttons, cautiousDefault
+// makes the second button (No, Cancel) the default.
+Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text,
+                      bool cautiousDefault = false);
 
 }  // namespace kw

@@ -105,6 +105,7 @@ TEST(SyllableDetector, InitClearsEverythingAndSetsStartValues) {
   EXPECT_EQ(d.frameCount, 0);
   EXPECT_EQ(d.lastNucleusFrame, -1000);
   EXPECT_EQ(d.lastSpeechFrame, -100000);
+  EXPECT_EQ(d.lastNucleusDb, -200.0);
   EXPECT_EQ(countFlag(d, 0xFF, 0, kHistoryFrames), 0);
 }
 
@@ -282,6 +283,8 @@ TEST_P(PeakConfirmation, NucleusNeedsAFallOfMoreThan3DbFromAPeakAboveMinus58) {
   }
   EXPECT_EQ(d.flagsOf(peak) & FrameFlags::Nucleus, c.nucleus ? int{FrameFlags::Nucleus} : 0) << c.what;
   EXPECT_EQ(d.lastNucleusFrame, c.nucleus ? peak : -1000) << c.what;
+  // The level of a marked nucleus is its maximum's: the speech level.
+  EXPECT_EQ(d.lastNucleusDb, c.nucleus ? c.peakDb : -200.0) << c.what;
   // Confirmed or not, a clear fall turns the tracker round.
   EXPECT_EQ(d.peakRising, c.nextDb < c.peakDb - 3.0 ? 0 : 1) << c.what;
 }

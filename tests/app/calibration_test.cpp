@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/capture_watchdog.h"
 #include "support/scripted_host.h"
 
 namespace kw {
@@ -235,15 +236,124 @@ TEST_F(Calibration, AMeasuredVoiceProposesAndStoresTheMelodyRangeToo) {
   EXPECT_EQ(host.saved.size(), 1u);
 }
 
-TEST_F(Calibration, SpeechWithoutNucleiProposesZeroAndStoresItOnYes) {
-  spoken(4000, 3000, 0);
-  host.answers = {Answer::Yes};
+// A tempo whose green range the settings window would refuse is a failed
+// measurement: a steady tone (speech without nuclei) measures 0, and rates
+// near 1 or above 10.4 give bounds outside 1-9 / up to 12.
+TEST_F(Calibration, AProposalTheSettingsWindowWouldRefuseIsAFailedMeasurement) {
+  struct Case {
+    int64_t nuclei;  // in 30 s of speech
+    const char* tempo;
+    bool usable;
+    const char* lo;
+    const char* hi;
+  };
+  const Case cases[] = {
+      {0, "0,0", false, "0,0", "0,0"},    {15, "0,5", false, "0,4", "0,6"},   {30, "1,0", false, "0,9", "1,2"},
+      {36, "1,2", true, "1,0", "1,4"},    {312, "10,4", true, "8,8", "12,0"}, {315, "10,5", false, "8,9", "12,1"},
+      {330, "11,0", false, "9,4", "12,6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    state.settings = AppSettings{};
+    host.messages.clear();
+    host.saved.clear();
+    spoken(4000, 3000, c.nuclei);
+    host.answers = {Answer::Yes};
+    calibrationStep(state, host);
+    EXPECT_FALSE(state.calibration.calibrating);
+    ASSERT_EQ(host.messages.size(), 1u);
+    const ScriptedHost::Message& box = host.messages[0];
+    if (c.usable) {
+      EXPECT_EQ(box.kind, MessageKind::YesNo);
+      EXPECT_EQ(host.saved.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(box.kind, MessageKind::Warning);
+    EXPECT_EQ(box.title, "Kadenzwacht");
+    EXPECT_EQ(box.text, std::string("Die Messung ist fehlgeschlagen: Gemessen wurden ") + c.tempo +
+                            " Silben/s, daraus ergäbe sich ein grüner Bereich von " + c.lo + " bis " + c.hi +
+                            " Silben/s, der sich nicht einstellen lässt.\n\nEs wurde nichts gespeichert. Bitte "
+                            "Mikrofon prüfen und erneut kalibrieren.");
+    expectBoundsUnchanged();
+    EXPECT_TRUE(host.saved.empty());
+  }
+}
+
+TEST(CalibrationResult, ALivelyRangeTheWindowWouldRefuseCountsAsNotMeasured) {
+  // No spread of the statistics comes near these: 6,7 to 15,2 and 7,0 to 16,0.
+  for (double spread : {9.5, 10.0}) {
+    const MelodyStats stats{spread, 180.0};
+    const CalibrationResult p = proposeBounds(4.0, &stats);
+    EXPECT_FALSE(p.hasMelody) << spread;
+    EXPECT_TRUE(tempoProposalUsable(p));
+    EXPECT_EQ(proposalText(p), proposalText(proposeBounds(4.0, nullptr)));  // the tempo-only box
+  }
+}
+
+TEST_F(Calibration, TheResultBoxDefaultsToNoSoThatAStrayKeyStoresNothing) {
+  spoken(4000, 3000, 120);
   calibrationStep(state, host);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].text.find("Vorschlag für den grünen Bereich: 0,0 bis 0,0 Silben/s"), std::string::npos);
-  EXPECT_EQ(state.settings.Untergrenze, 0.0);
-  EXPECT_EQ(state.settings.Obergrenze, 0.0);
-  EXPECT_EQ(host.saved.size(), 1u);
+  const PromptText box = promptText(host.messages[0].prompt);
+  EXPECT_EQ(box.kind, MessageKind::YesNo);
+  EXPECT_TRUE(box.cautiousDefault);
+  // The other boxes keep their usual default.
+  for (const Notice n : {Notice::NoMicrophone, Notice::CalibrationPrompt, Notice::MicrophoneLost}) {
+    EXPECT_FALSE(promptText({n, {}}).cautiousDefault) << static_cast<int>(n);
+  }
+}
+
+// The calibration counts processed audio: without a device it would wait for
+// ever. A device that goes silent, or one that cannot be opened again after a
+// pause, ends it with a box; nothing is stored and the microphone state follows.
+TEST_F(Calibration, ALostMicrophoneEndsItWithABoxAndStoresNothing) {
+  const char* const lost =
+      "Das Mikrofon ist während der Kalibrierung ausgefallen; die Kalibrierung wurde abgebrochen.\n\nEs wurde "
+      "nichts gespeichert.";
+  for (const bool byWatchdog : {true, false}) {
+    SCOPED_TRACE(byWatchdog ? "device went silent" : "resume failed");
+    host.messages.clear();
+    host.openSucceeds = true;
+    state.capture.micUnavailable = false;
+    startCapture(state, host);
+    spoken(2000, 1500, 60);
+    if (byWatchdog) {
+      const CaptureWatchdog watchdog{0};
+      ASSERT_TRUE(checkCaptureWatchdog(state, host, watchdog, kCaptureSilenceMs));
+    } else {
+      togglePause(state, host);
+      host.openSucceeds = false;
+      togglePause(state, host);
+    }
+    EXPECT_FALSE(state.calibration.calibrating);
+    EXPECT_TRUE(state.capture.micUnavailable);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(host.messages[0].calibratingWhenShown);
+    EXPECT_EQ(host.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(host.messages[0].title, "Kadenzwacht");
+    EXPECT_EQ(host.messages[0].text, lost);
+    tick(state, host);
+    EXPECT_EQ(state.tempo.lampState, LampState::MicUnavailable);
+    EXPECT_EQ(host.messages.size(), 1u);
+    expectBoundsUnchanged();
+    EXPECT_TRUE(host.saved.empty());
+  }
+  // Without a calibration the microphone state alone tells of it.
+  host.messages.clear();
+  host.openSucceeds = true;
+  startCapture(state, host);
+  const CaptureWatchdog watchdog{0};
+  EXPECT_TRUE(checkCaptureWatchdog(state, host, watchdog, kCaptureSilenceMs));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Calibration, APausedCalibrationSaysSoAndCountsOnAfterResuming) {
+  spoken(2000, 1299, 40);
+  togglePause(state, host);
+  EXPECT_TRUE(state.calibration.calibrating);
+  EXPECT_EQ(calibrationStatusText(state), "Kalibrierung angehalten – weiter mit Leertaste");
+  togglePause(state, host);
+  EXPECT_EQ(calibrationStatusText(state), "Kalibrierung: 12 / 30 s – normal sprechen");
 }
 
 TEST_F(Calibration, ProgressCountsWholeSecondsOfSpeechSinceTheStart) {

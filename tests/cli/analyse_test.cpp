@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -341,12 +342,58 @@ TEST(Analyse, CalibrationOutcomesWithoutAProposal) {
       << r.err;
   EXPECT_EQ(r.err.find("Übernommen"), std::string::npos);
 
+  // A steady tone is speech without a single nucleus: 0 syllables/s, whose
+  // range of 0,0 to 0,0 the settings window would refuse.
+  test::writeAudio(dir.file("tone.wav"), test::sine(900.0, 0.3, 35.0), 16000);
+  r = test::analyse({"--kalibrieren", "0", "--antwort", "ja", dir.file("tone.wav")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("s: Kadenzwacht\nDie Messung ist fehlgeschlagen: Gemessen wurden 0,0 Silben/s, daraus ergäbe "
+                       "sich ein grüner Bereich von 0,0 bis 0,0 Silben/s"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Übernommen"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Vorschlag:"), std::string::npos) << r.err;
+
   test::writeAudio(dir.file("short.wav"), test::silence(3.0), 16000);
   r = test::analyse({"--kalibrieren", "5", dir.file("short.wav")});
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.err.find("die Kalibrierung wurde nicht gestartet"), std::string::npos) << r.err;
   r = test::analyse({"--kalibrieren", "1", dir.file("short.wav")});
   EXPECT_NE(r.err.find("bevor die Kalibrierung abgeschlossen war"), std::string::npos) << r.err;
+}
+
+// The quiet input is named with its stretch; the CSV stays as it was.
+TEST(Analyse, WarnsOfAStretchTooQuietForATrustworthyRate) {
+  TempDir dir;
+  struct Case {
+    double db;
+    const char* warning;  // nullptr = none
+  };
+  const Case cases[] = {{0, nullptr},
+                        {-20, nullptr},
+                        {-30, "Aufnahme sehr leise von 2,2 s bis 20,0 s: Tempo unsicher\n"},
+                        {-34, "Aufnahme sehr leise von 2,2 s bis 20,0 s: Tempo unsicher\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.db);
+    Samples speech = test::speechLike(20.0, 4.5);
+    const double gain = std::pow(10.0, c.db / 20.0);
+    for (int16_t& v : speech) v = static_cast<int16_t>(std::lround(v * gain));
+    const std::string path = dir.file("speech.wav");
+    test::writeAudio(path, speech, 16000);
+    const test::RunResult r = test::analyse({path});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, c.warning ? c.warning : "");
+  }
+  // Quiet only in the middle: the stretch ends where the speech is loud again.
+  const Samples mixed = [] {
+    Samples quiet = test::speechLike(15.0, 4.5);
+    for (int16_t& v : quiet) v = static_cast<int16_t>(std::lround(v * std::pow(10.0, -34.0 / 20.0)));
+    return test::concat({test::speechLike(12.0, 4.5), quiet, test::speechLike(15.0, 4.5)});
+  }();
+  test::writeAudio(dir.file("mixed.wav"), mixed, 16000);
+  const test::RunResult r = test::analyse({dir.file("mixed.wav")});
+  EXPECT_EQ(r.err.rfind("Aufnahme sehr leise von ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 // A shell command whose output and messages land in the files stdout and

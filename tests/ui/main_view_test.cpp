@@ -323,6 +323,21 @@ TEST_F(MainViewTest, GeometryOfTheRowsAt400x300) {
   expectRect(only(f, DrawRole::LevelFill).rect, 171.445f, 205.18775f, 106.7775f, 3.86875f);
 }
 
+TEST_F(MainViewTest, AQuietInputIsNamedInTheLevelRowInYellow) {
+  state->quiet.veryQuiet = true;
+  state->tempo.displayLevelDb = -40;
+  const MainFrame f = build(400, 300);
+  const DrawOp& label = only(f, DrawRole::LevelLabel);
+  EXPECT_EQ(label.text, "Pegel – sehr leise");
+  EXPECT_EQ(label.colour, Palette::Yellow);
+  // 20 bytes at 0.55 u (u = 15.475): 85.1 px of text and 0.4 u after it.
+  const float labelW = 0.5f * 0.55f * 15.475f * 20 + 0.4f * 15.475f;
+  expectRect(label.rect, 137.4f, 201.319f, labelW, 12.38f);
+  const DrawOp& track = only(f, DrawRole::LevelTrack);
+  expectRect(track.rect, 137.4f + labelW, 205.18775f, 247.6f - labelW, 3.86875f);
+  expectRect(only(f, DrawRole::LevelFill).rect, 137.4f + labelW, 205.18775f, (247.6f - labelW) / 2, 3.86875f);
+}
+
 TEST_F(MainViewTest, TooSmallTextAreaLeavesOnlyTheTrafficLight) {
   // 60 x 60: tall, text area 54 x 21.9; 60 x 50: wide, text area 34.6 x 45.
   for (const auto& [W, H] : {std::pair{60, 60}, std::pair{60, 50}}) {
@@ -409,6 +424,13 @@ TEST_F(MainViewTest, CalibrationTextReplacesTheStatusButNotTheLamps) {
   EXPECT_EQ(status.colour, Palette::NearWhite);
   EXPECT_EQ(status.style, FontStyle::Bold);
   EXPECT_TRUE(find(f, DrawRole::Lamp)[1]->lit);
+
+  // Paused, it says so in the grey of the paused state.
+  state->capture.stopped = true;
+  const MainFrame pausedFrame = build(400, 300);
+  const DrawOp& paused = only(pausedFrame, DrawRole::Status);
+  EXPECT_EQ(paused.text, "Kalibrierung angehalten – weiter mit Leertaste");
+  EXPECT_EQ(paused.colour, Palette::Grey);
 }
 
 TEST_F(MainViewTest, BoundsAndRatesOutsideTheScalesArePinnedToItsEnds) {

@@ -146,6 +146,15 @@ TEST(KeyMap, TheEightKeysAndNothingElse) {
     const KeyBinding binding = keyBinding(c.key);
     EXPECT_EQ(binding.action, c.action);
     EXPECT_EQ(binding.command, c.command);
+    // A key-down as the first message of a press (repeat count 1, scan code,
+    // bit 30 clear) acts like the key itself; a repeat of the held key does
+    // nothing, whatever the other bits say.
+    const KeyBinding press = keyDownBinding(c.key, 0x00390001u);
+    EXPECT_EQ(press.action, c.action);
+    EXPECT_EQ(press.command, c.command);
+    for (const uint32_t repeat : {kKeyWasDown, kKeyWasDown | 0x00390001u, kKeyWasDown | 0x0039000Fu}) {
+      EXPECT_EQ(keyDownBinding(c.key, repeat).action, KeyAction::None) << std::hex << repeat;
+    }
   }
 }
 

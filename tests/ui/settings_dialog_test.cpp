@@ -279,5 +279,42 @@ TEST(SettingsControls, EveryLabelAndButtonHasItsOwnLetterLeadingToItsField) {
   EXPECT_EQ(mnemonicOf(u"ohne"), 0);
 }
 
+// Regression: the window accepted lower bounds the next start threw away.
+TEST(AcceptSettingsFields, EverythingAcceptedSurvivesASaveAndALoadUnchanged) {
+  int accepted = 0;
+  auto check = [&](const std::array<std::u16string, 5>& texts) {
+    AppSettings s;
+    if (!acceptSettingsFields(s, texts).accepted) return;
+    ++accepted;
+    const AppSettings back = settingsFromTexts(settingsToTexts(s));
+    for (SettingKey key : kEditedNumbers) {
+      EXPECT_EQ(settingNumber(back, key), settingNumber(s, key))
+          << utf16ToUtf8(settingRow(key).name) << " from " << utf16ToUtf8(texts[0]) << " " << utf16ToUtf8(texts[1])
+          << " " << utf16ToUtf8(texts[2]) << " " << utf16ToUtf8(texts[3]) << " " << utf16ToUtf8(texts[4]);
+    }
+  };
+  auto text = [](const std::string& t) { return utf8ToUtf16(t); };
+  // Every one-decimal range around and inside the limits, the other fields at their defaults.
+  for (int lo = 5; lo <= 125; ++lo) {
+    for (int hi = lo + 1; hi <= 130; ++hi) {
+      check({text(tenthsText(lo)), text(tenthsText(hi)), u"10", u"2,0", u"5,0"});
+    }
+  }
+  for (int lo = 1; lo <= 155; ++lo) {
+    for (int hi = lo + 1; hi <= 160; ++hi) {
+      check({u"3,5", u"5,0", u"10", text(tenthsText(lo)), text(tenthsText(hi))});
+    }
+  }
+  for (int window = 3; window <= 57; ++window) check({u"3,5", u"5,0", text(std::to_string(window)), u"2,0", u"5,0"});
+  // More decimals than the file keeps, at the limits and just inside them.
+  for (const char* lo : {"0,995", "1,004", "3,456", "8,996", "9,004"}) {
+    for (const char* hi : {"3,7000001", "3,755", "11,996", "12,004"}) check({text(lo), text(hi), u"10", u"2,0", u"5,0"});
+  }
+  for (const char* lo : {"0,294", "0,296", "2,345", "9,996", "10,004"}) {
+    for (const char* hi : {"2,845", "14,996", "15,004"}) check({u"3,5", u"5,0", u"10,5", text(lo), text(hi)});
+  }
+  EXPECT_GT(accepted, 10000);
+}
+
 }  // namespace
 }  // namespace kw

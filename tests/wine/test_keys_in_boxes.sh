@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Keys hammered where they should do no harm: the space bar held for 3 s
-# (pause and resume many times over through the auto-repeat), every command
-# key while the help box is open, and while the settings window is open. The
-# program must live through it, open no second box or window, keep the keys
-# away from the main window while a box or the settings window has them, and
-# go on receiving audio afterwards (the level meter fills while speech plays).
+# Keys held and hammered: the space bar held for 1.3 s pauses once and held
+# for 1.7 s resumes once (the auto-repeat does nothing more; lamps checked
+# while fast speech plays), M held switches the melody display and writes the
+# file once; every command key while the help box is open, and while the
+# settings window is open. The program must live through it, open no second
+# box or window, keep the keys away from the main window while a box or the
+# settings window has them, and go on receiving audio afterwards (the level
+# meter fills while speech plays).
 # usage: test_keys_in_boxes.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 
@@ -39,7 +41,8 @@ audio_arrives() {  # NAME
 
 kw_up
 kw_speech_clip "$KW_RUN/speech.wav" 3
-kw_settings Untergrenze=3.00 Obergrenze=6.00
+kw_speech_clip "$KW_RUN/fast.wav" 30 250
+kw_settings Untergrenze=2.00 Obergrenze=3.50
 kw_ini_keep
 
 kw_launch
@@ -48,7 +51,7 @@ kw_frame "$KW_CW" "$KW_CH" melody=1
 sleep 1.5  # the capture's first buffers
 t_start=$SECONDS
 
-# ---- (a) the space bar held for 3 s
+# ---- (a) one press of the space bar pauses, the next resumes
 running="$(status_extent running)"
 kw_key space
 sleep 0.6
@@ -59,37 +62,84 @@ kw_key space
 sleep 0.6
 ! is_paused resumed || kw_fail "the second space did not resume"
 
-# The auto-repeat toggles pause and resume many times a second: screenshots
-# taken while the key is down must catch both states.
-xdotool keydown space
-held_end=$((SECONDS + 3))
-shots=0
-while [ "$SECONDS" -lt "$held_end" ]; do
-  import -display ":$KW_DISPLAY_NUM" -window root "$KW_RUN/held-$shots.png"
+# ---- held keys: one press, one action, however long the auto-repeat runs.
+# Fast speech plays meanwhile: running, the red lamp shows it too fast for
+# the range 2,0-3,5; paused, every lamp is dark.
+kw_mic_play "$KW_RUN/fast.wav"
+red_lit() {  # the red lamp's centre on its lit gradient in KW_PNG
+  kw_lamp_look 0 1
+  kw_between "$(kw_client_pixel "$KW_PNG" "$KW_LOOK_X" "$KW_LOOK_Y")" "$KW_LOOK_FILL" "$KW_LOOK_CENTRE" 24
+}
+wait_red() {  # NAME
+  local end=$((SECONDS + 6))
+  while :; do
+    KW_PNG="$(kw_screenshot "boxes-$1")"
+    red_lit && return 0
+    [ "$SECONDS" -lt "$end" ] || kw_fail "$1: the red lamp did not light while fast speech plays ($KW_PNG)"
+    sleep 0.2
+  done
+}
+wait_red fast-speech
+
+# hold_space SECONDS NAME STATE: holds space; screenshots from 0.3 s after the
+# press to 0.5 s after the release must all show STATE (paused or running).
+hold_space() {
+  local seconds="$1" name="$2" want="$3" shots=0 i extent end
+  xdotool keydown space
+  sleep 0.3
+  end=$(($(date +%s%N) + ($(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1000 }') - 300) * 1000000))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    import -display ":$KW_DISPLAY_NUM" -window root "$KW_RUN/$name-$shots.png"
+    shots=$((shots + 1))
+    sleep 0.15
+  done
+  xdotool keyup space
+  sleep 0.5
+  import -display ":$KW_DISPLAY_NUM" -window root "$KW_RUN/$name-$shots.png"
   shots=$((shots + 1))
-done
-xdotool keyup space
-sleep 1
-kw_alive "while the space bar was held"
-seen_paused=0 seen_running=0
-for ((i = 0; i < shots; i++)); do
-  kw_status "$KW_RUN/held-$i.png"
-  extent="${KW_STATUS_RIGHT[Grey]}"
-  if [ "$extent" -gt "$PAUSE_THRESHOLD" ]; then seen_paused=$((seen_paused + 1)); else seen_running=$((seen_running + 1)); fi
-done
-kw_log "while space was held: $seen_paused of $shots screenshots paused, $seen_running running"
-[ "$seen_paused" -ge 1 ] && [ "$seen_running" -ge 1 ] ||
-  kw_fail "holding space did not toggle repeatedly: $seen_paused paused and $seen_running running of $shots screenshots"
-# The auto-repeat's count is not known from outside; one more press must flip
-# whatever state the presses left.
-if is_paused after-hold; then held=paused; else held=running; fi
-kw_key space
-sleep 0.6
-if is_paused after-hold-press; then now=paused; else now=running; fi
-[ "$now" != "$held" ] || kw_fail "after holding space the state is $held, and one more space left it $held"
-[ "$now" = running ] || { kw_key space; sleep 0.6; ! is_paused resumed-again || kw_fail "space does not resume after the hold"; }
-audio_arrives space-held
-kw_log "ok: (a) space held for 3 s (left $held), one more press flips it, audio arrives"
+  kw_alive "while the space bar was held"
+  for ((i = 0; i < shots; i++)); do
+    kw_status "$KW_RUN/$name-$i.png"
+    extent="${KW_STATUS_RIGHT[Grey]}"
+    if [ "$want" = paused ]; then
+      [ "$extent" -gt "$PAUSE_THRESHOLD" ] || kw_fail "$name: screenshot $i of $shots is not paused ($KW_RUN/$name-$i.png)"
+      kw_check_lamps "$KW_RUN/$name-$i.png" -
+    else
+      [ "$extent" -le "$PAUSE_THRESHOLD" ] || kw_fail "$name: screenshot $i of $shots is paused ($KW_RUN/$name-$i.png)"
+      kw_check_lamps "$KW_RUN/$name-$i.png" 0
+    fi
+  done
+  cp "$KW_RUN/$name-$((shots - 1)).png" "$KW_ARTEFACTS/boxes-$name.png"
+  kw_log "space held for $seconds s: $shots screenshots, all $want"
+}
+hold_space 1.3 held-pause paused
+hold_space 1.7 held-resume running
+
+# hold_m SECONDS VALUE: holds M; the melody switch is written once, at the
+# press (a repeat would write the file again, and the last write would come
+# at the end of the hold), and holds VALUE.
+hold_m() {
+  local pressed written
+  pressed="$(date +%s.%N)"
+  kw_hold m "$1"
+  sleep 0.3
+  kw_expect_ini "MelodieAnzeigen=$2" -- "after holding M for $1 s"
+  written="$(stat -c '%.9Y' "$(kw_ini_path)")"
+  awk -v p="$pressed" -v w="$written" 'BEGIN { exit !(w >= p && w - p <= 0.6) }' ||
+    kw_fail "holding M for $1 s: the settings file was last written $(awk -v p="$pressed" -v w="$written" 'BEGIN { printf "%.2f", w - p }') s after the press, not once at the press"
+}
+hold_m 1.3 0.00
+# The display follows: without the melody panel the level row moves up, and
+# the speech fills the level bar there.
+kw_frame "$KW_CW" "$KW_CH" melody=0
+[ "$(level_fill melody-off)" -ge 40 ] || kw_fail "after holding M the melody panel still shows (no level bar in the row of the picture without it)"
+hold_m 1.7 1.00
+kw_frame "$KW_CW" "$KW_CH" melody=1
+[ "$(level_fill melody-on)" -ge 40 ] || kw_fail "after holding M again the melody panel does not show"
+kill "$KW_PLAY_PID" 2>/dev/null || true
+kw_mic_wait
+kw_ini_keep
+kw_log "ok: (a) space held 1.3 s paused once, 1.7 s resumed once; M held switched and saved once each time"
 
 # ---- (b) every key while the help box is open
 sleep 2.5  # the level of the last speech falls off
