@@ -1,5 +1,6 @@
 #include "cli/analyse.h"
 
+#include <cctype>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -226,8 +227,11 @@ std::string inputName(const std::string& path) {
   return path == kStdinPath ? std::string("Die Standardeingabe") : "Die Datei " + inQuotes(path);
 }
 
-std::string openErrorText(AudioOpenResult result, const std::string& path) {
+std::string openErrorText(AudioOpenResult result, const std::string& path, const std::string& format) {
   const std::string name = inputName(path);
+  // The container's first name in capitals: "mov,mp4,m4a,..." -> "MOV".
+  std::string formatLabel = format.substr(0, format.find(','));
+  for (char& c : formatLabel) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   switch (result) {
     case AudioOpenResult::Missing:
       return name + " wurde nicht gefunden.";
@@ -238,6 +242,13 @@ std::string openErrorText(AudioOpenResult result, const std::string& path) {
     case AudioOpenResult::NotAudio:
       return path == kStdinPath ? name + " liefert keine lesbaren Audiodaten."
                                 : name + " ist keine lesbare Audiodatei.";
+    case AudioOpenResult::NeedsSeeking:
+      return name + " liefert das Format " + inQuotes(formatLabel) +
+             ", das sich nur aus einer Datei lesen lässt, nicht aus einer Pipe. Bitte die Datei direkt angeben.";
+    case AudioOpenResult::NoAudioStream:
+      return name + " enthält keine Tonspur.";
+    case AudioOpenResult::UnsupportedCodec:
+      return name + " enthält eine Tonspur in einem Format, das nicht gelesen werden kann.";
     case AudioOpenResult::NoSamples:
       return name + " enthält keine Audiodaten.";
     case AudioOpenResult::Damaged:
@@ -284,7 +295,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   AudioInput input;
   const AudioOpenResult opened = openAudioInput(input, options.audioPath);
   if (opened != AudioOpenResult::Ok) {
-    err << "Fehler: " << openErrorText(opened, options.audioPath) << "\n";
+    err << "Fehler: " << openErrorText(opened, options.audioPath, input.formatName) << "\n";
     return kAnalyseError;
   }
   auto frames = std::make_unique<FrameLog>();
@@ -369,7 +380,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!static_cast<bool>(out)) err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
   if (!written) return kAnalyseError;
-  if (input.damaged) {
+  if (input.damaged()) {
     err << "Warnung: " << inputName(options.audioPath) << " ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
         << germanSeconds(samplesFed) << " s.\n";
     return kAnalysePartial;
