@@ -454,7 +454,11 @@ void finish(AudioInput& in, AudioDecoder& d) {
   drainResampler(d);
   d.finished = true;
   in.readError = d.source.readError;
-  if (in.announcedSeconds < 0 || d.rate == 0) return;
+  if (in.announcedSeconds < 0) return;
+  if (d.rate == 0) {  // not a single frame
+    in.endedEarly = in.announcedSeconds > 0;
+    return;
+  }
   // Lossy codecs drop their lead-in and padding: a few frames more or less
   // than the container's count are no damage.
   const double tolerance =

@@ -369,21 +369,13 @@ TEST(AnalyseProgram, ResampledStereoRecordingEndToEnd) {
     stereo.push_back(s);
     stereo.push_back(s);
   }
-  test::writeAudio(dir.file("rec.flac"), stereo, 44100, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  test::writeFlac(dir.file("rec.flac"), stereo, 44100, 2);
   ASSERT_EQ(runProgram("'" + dir.file("rec.flac") + "'", dir), 0) << test::readBytes(dir.file("stderr"));
   const auto rows = lines(test::readBytes(dir.file("stdout")));
   ASSERT_EQ(rows.size(), 51u);  // 5 s resampled to 80000 samples: 100 blocks, 50 ticks
   EXPECT_EQ(rows[0], kCsvHeader);
   EXPECT_EQ(fields(rows[50])[0], "5.0000");
   EXPECT_EQ(test::readBytes(dir.file("stderr")), "");
-}
-
-// A WAV header for 16000 Hz mono 16-bit announcing dataBytes of samples.
-std::string wavHeader(uint32_t dataBytes) {
-  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  const std::string fmt = std::string("fmt ") + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(16000) +
-                          le32(32000) + std::string("\x02\x00\x10\x00", 4);
-  return "RIFF" + le32(dataBytes + 36) + "WAVE" + fmt + "data" + le32(dataBytes);
 }
 
 TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
@@ -396,8 +388,8 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
   // A writer streaming into a pipe cannot fill in the length afterwards and
   // leaves sox's placeholder there: no damage. Cut short below an exact
   // length, the stream is damaged as a file would be.
-  test::writeBytes(dir.file("streamed"), wavHeader(0x7ffff000u) + pcm);
-  test::writeBytes(dir.file("short"), wavHeader(static_cast<uint32_t>(pcm.size() * 2)) + pcm);
+  test::writeBytes(dir.file("streamed"), test::wavHeader(0x7ffff000u) + pcm);
+  test::writeBytes(dir.file("short"), test::wavHeader(static_cast<uint32_t>(pcm.size() * 2)) + pcm);
   test::writeBytes(dir.file("text"), "kein Audio\n");
   test::writeBytes(dir.file("empty"), "");
   const std::string exe = KW_ANALYSE_EXE;
