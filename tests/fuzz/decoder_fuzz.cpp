@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case kw::AudioOpenResult::Empty:
     case kw::AudioOpenResult::NotAudio:
+    case kw::AudioOpenResult::NeedsSeeking:
+    case kw::AudioOpenResult::NoAudioStream:
+    case kw::AudioOpenResult::UnsupportedCodec:
     case kw::AudioOpenResult::NoSamples:
     case kw::AudioOpenResult::Damaged:
       return 0;
