@@ -272,8 +272,7 @@ TEST(Analyse, DamagedFileIsAnalysedAsFarAsItGoesAndSaysSo) {
   const test::RunResult r = test::analyse({dir.file("cut.wav")});
   EXPECT_EQ(r.code, kAnalysePartial);
   EXPECT_EQ(lines(r.out).size(), 16u);  // header and 15 ticks: what could be read, no more
-  EXPECT_NE(r.err.find("beschädigt oder unvollständig"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("1,50 s"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "Warnung: Die Datei „" + dir.file("cut.wav") + "“ endet vorzeitig; analysiert wurden 1,50 s von 4,00 s.\n");
 }
 
 struct CalibrationRun {
@@ -301,14 +300,16 @@ TEST(Analyse, AcceptedCalibrationCountsFromItsTickOn) {
   ASSERT_EQ(yes.result.code, 0) << yes.result.err;
   ASSERT_EQ(no.result.code, 0) << no.result.err;
   const std::string& err = yes.result.err;
-  EXPECT_NE(err.find("Meldung bei t = 1.0000 s: Kalibrieren\nSprechen Sie nach »OK«"), std::string::npos) << err;
+  EXPECT_NE(err.find("Meldung bei t = 1,00 s: Kalibrieren\nSprechen Sie nach »OK«"), std::string::npos) << err;
   EXPECT_NE(err.find("Kalibrierung abgeschlossen\nGemessenes Normaltempo: "), std::string::npos) << err;
   EXPECT_NE(err.find("Vorschlag: Normaltempo="), std::string::npos) << err;
   EXPECT_NE(err.find("Antwort: Ja"), std::string::npos) << err;
   const std::string marker = "Übernommen ab t = ";
   const std::size_t at = err.find(marker);
   ASSERT_NE(at, std::string::npos) << err;
-  const std::string acceptedAt = err.substr(at + marker.size(), err.find(' ', at + marker.size()) - at - marker.size());
+  // "46,30" in the message is the CSV's "46.3000".
+  std::string acceptedAt = err.substr(at + marker.size(), err.find(' ', at + marker.size()) - at - marker.size());
+  acceptedAt = formatFixed(std::stod(acceptedAt.replace(acceptedAt.find(','), 1, ".")), 4);
   EXPECT_NE(no.result.err.find("Antwort: Nein"), std::string::npos);
   EXPECT_EQ(no.result.err.find(marker), std::string::npos);
 
@@ -337,14 +338,14 @@ TEST(Analyse, CalibrationOutcomesWithoutAProposal) {
   test::writeAudio(dir.file("still.wav"), test::silence(60.0), 16000);
   test::RunResult r = test::analyse({"--kalibrieren", "0", "--antwort", "ja", dir.file("still.wav")});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.err.find("Meldung bei t = 58.0000 s: Kadenzwacht\nZu wenig Sprache erkannt."), std::string::npos)
+  EXPECT_NE(r.err.find("Meldung bei t = 58,00 s: Kadenzwacht\nZu wenig Sprache erkannt."), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("Übernommen"), std::string::npos);
 
   test::writeAudio(dir.file("short.wav"), test::silence(3.0), 16000);
   r = test::analyse({"--kalibrieren", "5", dir.file("short.wav")});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.err.find("die Kalibrierung wurde nicht gestartet"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Hinweis: Die Kalibrierung bei 5,00 s wurde nicht gestartet: Der letzte Takt der Aufnahme ist bei 3,00 s.\n"), std::string::npos) << r.err;
   r = test::analyse({"--kalibrieren", "1", dir.file("short.wav")});
   EXPECT_NE(r.err.find("bevor die Kalibrierung abgeschlossen war"), std::string::npos) << r.err;
 }
@@ -402,8 +403,7 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
       {"cat '" + dir.file("rec.wav") + "' | " + exe + " -", 0, ""},
       {"cat '" + dir.file("streamed") + "' | " + exe + " -", 0, ""},
       {"cat '" + dir.file("short") + "' | " + exe + " -", 1,
-       "Warnung: Die Standardeingabe ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
-       "3,00 s."},
+       "Warnung: Die Standardeingabe endet vorzeitig; analysiert wurden 3,00 s von 6,00 s."},
       {exe + " - <'" + dir.file("empty") + "'", 2, "Fehler: Die Standardeingabe ist leer."},
       {"cat '" + dir.file("empty") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
       {"cat '" + dir.file("text") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
