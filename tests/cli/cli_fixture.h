@@ -124,4 +124,22 @@ inline RunResult analyse(const std::vector<std::string>& args) {
   return r;
 }
 
+// A shell command whose output and messages land in the files stdout and
+// stderr of dir; the exit code of its last command.
+inline int runShell(const std::string& command, const TempDir& dir) {
+  const std::string full = "(" + command + ") >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
+  const int status = std::system(full.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#ifdef KW_ANALYSE_EXE
+// The analyser program with these (shell-quoted) arguments.
+inline int runProgram(const std::string& arguments, const TempDir& dir) {
+  return runShell(std::string(KW_ANALYSE_EXE) + " " + arguments, dir);
+}
+#endif
+
+// A path in single quotes for the shell.
+inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
 }  // namespace kw::test
