@@ -1,6 +1,5 @@
 #include "cli/analyse_options.h"
 
-
 #include "base/number_text.h"
 #include "cli/ini_reader.h"
 #include "cli/number_format.h"
