@@ -138,6 +138,8 @@ struct AudioDecoder {
   std::vector<int16_t> ready;  // converted samples not yet handed out
   std::size_t readyPos = 0;
 
+  int64_t packets = 0;        // of the sound track, read so far
+  int lastReadError = 0;      // the demuxer's last error, 0 = none
   bool demuxerDone = false;  // the decoder has been told the input ended
   bool decoderDone = false;  // and has given back everything
   bool finished = false;     // the resampler's tail has been drained too
@@ -405,6 +407,7 @@ bool decodeFrame(AudioDecoder& d) {
     if (d.demuxerDone) return false;
     const int read = av_read_frame(d.format, d.packet);
     if (read < 0) {
+      d.lastReadError = read;
       // Some demuxers stop at damage and resync when asked again; stop when
       // the input is at its end or an error leaves the position where it was.
       const int64_t position = avio_tell(d.io);
@@ -415,7 +418,10 @@ bool decodeFrame(AudioDecoder& d) {
       lastErrorAt = position;
       continue;
     }
-    if (d.packet->stream_index == d.streamIndex) avcodec_send_packet(d.codec, d.packet);
+    if (d.packet->stream_index == d.streamIndex) {
+      ++d.packets;
+      avcodec_send_packet(d.codec, d.packet);
+    }
     av_packet_unref(d.packet);
   }
 }
@@ -509,13 +515,12 @@ AudioOpenResult startDecoder(AudioInput& in) {
   const int score = av_probe_input_buffer2(d.io, &probed, "", nullptr, 0, 0);
   if (d.source.readError) return AudioOpenResult::Unreadable;
   if (score < 0 || probed == nullptr) return AudioOpenResult::NotAudio;
-  // A format recognised with certainty that still fails to open was damaged,
-  // or, from a pipe, needs to jump around in the file.
-  const AudioOpenResult unopenable = score < AVPROBE_SCORE_RETRY ? AudioOpenResult::NotAudio
-                                     : d.source.seekable          ? AudioOpenResult::Damaged
-                                                                  : AudioOpenResult::NeedsSeeking;
+  // A format recognised with certainty that still fails to open is damaged.
+  const bool certain = score >= AVPROBE_SCORE_RETRY;
   in.formatName = probed->name;
-  if (avformat_open_input(&d.format, "", probed, nullptr) < 0) return unopenable;  // frees the context
+  if (avformat_open_input(&d.format, "", probed, nullptr) < 0) {  // frees the context
+    return certain ? AudioOpenResult::Damaged : AudioOpenResult::NotAudio;
+  }
   // The lengths the header states, before the library estimates any.
   std::vector<int64_t> announced;
   for (unsigned i = 0; i < d.format->nb_streams; ++i) announced.push_back(d.format->streams[i]->duration);
@@ -524,7 +529,7 @@ AudioOpenResult startDecoder(AudioInput& in) {
   const AVCodec* decoderCodec = nullptr;
   const int best = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoderCodec, 0);
   if (best == AVERROR_DECODER_NOT_FOUND) return AudioOpenResult::UnsupportedCodec;
-  if (best < 0) return d.source.seekable ? AudioOpenResult::NoAudioStream : unopenable;
+  if (best < 0) return AudioOpenResult::NoAudioStream;
   d.streamIndex = best;
   for (unsigned i = 0; i < d.format->nb_streams; ++i) {
     if (static_cast<int>(i) != best) d.format->streams[i]->discard = AVDISCARD_ALL;
@@ -557,8 +562,9 @@ AudioOpenResult startDecoder(AudioInput& in) {
   }
 
   if (!refill(in, d)) {
-    if (!d.source.seekable && in.decodedSeconds == 0 && unopenable == AudioOpenResult::NeedsSeeking &&
-        in.announcedSeconds != 0) {
+    // From a pipe, a header that opened but not a single packet behind it:
+    // the samples are elsewhere in the file (MP4 with its index at the end).
+    if (!d.source.seekable && certain && d.packets == 0 && d.lastReadError < 0 && d.lastReadError != AVERROR_EOF) {
       return AudioOpenResult::NeedsSeeking;
     }
     return in.damaged() ? AudioOpenResult::Damaged : AudioOpenResult::NoSamples;

@@ -393,6 +393,8 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
   test::writeBytes(dir.file("short"), test::wavHeader(static_cast<uint32_t>(pcm.size() * 2)) + pcm);
   test::writeBytes(dir.file("text"), "kein Audio\n");
   test::writeBytes(dir.file("empty"), "");
+  test::writeBytes(dir.file("headeronly"), test::wavHeader(static_cast<uint32_t>(pcm.size())));
+  test::writeBytes(dir.file("nosamples"), test::wavHeader(0));
   const std::string exe = KW_ANALYSE_EXE;
   const struct {
     std::string command;
@@ -407,6 +409,8 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
       {exe + " - <'" + dir.file("empty") + "'", 2, "Fehler: Die Standardeingabe ist leer."},
       {"cat '" + dir.file("empty") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
       {"cat '" + dir.file("text") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
+      {"cat '" + dir.file("headeronly") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe ist beschädigt;"},
+      {"cat '" + dir.file("nosamples") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe enthält keine Audiodaten."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runShell(c.command, dir), c.code) << c.command;
