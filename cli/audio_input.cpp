@@ -9,8 +9,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -112,15 +110,11 @@ struct AudioDecoder {
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
-  SwrContext* convert = nullptr;  // any sample format and channel count -> mono double
   soxr_t resampler = nullptr;     // null while the source rate is 16000 Hz
   int streamIndex = -1;
   AVRational timeBase{1, 1};
   bool exactLength = false;       // PCM and FLAC: the announced length is the sample count itself
 
-  // The conversion's set-up, rebuilt when a frame arrives in another shape.
-  int convertFormat = -1;
-  int convertChannels = 0;
   int rate = 0;  // Hz of the samples now coming in
 
   // The timeline: timestamps of the frames against the samples they carry.
@@ -146,7 +140,6 @@ struct AudioDecoder {
 
   ~AudioDecoder() {
     if (resampler) soxr_delete(resampler);
-    swr_free(&convert);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&codec);
@@ -169,11 +162,15 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
 }
 
 int16_t toPcm16(double fullScale) {
-  if (std::isnan(fullScale)) return 0;
-  const double s = std::round(fullScale * 32768.0);
-  if (s >= 32767.0) return 32767;
-  if (s <= -32768.0) return -32768;
-  return static_cast<int16_t>(s);
+  double s = fullScale * 32768.0;
+  if (s != s) return 0;  // NaN
+  // Clipped first, then rounded half away from zero as std::round would, but
+  // without its library call and without branches that audio cannot predict:
+  // at this size the truncated part and the rest are exact.
+  s = s < -32768.0 ? -32768.0 : (s > 32767.0 ? 32767.0 : s);
+  const int whole = static_cast<int>(s);
+  const double rest = s - whole;
+  return static_cast<int16_t>(whole + (rest >= 0.5) - (rest <= -0.5));
 }
 
 void silenceDecoderLog() {
@@ -250,7 +247,10 @@ int64_t stepLimit(int rate) {
 }
 
 void appendPcm(AudioDecoder& d, const double* samples, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) d.ready.push_back(toPcm16(samples[i]));
+  const std::size_t at = d.ready.size();
+  d.ready.resize(at + count);
+  int16_t* out = d.ready.data() + at;
+  for (std::size_t i = 0; i < count; ++i) out[i] = toPcm16(samples[i]);
 }
 
 // Runs count mono samples (or the end of input, when samples is null) through
@@ -320,33 +320,84 @@ bool startRate(AudioDecoder& d, int rate) {
   return true;
 }
 
-// (Re)builds the conversion of the frame's sample format and channels to
-// mono double at the same rate. Every channel weighs the same; the mix is
-// done in double so that 16-bit mono input comes through sample for sample.
-bool setUpConversion(AudioDecoder& d, const AVFrame& f) {
-  const int channels = f.ch_layout.nb_channels;
-  if (d.convert && f.format == d.convertFormat && channels == d.convertChannels) return true;
-  swr_free(&d.convert);
-  AVChannelLayout inLayout{};
-  av_channel_layout_default(&inLayout, channels);
-  AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_MONO;
-  const int rate = f.sample_rate;
-  if (swr_alloc_set_opts2(&d.convert, &outLayout, AV_SAMPLE_FMT_DBL, rate, &inLayout,
-                          static_cast<AVSampleFormat>(f.format), rate, 0, nullptr) < 0) {
-    return false;
+// One sample of a decoder's output format in full-scale units (a 16-bit
+// sample / 32768). Integer formats scale by a power of two, so 16-bit input
+// comes through sample for sample.
+template <typename T>
+double fullScale(T v);
+template <>
+double fullScale(uint8_t v) {
+  return (static_cast<int>(v) - 128) * (1.0 / 128);
+}
+template <>
+double fullScale(int16_t v) {
+  return v * (1.0 / 32768);
+}
+template <>
+double fullScale(int32_t v) {
+  return v * (1.0 / 2147483648.0);
+}
+template <>
+double fullScale(int64_t v) {
+  return static_cast<double>(v) * (1.0 / 9223372036854775808.0);
+}
+template <>
+double fullScale(float v) {
+  return v;
+}
+template <>
+double fullScale(double v) {
+  return v;
+}
+
+// The channels of the frame's samples averaged into out, every channel
+// weighing the same; planar: one array per channel, else interleaved. Summed
+// channel by channel in order, which is the same sum as sample by sample.
+template <typename T>
+void mixDown(const AVFrame& f, bool planar, double* out) {
+  const auto channels = static_cast<std::size_t>(f.ch_layout.nb_channels);
+  const auto n = static_cast<std::size_t>(f.nb_samples);
+  const std::size_t step = planar ? 1 : channels;
+  for (std::size_t c = 0; c < channels; ++c) {
+    const T* in = reinterpret_cast<const T*>(f.extended_data[planar ? c : 0]) + (planar ? 0 : c);
+    if (c == 0) {
+      for (std::size_t i = 0; i < n; ++i) out[i] = fullScale(in[i * step]);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) out[i] += fullScale(in[i * step]);
+    }
   }
-  av_opt_set_sample_fmt(d.convert, "internal_sample_fmt", AV_SAMPLE_FMT_DBLP, 0);
-  if (channels > 1) {
-    std::vector<double> matrix(static_cast<std::size_t>(channels), 1.0 / channels);
-    if (swr_set_matrix(d.convert, matrix.data(), channels) < 0) return false;
+  if (channels == 1) return;
+  const auto divisor = static_cast<double>(channels);
+  for (std::size_t i = 0; i < n; ++i) out[i] /= divisor;
+}
+
+// The frame's samples mixed to mono, in full-scale units. False for a sample
+// format no decoder should give.
+bool toMono(const AVFrame& f, double* out) {
+  const auto format = static_cast<AVSampleFormat>(f.format);
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8:
+      mixDown<uint8_t>(f, planar, out);
+      return true;
+    case AV_SAMPLE_FMT_S16:
+      mixDown<int16_t>(f, planar, out);
+      return true;
+    case AV_SAMPLE_FMT_S32:
+      mixDown<int32_t>(f, planar, out);
+      return true;
+    case AV_SAMPLE_FMT_S64:
+      mixDown<int64_t>(f, planar, out);
+      return true;
+    case AV_SAMPLE_FMT_FLT:
+      mixDown<float>(f, planar, out);
+      return true;
+    case AV_SAMPLE_FMT_DBL:
+      mixDown<double>(f, planar, out);
+      return true;
+    default:
+      return false;
   }
-  if (swr_init(d.convert) < 0) {
-    swr_free(&d.convert);
-    return false;
-  }
-  d.convertFormat = f.format;
-  d.convertChannels = channels;
-  return true;
 }
 
 void reportGap(AudioInput& in, double at, double seconds) {
@@ -436,17 +487,13 @@ bool nextFrame(AudioInput& in, AudioDecoder& d) {
       in.fileRate = f.sample_rate;
       in.channels = f.ch_layout.nb_channels;
     }
-    usable = usable && setUpConversion(d, f);
-    if (!usable) {
+    d.mono.resize(static_cast<std::size_t>(f.nb_samples));
+    if (!usable || !toMono(f, d.mono.data())) {
+      d.mono.clear();
       av_frame_unref(d.frame);
       continue;
     }
     followTimeline(in, d, f);
-    d.mono.resize(static_cast<std::size_t>(f.nb_samples));
-    auto* out = reinterpret_cast<uint8_t*>(d.mono.data());
-    const int converted = swr_convert(d.convert, &out, f.nb_samples, const_cast<const uint8_t**>(f.extended_data),
-                                      f.nb_samples);
-    d.mono.resize(static_cast<std::size_t>(std::max(converted, 0)));
     d.monoPos = 0;
     d.sinceOrigin += f.nb_samples;
     in.decodedSeconds += static_cast<double>(f.nb_samples) / d.rate;

@@ -6,7 +6,7 @@ set -euo pipefail
 purpose="${1:-test}"
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev
-                libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libsoxr-dev
+                libavformat-dev libavcodec-dev libavutil-dev libsoxr-dev
                 g++-mingw-w64-x86-64-posix)
 run_packages=(wine wine64 fonts-wine fonts-dejavu-core)
 # The installer and the portable zip (scripts/package.sh).
