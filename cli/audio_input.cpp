@@ -135,8 +135,7 @@ struct AudioDecoder {
   int64_t packets = 0;        // of the sound track, read so far
   int lastReadError = 0;      // the demuxer's last error, 0 = none
   bool demuxerDone = false;  // the decoder has been told the input ended
-  bool decoderDone = false;  // and has given back everything
-  bool finished = false;     // the resampler's tail has been drained too
+  bool finished = false;     // and the resampler's tail has been drained
 
   ~AudioDecoder() {
     if (resampler) soxr_delete(resampler);
