@@ -1,16 +1,21 @@
 #include "cli/analyse.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <initializer_list>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "app/app_state.h"
 #include "base/number_text.h"
 #include "cli/analyse_options.h"
 #include "cli/audio_input.h"
 #include "cli/number_format.h"
+#include "cli/output_file.h"
 #include "cli/quiet_report.h"
 #include "app/calibration.h"
 #include "app/host.h"
@@ -37,18 +42,8 @@ std::string inQuotes(std::string_view text) { return "„" + std::string(text) +
 
 std::string secondsText(int64_t samples) { return formatFixed(static_cast<double>(samples) / kSampleRate, 4); }
 
-// Text collected in memory and handed to its stream in large pieces.
-struct BufferedText {
-  std::ostream* stream = nullptr;
-  std::string text;
-  void flushIfLarge() {
-    if (text.size() >= (1u << 16)) flush();
-  }
-  void flush() {
-    if (stream && !text.empty()) stream->write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
-  }
-};
+// A moment of the recording in a message: "t = 19,70 s".
+std::string momentText(int64_t samples) { return "t = " + germanSeconds(static_cast<double>(samples) / kSampleRate) + " s"; }
 
 std::string keyName(SettingKey key) { return utf16ToUtf8(settingRow(key).name); }
 
@@ -68,7 +63,7 @@ class AnalyseHost final : public Host {
 
   void saveSettings(const AppSettings& s) override {
     // Only an accepted calibration saves in the analyser: report what now counts.
-    err_ << "Übernommen ab t = " << secondsText(samplesFed_) << " s:"
+    err_ << "Übernommen ab " << momentText(samplesFed_) << ":"
          << keyValues(s, {SettingKey::Untergrenze, SettingKey::Obergrenze, SettingKey::MelodieUnten,
                           SettingKey::MelodieOben})
          << "\n\n";
@@ -78,7 +73,7 @@ class AnalyseHost final : public Host {
 
   Answer ask(const Prompt& prompt) override {
     const PromptText box = promptText(prompt);
-    err_ << "Meldung bei t = " << secondsText(samplesFed_) << " s: " << box.title << "\n" << box.text << "\n";
+    err_ << "Meldung bei " << momentText(samplesFed_) << ": " << box.title << "\n" << box.text << "\n";
     Answer answer = Answer::Ok;
     switch (box.kind) {
       case MessageKind::Warning:
@@ -151,11 +146,32 @@ std::string csvLine(const AppState& s, int64_t samplesFed) {
 
 namespace {
 
+// Where text goes: an output file, or (CSV straight out) a stream.
+struct TextSink {
+  OutputFile* file = nullptr;
+  std::ostream* stream = nullptr;
+};
+
+// Text collected in memory and handed over in large pieces.
+struct BufferedText {
+  TextSink sink;
+  std::string text;
+  void flushIfLarge() {
+    if (text.size() >= (1u << 16)) flush();
+  }
+  void flush() {
+    if (text.empty()) return;
+    if (sink.file) sink.file->write(text);
+    if (sink.stream) sink.stream->write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  }
+};
+
 // --frames: the level of each frame is taken right after it completed, its
 // flags once later frames can no longer change them.
 struct FrameLog {
   bool enabled = false;
-  std::ofstream file;
+  OutputFile file;
   BufferedText out;
   double levelOf[kHistoryFrames] = {};  // levelDb of pending frame f in slot f mod 6000
   int64_t levelsTaken = 0;              // frames whose level is recorded
@@ -180,7 +196,7 @@ struct FrameLog {
 // --pitch: every hop's stored value, read while it is still in the ring.
 struct PitchLog {
   bool enabled = false;
-  std::ofstream file;
+  OutputFile file;
   BufferedText out;
   int64_t written = 0;
 
@@ -195,40 +211,58 @@ struct PitchLog {
   }
 };
 
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code ignored;
-  return a == b || std::filesystem::equivalent(a, b, ignored);
-}
-
-// An output file must not be one of the inputs (writing it would destroy the
-// recording or the settings before or while they are read) nor the other output.
-bool outputPathUsable(const std::string& path, const AnalyseOptions& o, std::ostream& err) {
-  for (const std::string* other : {&o.audioPath, &o.settingsPath, &o.framesPath, &o.pitchPath}) {
-    if (other == &path || other->empty()) continue;
-    if (!sameFile(path, *other)) continue;
-    err << "Fehler: Die Ausgabedatei " << inQuotes(path) << " ist zugleich "
-        << (other == &o.audioPath ? "die Audiodatei" : other == &o.settingsPath ? "die Einstellungsdatei"
-                                                                                : "die andere Ausgabedatei")
-        << "; sie wird nicht überschrieben.\n";
-    return false;
-  }
-  return true;
-}
-
-bool openLog(std::ofstream& file, const std::string& path, std::ostream& err) {
-  file.open(path, std::ios::binary | std::ios::trunc);
-  if (file) return true;
-  err << "Fehler: Die Datei " << inQuotes(path) << " kann nicht geschrieben werden.\n";
-  return false;
-}
-
 // The subject of a message about the audio input.
 std::string inputName(const std::string& path) {
   return path == kStdinPath ? std::string("Die Standardeingabe") : "Die Datei " + inQuotes(path);
 }
 
-std::string openErrorText(AudioOpenResult result, const std::string& path) {
+// What an output must not be: every file the run reads or writes besides it.
+struct RunFiles {
+  const AnalyseOptions& options;
+  FileIdentity input;
+  FileIdentity settings;
+  FileIdentity standardOutput;
+};
+
+// An output over an input would destroy the recording or the settings
+// before or while they are read, one over another output would mix both.
+// Checked on device and inode, so that "-", hard links and other spellings
+// of a name are seen through.
+bool outputsUsable(const RunFiles& files, std::ostream& err) {
+  const AnalyseOptions& o = files.options;
+  const char* const inputRole = o.audioPath == kStdinPath ? "die Standardeingabe mit der Aufnahme" : "die Audiodatei";
+  auto refuse = [&](const std::string& subject, const char* role) {
+    err << "Fehler: " << subject << " ist zugleich " << role << "; nichts wurde gelesen oder geschrieben.\n";
+    return false;
+  };
+  if (sameFile(files.standardOutput, files.input)) return refuse("Die Standardausgabe", inputRole);
+  if (sameFile(files.standardOutput, files.settings)) return refuse("Die Standardausgabe", "die Einstellungsdatei");
+  for (const std::string* path : {&o.framesPath, &o.pitchPath}) {
+    if (path->empty()) continue;
+    const std::string subject = "Die Ausgabedatei " + inQuotes(*path);
+    const FileIdentity id = identityOfPath(*path);
+    if (sameFile(id, files.input)) return refuse(subject, inputRole);
+    if (sameFile(id, files.settings)) return refuse(subject, "die Einstellungsdatei");
+    if (sameFile(id, files.standardOutput)) return refuse(subject, "die Standardausgabe");
+  }
+  if (!o.framesPath.empty() && !o.pitchPath.empty() && sameOutputTarget(o.framesPath, o.pitchPath)) {
+    return refuse("Die Ausgabedatei " + inQuotes(o.pitchPath), "die andere Ausgabedatei");
+  }
+  return true;
+}
+
+bool openOutput(OutputFile& file, const std::string& path, std::ostream& err) {
+  std::string reason;
+  if (file.open(path, reason)) return true;
+  err << "Fehler: Die Datei " << inQuotes(path) << " kann nicht geschrieben werden: " << reason << ".\n";
+  return false;
+}
+
+std::string openErrorText(AudioOpenResult result, const std::string& path, const std::string& format) {
   const std::string name = inputName(path);
+  // The container's first name in capitals: "mov,mp4,m4a,..." -> "MOV".
+  std::string formatLabel = format.substr(0, format.find(','));
+  for (char& c : formatLabel) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   switch (result) {
     case AudioOpenResult::Missing:
       return name + " wurde nicht gefunden.";
@@ -239,6 +273,13 @@ std::string openErrorText(AudioOpenResult result, const std::string& path) {
     case AudioOpenResult::NotAudio:
       return path == kStdinPath ? name + " liefert keine lesbaren Audiodaten."
                                 : name + " ist keine lesbare Audiodatei.";
+    case AudioOpenResult::NeedsSeeking:
+      return name + " liefert das Format " + inQuotes(formatLabel) +
+             ", das sich nur aus einer Datei lesen lässt, nicht aus einer Pipe. Bitte die Datei direkt angeben.";
+    case AudioOpenResult::NoAudioStream:
+      return name + " enthält keine Tonspur.";
+    case AudioOpenResult::UnsupportedCodec:
+      return name + " enthält eine Tonspur in einem Format, das nicht gelesen werden kann.";
     case AudioOpenResult::NoSamples:
       return name + " enthält keine Audiodaten.";
     case AudioOpenResult::Damaged:
@@ -249,17 +290,36 @@ std::string openErrorText(AudioOpenResult result, const std::string& path) {
   return {};
 }
 
-std::string germanSeconds(int64_t samples) {
-  std::string text = formatFixed(static_cast<double>(samples) / kSampleRate, 2);
-  for (char& c : text) {
-    if (c == '.') c = ',';
+// What is wrong with the recording, as far as it was read; empty when nothing.
+std::string damageText(const AudioInput& input, const std::string& path, int64_t samplesFed) {
+  const std::string name = inputName(path);
+  const std::string analysed = germanSeconds(static_cast<double>(samplesFed) / kSampleRate);
+  std::string text;
+  if (input.gapCount > 0) {
+    text += "Warnung: " + name + " ist beschädigt; was fehlt, ist durch Stille derselben Länge ersetzt:\n";
+    for (const AudioGap& gap : input.gaps) {
+      text += "  Lücke bei " + germanSeconds(gap.atSeconds, 1) + " s (" + germanSeconds(gap.seconds, 1) + " s)\n";
+    }
+    const int64_t more = input.gapCount - static_cast<int64_t>(input.gaps.size());
+    if (more > 0) {
+      text += "  und " + std::to_string(more) + (more == 1 ? " weitere Lücke" : " weitere Lücken") +
+              "; alle zusammen " + germanSeconds(input.gapSeconds, 1) + " s\n";
+    }
+  }
+  if (input.readError) {
+    text += "Warnung: " + name + " ließ sich nicht zu Ende lesen (Lesefehler); analysiert wurden die ersten " +
+            analysed + " s.\n";
+  } else if (input.endedEarly) {
+    text += "Warnung: " + name + " endet vorzeitig; analysiert wurden " + analysed + " s von " +
+            germanSeconds(input.announcedSeconds) + " s.\n";
   }
   return text;
 }
 
 }  // namespace
 
-int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const FileIdentity& standardOutput) {
   AnalyseOptions options;
   std::string message;
   if (!parseAnalyseArgs(args, options, message)) {
@@ -270,6 +330,22 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << kUsageText;
     return kAnalyseOk;
   }
+  if (options.version) {
+    out << versionLine();
+    return kAnalyseOk;
+  }
+
+  // Everything that is compared is opened or looked at first; nothing is read
+  // and nothing written before the comparison.
+  AudioInput input;
+  const AudioOpenResult found = openAudioFile(input, options.audioPath);
+  if (found != AudioOpenResult::Ok) {
+    err << "Fehler: " << openErrorText(found, options.audioPath, "") << "\n";
+    return kAnalyseError;
+  }
+  const RunFiles files{options, input.identity, identityOfPath(options.settingsPath), standardOutput};
+  if (!outputsUsable(files, err)) return kAnalyseError;
+
   // One instance for the whole run, like the program's single state; on the
   // heap only because of its size.
   auto state = std::make_unique<AppState>();
@@ -277,38 +353,45 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "Fehler: " << message << "\n";
     return kAnalyseError;
   }
-
-  for (const std::string* path : {&options.framesPath, &options.pitchPath}) {
-    if (!path->empty() && !outputPathUsable(*path, options, err)) return kAnalyseError;
-  }
-
-  AudioInput input;
-  const AudioOpenResult opened = openAudioInput(input, options.audioPath);
+  const AudioOpenResult opened = startAudio(input);
   if (opened != AudioOpenResult::Ok) {
-    err << "Fehler: " << openErrorText(opened, options.audioPath) << "\n";
+    err << "Fehler: " << openErrorText(opened, options.audioPath, input.formatName) << "\n";
     return kAnalyseError;
   }
+
   auto frames = std::make_unique<FrameLog>();
   PitchLog pitch;
   if (!options.framesPath.empty()) {
-    if (!openLog(frames->file, options.framesPath, err)) return kAnalyseError;
+    if (!openOutput(frames->file, options.framesPath, err)) return kAnalyseError;
     frames->enabled = true;
-    frames->out.stream = &frames->file;
+    frames->out.sink.file = &frames->file;
     frames->out.text = "frame,flags,levelDb\n";
   }
   if (!options.pitchPath.empty()) {
-    if (!openLog(pitch.file, options.pitchPath, err)) return kAnalyseError;
+    if (!openOutput(pitch.file, options.pitchPath, err)) return kAnalyseError;
     pitch.enabled = true;
-    pitch.out.stream = &pitch.file;
+    pitch.out.sink.file = &pitch.file;
     pitch.out.text = "hop,pitch\n";
+  }
+  // With files beside it, the CSV is held back until they are complete:
+  // a run that fails on one of them ends with no CSV body at all.
+  OutputFile heldBack;
+  BufferedText csv{{nullptr, &out}, std::string(kCsvHeader) + "\n"};
+  if (frames->enabled || pitch.enabled) {
+    std::string reason;
+    if (!heldBack.openScratch(reason)) {
+      err << "Fehler: Für die Ausgabe lässt sich keine temporäre Datei anlegen: " << reason << ".\n";
+      return kAnalyseError;
+    }
+    csv.sink = {&heldBack, nullptr};
   }
 
   int64_t samplesFed = 0;
+  int64_t lastTickAt = -1;  // samples fed at the last tick; -1 = none yet
   AnalyseHost host(err, options.answerYes, samplesFed);
   initAppState(*state);
   startCapture(*state, host);
 
-  BufferedText csv{&out, std::string(kCsvHeader) + "\n"};
   QuietStretches quiet;
   bool calibrationStarted = false;
   auto calibrateIfDue = [&] {
@@ -338,6 +421,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (blocks % kBlocksPerTick != 0) continue;
     tick(*state, host);
     quiet.afterTick(state->quiet.veryQuiet, samplesFed);
+    lastTickAt = samplesFed;
     csv.text += csvLine(*state, samplesFed);
     csv.flushIfLarge();
     calibrateIfDue();
@@ -346,46 +430,72 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   csv.flush();
   frames->out.flush();
   pitch.out.flush();
-  out.flush();
 
   quiet.report(samplesFed, err);
   if (options.calibrateAtSeconds && !calibrationStarted) {
-    err << "Hinweis: Die Aufnahme ist nur " << germanSeconds(samplesFed)
-        << " s lang; die Kalibrierung wurde nicht gestartet.\n";
+    err << "Hinweis: Die Kalibrierung bei " << germanSeconds(*options.calibrateAtSeconds)
+        << " s wurde nicht gestartet: "
+        << (lastTickAt < 0 ? std::string("Die Aufnahme ist kürzer als ein Takt (0,10 s).")
+                           : "Der letzte Takt der Aufnahme ist bei " +
+                                 germanSeconds(static_cast<double>(lastTickAt) / kSampleRate) + " s.")
+        << "\n";
   } else if (state->calibration.calibrating) {
     err << "Hinweis: Die Aufnahme endete, bevor die Kalibrierung abgeschlossen war.\n";
   }
 
-  bool written = static_cast<bool>(out);
-  if (frames->enabled) {
-    frames->file.close();
-    if (!frames->file) {
-      err << "Fehler: Die Datei " << inQuotes(options.framesPath) << " konnte nicht vollständig geschrieben werden.\n";
+  // Every output complete first, then the CSV, then the files into place.
+  bool written = true;
+  for (auto [log, path] : {std::pair{&frames->file, &options.framesPath}, std::pair{&pitch.file, &options.pitchPath}}) {
+    if (path->empty() || log->finish()) continue;
+    err << "Fehler: Die Datei " << inQuotes(*path) << " konnte nicht geschrieben werden: " << log->failure() << ".\n";
+    written = false;
+  }
+  if (written && csv.sink.file) {
+    if (heldBack.failed()) {
+      err << "Fehler: Die Ausgabe ließ sich nicht zwischenspeichern: " << heldBack.failure() << ".\n";
       written = false;
+    } else {
+      heldBack.copyTo(out);
     }
   }
-  if (pitch.enabled) {
-    pitch.file.close();
-    if (!pitch.file) {
-      err << "Fehler: Die Datei " << inQuotes(options.pitchPath) << " konnte nicht vollständig geschrieben werden.\n";
-      written = false;
-    }
+  out.flush();
+  if (written && !out) {
+    err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
+    written = false;
   }
-  if (!static_cast<bool>(out)) err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
+  for (auto [log, path] : {std::pair{&frames->file, &options.framesPath}, std::pair{&pitch.file, &options.pitchPath}}) {
+    std::string reason;
+    if (!written || path->empty() || log->commit(reason)) continue;
+    err << "Fehler: Die Datei " << inQuotes(*path) << " konnte nicht an ihren Platz gebracht werden: " << reason
+        << ".\n";
+    written = false;
+  }
   if (!written) return kAnalyseError;
-  if (input.damaged) {
-    err << "Warnung: " << inputName(options.audioPath) << " ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
-        << germanSeconds(samplesFed) << " s.\n";
-    return kAnalysePartial;
+  const std::string damage = damageText(input, options.audioPath, samplesFed);
+  err << damage;
+  return damage.empty() ? kAnalyseOk : kAnalysePartial;
+}
+
+// Standard input, output and error closed at the start would be handed to
+// the first files opened, and the CSV would land in one of them.
+void reopenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
   }
-  return kAnalyseOk;
 }
 
 int analyseMain(int argc, char** argv) {
+  reopenClosedStandardDescriptors();
+  silenceDecoderLog();
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return runAnalyse(args, std::cout, std::cerr);
+  return runAnalyse(args, std::cout, std::cerr, identityOfDescriptor(STDOUT_FILENO));
 }
 
 }  // namespace kw

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/audio_input.h"
+
 namespace kw {
 
 // Exit codes.
 constexpr int kAnalyseOk = 0;
-constexpr int kAnalysePartial = 1;  // the file is damaged; the output covers what could be read
-constexpr int kAnalyseError = 2;    // bad arguments or input; no CSV body was written
+constexpr int kAnalysePartial = 1;  // the recording is damaged or ends early; the output covers what could be read
+constexpr int kAnalyseError = 2;    // bad arguments, input or output; no CSV body was written
 
 // The header line of the CSV on standard output.
 extern const char* const kCsvHeader;
@@ -24,8 +26,10 @@ struct AppState;
 std::string csvLine(const AppState& state, int64_t samplesFed);
 
 // One run. args are the arguments after the program name; the CSV goes to out,
-// messages (German) to err. Returns one of the exit codes above.
-int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// messages (German) to err. standardOutput is the file behind out, if any, so
+// that no output file is written over it. Returns one of the exit codes above.
+int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const FileIdentity& standardOutput = {});
 
 // Full run with the process's arguments and standard streams.
 int analyseMain(int argc, char** argv);

@@ -4,6 +4,7 @@
 #include "cli/ini_reader.h"
 #include "cli/number_format.h"
 #include "base/utf.h"
+#include "ui/help_texts.h"
 #include "ui/settings_dialog.h"
 
 namespace kw {
@@ -30,15 +31,23 @@ const char* const kUsageText =
     "  --kalibrieren SEKUNDEN   nach dem Takt bei dieser Zeit der Aufnahme kalibrieren\n"
     "                           (0 = von Anfang an)\n"
     "  --antwort ja|nein        Antwort auf den Kalibrierungsvorschlag (Vorgabe: nein)\n"
-    "  --hilfe                  diesen Text zeigen\n"
+    "  --hilfe, --help, -h      diesen Text zeigen\n"
+    "  --version                die Version zeigen\n"
     "\n"
-    "Rückgabewert: 0 fertig, 1 Datei beschädigt und nur teilweise analysiert, 2 Fehler.\n";
+    "Formate: WAV, FLAC, MP3, Ogg (Vorbis, Opus), M4A/AAC, AMR, AIFF, CAF und mehr,\n"
+    "auch die Tonspur von Videos (MP4, MOV, MKV, WebM). MP4 und MOV mit dem Index am\n"
+    "Ende lassen sich nur als Datei lesen, nicht aus einer Pipe.\n"
+    "\n"
+    "Rückgabewert: 0 fertig; 1 Aufnahme beschädigt, lückenhaft oder vorzeitig zu Ende,\n"
+    "analysiert wurde, was sich lesen ließ; 2 Fehler (dann keine CSV-Zeilen).\n";
+
+std::string versionLine() { return std::string("kadenzwacht-analyse ") + kVersionText + "\n"; }
 
 namespace {
 
 std::string inQuotes(std::string_view text) { return "„" + std::string(text) + "“"; }
 
-enum class OptionKind { Number, Melodie, Antwort, Path, Seconds, Help };
+enum class OptionKind { Number, Melodie, Antwort, Path, Seconds, Help, Version };
 
 struct OptionRow {
   const char* name;
@@ -63,7 +72,8 @@ std::optional<OptionRow> findOption(std::string_view name) {
   for (const OptionRow& row : kOwnOptions) {
     if (name == row.name) return row;
   }
-  if (name == "--hilfe") return OptionRow{"--hilfe", OptionKind::Help, SettingKey::Untergrenze};
+  if (name == "--hilfe" || name == "--help") return OptionRow{"--hilfe", OptionKind::Help, SettingKey::Untergrenze};
+  if (name == "--version") return OptionRow{"--version", OptionKind::Version, SettingKey::Untergrenze};
   return std::nullopt;
 }
 
@@ -102,12 +112,12 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
       message = "Unbekannte Option: " + inQuotes(name);
       return false;
     }
-    if (option->kind == OptionKind::Help) {
+    if (option->kind == OptionKind::Help || option->kind == OptionKind::Version) {
       if (eq != std::string::npos) {
         message = "Die Option " + name + " hat keinen Wert.";
         return false;
       }
-      o.help = true;
+      (option->kind == OptionKind::Help ? o.help : o.version) = true;
       continue;
     }
     std::string value;
@@ -160,10 +170,11 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
         *pathSlot(o, name) = value;
         break;
       case OptionKind::Help:
+      case OptionKind::Version:
         break;
     }
   }
-  if (o.help) return true;
+  if (o.help || o.version) return true;
   if (files.empty()) {
     message = "Keine Audiodatei angegeben.";
     return false;
@@ -186,6 +197,14 @@ bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string&
         return false;
       case IniReadResult::Unreadable:
         message = "Die Einstellungsdatei " + inQuotes(o.settingsPath) + " kann nicht gelesen werden.";
+        return false;
+      case IniReadResult::NotRegular:
+        message = "Die Einstellungsdatei " + inQuotes(o.settingsPath) +
+                  " ist keine gewöhnliche Datei (sondern ein Ordner, ein Gerät oder eine Pipe).";
+        return false;
+      case IniReadResult::TooLarge:
+        message = "Die Einstellungsdatei " + inQuotes(o.settingsPath) +
+                  " ist größer als 1 MB; eine Einstellungsdatei ist nur wenige hundert Bytes groß.";
         return false;
       case IniReadResult::Ok:
         break;

@@ -26,10 +26,14 @@ struct AnalyseOptions {
   std::optional<bool> melodie;             // --melodie an|aus (MelodieAnzeigen)
   std::optional<double> calibrateAtSeconds;  // --kalibrieren, seconds of the recording (>= 0)
   bool answerYes = false;  // --antwort: the calibration proposal is rejected unless "ja"
-  bool help = false;       // --hilfe
+  bool help = false;       // --hilfe, --help, -h
+  bool version = false;    // --version
 };
 
 extern const char* const kUsageText;
+
+// What --version prints: the program's name and version, with the line end.
+std::string versionLine();
 
 // Parses the arguments after the program name. On failure returns false and a
 // German message (without the usage text).

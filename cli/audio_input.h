@@ -1,74 +1,107 @@
-// Audio file input of the analyser: any format libsndfile reads, streamed in
-// chunks, mixed to mono, resampled to 16000 Hz and rounded to 16-bit samples.
+// Audio input of the analyser: any container and codec FFmpeg's libraries
+// read, streamed frame by frame, mixed to mono, resampled to 16000 Hz and
+// rounded to 16-bit samples, on the recording's own timeline (gaps filled
+// with silence of their length).
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct sf_private_tag;
-struct soxr;
-
 namespace kw {
 
 enum class AudioOpenResult : int32_t {
   Ok,
-  Missing,     // no such file
-  Unreadable,  // exists but cannot be opened for reading (rights, a directory, ...)
-  Empty,       // zero bytes
-  NotAudio,    // no format libsndfile knows, or a header it refuses
-  NoSamples,   // an audio file that holds no sample at all
-  Damaged,     // the header is fine but not a single sample could be decoded
+  Missing,           // no such file
+  Unreadable,        // exists but cannot be opened for reading (rights, a directory, ...)
+  Empty,             // zero bytes
+  NotAudio,          // no format the decoder knows
+  NeedsSeeking,      // a known format that cannot be read from a pipe (e.g. MP4 with its index at the end)
+  NoAudioStream,     // a known container without a sound track
+  UnsupportedCodec,  // a sound track in a codec that cannot be decoded
+  NoSamples,         // an audio file that holds no sample at all
+  Damaged,           // the header is fine but not a single sample could be decoded
 };
 
-struct SndfileCloser {
-  void operator()(sf_private_tag* file) const;
-};
-struct SoxrDeleter {
-  void operator()(soxr* resampler) const;
-};
-
-// Bytes of a recording held in memory, read by libsndfile through its
-// virtual I/O; the position is the decoder's.
-struct MemorySource {
-  const unsigned char* data = nullptr;
-  int64_t size = 0;
-  int64_t position = 0;
+// Where an input or output file is: device and inode, for telling whether two
+// names (or a name and standard input) are one file.
+struct FileIdentity {
+  bool known = false;    // the file exists (for an input: it is open)
+  bool regular = false;  // a regular file, the only kind two names can share harmfully
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
-// One open recording. Filled by openAudioInput or openAudioMemory, drained by
-// readAudio.
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+// A stretch of the recording that was missing or could not be decoded and
+// was replaced by silence of the same length.
+struct AudioGap {
+  double atSeconds = 0;  // where it starts, seconds of the recording
+  double seconds = 0;    // its length
+};
+
+// Gaps shorter than this are filled without being reported: they move no
+// tick's result noticeably.
+constexpr double kReportedGapSeconds = 0.1;
+// Gaps kept for the message; the rest are only counted.
+constexpr std::size_t kListedGaps = 10;
+
+struct AudioDecoder;  // the FFmpeg state, private to audio_input.cpp
+struct AudioDecoderDeleter {
+  void operator()(AudioDecoder* decoder) const;
+};
+
+// One open recording. Filled by openAudioFile and startAudio (or
+// openAudioInput / openAudioMemory), drained by readAudio.
 struct AudioInput {
-  std::unique_ptr<MemorySource> memory;  // only for openAudioMemory; outlives the file below
-  std::unique_ptr<sf_private_tag, SndfileCloser> file;
-  std::unique_ptr<soxr, SoxrDeleter> resampler;  // null when the file already has 16000 Hz
+  int fd = -1;               // the file's descriptor; standard input is not closed
+  bool ownsFd = false;
+  FileIdentity identity;     // of the open file (standard input's for "-")
+  std::unique_ptr<AudioDecoder, AudioDecoderDeleter> decoder;
+
+  // Known once startAudio has succeeded.
   int32_t channels = 0;
-  int32_t fileRate = 0;            // Hz
-  int64_t chunkFrames = 0;         // sample frames per read
-  int64_t framesAnnounced = -1;    // sample frames the header announces; -1 = unknown
-  int64_t framesDecoded = 0;       // sample frames read from the file so far
-  bool fileAtEnd = false;          // libsndfile has nothing more
-  bool flushed = false;            // the resampler's tail has been drained
-  bool damaged = false;            // reading stopped early or reported an error
-  std::vector<double> interleaved; // one chunk as read
-  std::vector<double> mono;        // the chunk mixed down
-  std::vector<double> resampled;   // the resampler's output of one step
-  std::vector<int16_t> ready;      // converted samples not yet handed out
-  std::size_t readyPos = 0;
+  int32_t fileRate = 0;      // Hz, of the first decoded frame
+  std::string formatName;    // the container as the decoder names it ("wav", "ogg", ...)
+  bool seekable = false;     // false for pipes
+
+  // What the input turned out to be; final once readAudio has returned 0.
+  double announcedSeconds = -1;  // the length the container states; -1 = unknown
+  double decodedSeconds = 0;     // the recording's time covered so far, gaps included
+  bool endedEarly = false;       // shorter than announced
+  bool readError = false;        // the file or pipe could not be read to its end
+  std::vector<AudioGap> gaps;    // the first kListedGaps reported gaps
+  int64_t gapCount = 0;          // all reported gaps
+  double gapSeconds = 0;         // their total length
+
+  bool damaged() const { return endedEarly || readError || gapCount > 0; }
+
+  AudioInput();
+  ~AudioInput();
+  AudioInput(const AudioInput&) = delete;
+  AudioInput& operator=(const AudioInput&) = delete;
 };
 
 // The path that stands for standard input.
 constexpr const char* kStdinPath = "-";
 
-// Opens and checks the file and decodes its first chunk, so that a file that
+// Opens the file (kStdinPath: takes standard input) and records its identity,
+// reading nothing yet. Ok, Missing, Unreadable or Empty.
+AudioOpenResult openAudioFile(AudioInput& input, const std::string& path);
+
+// Reads the header and decodes up to the first samples, so that a file that
 // yields no sample at all is refused here, before any output is written.
-// kStdinPath reads standard input (a pipe too, for formats that need no
-// seeking, such as WAV); Missing cannot happen then.
+AudioOpenResult startAudio(AudioInput& input);
+
+// Both of the above.
 AudioOpenResult openAudioInput(AudioInput& input, const std::string& path);
 
-// The same for a recording in memory. The bytes must stay valid and unchanged
-// until input is destroyed.
+// The same for a recording in memory (seekable). The bytes must stay valid and
+// unchanged until input is destroyed.
 AudioOpenResult openAudioMemory(AudioInput& input, const void* data, std::size_t size);
 
 // Copies up to maxCount samples (16000 Hz, mono) into out; fewer only at the
@@ -78,5 +111,10 @@ int32_t readAudio(AudioInput& input, int16_t* out, int32_t maxCount);
 // A sample in full-scale units (a 16-bit sample / 32768) rounded half away
 // from zero and clipped to the 16-bit range; NaN gives 0.
 int16_t toPcm16(double fullScale);
+
+// Stops FFmpeg's libraries from printing anything (they write notes and
+// warnings to standard error by default). Called by the open functions; safe
+// to call more than once.
+void silenceDecoderLog();
 
 }  // namespace kw

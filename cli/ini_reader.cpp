@@ -1,9 +1,10 @@
 #include "cli/ini_reader.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "base/number_text.h"
 #include "base/utf.h"
@@ -152,13 +153,27 @@ IniReadResult readIniFile(const std::string& path, SettingTexts& texts) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? IniReadResult::Missing
                                                                                   : IniReadResult::Unreadable;
-  if (S_ISDIR(st.st_mode)) return IniReadResult::Unreadable;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return IniReadResult::Unreadable;
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return IniReadResult::Unreadable;
-  texts = settingTextsFromIni(decodeIniBytes(bytes));
-  return IniReadResult::Ok;
+  // Checked before opening: opening a FIFO would wait for a writer, and a
+  // device such as /dev/zero never ends.
+  if (!S_ISREG(st.st_mode)) return IniReadResult::NotRegular;
+  if (st.st_size > kMaxIniBytes) return IniReadResult::TooLarge;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return IniReadResult::Unreadable;
+  std::string bytes;
+  IniReadResult result = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? IniReadResult::Ok : IniReadResult::NotRegular;
+  // Never more than the limit, even from a file that grows while it is read.
+  char buffer[1 << 14];
+  while (result == IniReadResult::Ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = IniReadResult::Unreadable;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > static_cast<std::size_t>(kMaxIniBytes)) result = IniReadResult::TooLarge;
+  }
+  ::close(fd);
+  if (result == IniReadResult::Ok) texts = settingTextsFromIni(decodeIniBytes(bytes));
+  return result;
 }
 
 }  // namespace kw

@@ -20,9 +20,18 @@ std::u16string decodeIniBytes(std::string_view bytes);
 // occurrence counts, and a value is cut to 63 characters as the profile layer does.
 SettingTexts settingTextsFromIni(std::u16string_view text);
 
-enum class IniReadResult { Ok, Missing, Unreadable };
+enum class IniReadResult {
+  Ok,
+  Missing,
+  Unreadable,
+  NotRegular,  // a folder, device or pipe: /dev/zero would be read forever
+  TooLarge,    // more than kMaxIniBytes
+};
 
-// Reads the file at path into texts (unchanged on failure).
+// A settings file holds a few hundred bytes; anything beyond this is not one.
+constexpr long long kMaxIniBytes = 1 << 20;
+
+// Reads the regular file at path into texts (unchanged on failure).
 IniReadResult readIniFile(const std::string& path, SettingTexts& texts);
 
 }  // namespace kw

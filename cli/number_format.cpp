@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/number_text.h"
+
 namespace kw {
 
 std::string formatG9(float value) {
@@ -20,6 +22,14 @@ std::string formatShortest(double value) {
   char buffer[48];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+}
+
+std::string germanSeconds(double seconds, int decimals) {
+  std::string text = formatFixed(seconds, decimals);
+  for (char& c : text) {
+    if (c == '.') c = ',';
+  }
+  return text;
 }
 
 }  // namespace kw

@@ -14,4 +14,7 @@ std::string formatG9(float value);
 // "3.3999999999999999"), for numbers in messages.
 std::string formatShortest(double value);
 
+// Seconds for the messages: fixed decimals with a decimal comma ("19,70").
+std::string germanSeconds(double seconds, int decimals = 2);
+
 }  // namespace kw

@@ -6,14 +6,16 @@ set -euo pipefail
 purpose="${1:-test}"
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev
-                libsndfile1-dev libsoxr-dev g++-mingw-w64-x86-64-posix)
+                libavformat-dev libavcodec-dev libavutil-dev libsoxr-dev
+                g++-mingw-w64-x86-64-posix)
 run_packages=(wine wine64 fonts-wine fonts-dejavu-core)
 # The installer and the portable zip (scripts/package.sh).
 package_packages=(nsis zip)
 # The virtual display, window manager, virtual microphone and speech samples of
-# the tests under Wine, and clang's fuzzing and sanitizer runtime.
+# the tests under Wine, the ffmpeg tool that makes the analyser's test recordings,
+# and clang's fuzzing and sanitizer runtime.
 test_packages=(xvfb x11-utils xdotool openbox imagemagick pulseaudio pulseaudio-utils
-               espeak-ng sox libsox-fmt-base strace clang libclang-rt-14-dev)
+               espeak-ng sox libsox-fmt-base strace ffmpeg clang libclang-rt-14-dev)
 
 case "$purpose" in
   build) wanted=("${build_packages[@]}") ;;

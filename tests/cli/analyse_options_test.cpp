@@ -2,28 +2,55 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "cli_fixture.h"
 
 namespace kw {
 namespace {
 
 TEST(AnalyseOptions, NumbersTakePointOrCommaButNothingElse) {
+  // Long texts used to be cut after about 768 characters before the
+  // exponent was applied: 4 followed by 768 zeros and "e-767" came out as 4.
+  const std::string longFour = "4" + std::string(768, '0') + "e-767";
+  const std::string longFraction = "0," + std::string(2000, '0') + "25e2002";
+  const std::string longTail = "4,5" + std::string(3000, '0') + "1";
   const struct {
-    const char* text;
+    std::string text;
     bool ok;
     double value;
   } cases[] = {
-      {"4.5", true, 4.5}, {"4,5", true, 4.5}, {" 4,5", true, 4.5}, {"-2", true, -2.0}, {"1e1", true, 10.0},
-      {"4,5 s", false, 0}, {"", false, 0},   {"abc", false, 0},    {"inf", false, 0}, {"nan", false, 0},
-      {"0x10", false, 0},  {"4,5,6", false, 0}, {",", false, 0},
+      {"4.5", true, 4.5},   {"4,5", true, 4.5},     {" 4,5", true, 4.5},   {"4,5 ", true, 4.5},
+      {"\t4,5\n", true, 4.5}, {"-2", true, -2.0},   {"+2", true, 2.0},     {"1e1", true, 10.0},
+      {".5", true, 0.5},    {"5.", true, 5.0},      {longFour, true, 40.0}, {longFraction, true, 25.0},
+      {longTail, true, 4.5}, {"1e999", true, DBL_MAX}, {"-1e999", true, -DBL_MAX}, {"1e-999", true, 0.0},
+      {"4,5 s", false, 0},  {"", false, 0},         {"  ", false, 0},      {"abc", false, 0},
+      {"inf", false, 0},    {"nan", false, 0},      {"0x10", false, 0},    {"4,5,6", false, 0},
+      {",", false, 0},      {"4 5", false, 0},      {"1e", false, 0},      {"--4", false, 0},
   };
   for (const auto& c : cases) {
     double v = -1;
-    EXPECT_EQ(readOptionNumber(c.text, v), c.ok) << c.text;
+    const std::string shown = c.text.substr(0, 40);
+    EXPECT_EQ(readOptionNumber(c.text, v), c.ok) << shown;
     if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
+      EXPECT_EQ(v, c.value) << shown;
     }
   }
+}
+
+TEST(AnalyseOptions, HelpAndVersionNeedNoFile) {
+  for (const char* flag : {"--hilfe", "--help", "-h"}) {
+    AnalyseOptions o;
+    std::string message;
+    EXPECT_TRUE(parseAnalyseArgs({flag}, o, message)) << flag << ": " << message;
+    EXPECT_TRUE(o.help) << flag;
+  }
+  AnalyseOptions o;
+  std::string message;
+  EXPECT_TRUE(parseAnalyseArgs({"--version"}, o, message)) << message;
+  EXPECT_TRUE(o.version);
+  EXPECT_FALSE(parseAnalyseArgs({"--version=2"}, o, message));
+  EXPECT_EQ(versionLine(), "kadenzwacht-analyse 2.0\n");
 }
 
 TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -252,6 +255,11 @@ TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
       {{"--frames", ok, ok}, "ist zugleich die Audiodatei", false},
       {{"--pitch", dir.file("./ok.wav"), ok}, "ist zugleich die Audiodatei", false},
       {{"--frames", dir.file("x.csv"), "--pitch", dir.file("x.csv"), ok}, "die andere Ausgabedatei", false},
+      // Neither exists yet: both would have been written into one file.
+      {{"--frames", dir.file("q.csv"), "--pitch", dir.file("./q.csv"), ok}, "die andere Ausgabedatei", false},
+      // /dev/zero was read until memory ran out.
+      {{"--einstellungen", "/dev/zero", ok}, "ist keine gewöhnliche Datei", false},
+      {{"--frames", dir.file(""), ok}, "kann nicht geschrieben werden: das ist ein Ordner", false},
   };
   for (const auto& c : cases) {
     const test::RunResult r = test::analyse(c.args);
@@ -262,6 +270,7 @@ TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
     EXPECT_EQ(r.err.find("Aufruf:") != std::string::npos, c.usage) << what;
   }
   EXPECT_EQ(test::readBytes(ok).size(), 44u + 32000u) << "the recording is untouched";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("q.csv")));
 }
 
 TEST(Analyse, DamagedFileIsAnalysedAsFarAsItGoesAndSaysSo) {
@@ -273,8 +282,7 @@ TEST(Analyse, DamagedFileIsAnalysedAsFarAsItGoesAndSaysSo) {
   const test::RunResult r = test::analyse({dir.file("cut.wav")});
   EXPECT_EQ(r.code, kAnalysePartial);
   EXPECT_EQ(lines(r.out).size(), 16u);  // header and 15 ticks: what could be read, no more
-  EXPECT_NE(r.err.find("beschädigt oder unvollständig"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("1,50 s"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "Warnung: Die Datei „" + dir.file("cut.wav") + "“ endet vorzeitig; analysiert wurden 1,50 s von 4,00 s.\n");
 }
 
 struct CalibrationRun {
@@ -302,14 +310,16 @@ TEST(Analyse, AcceptedCalibrationCountsFromItsTickOn) {
   ASSERT_EQ(yes.result.code, 0) << yes.result.err;
   ASSERT_EQ(no.result.code, 0) << no.result.err;
   const std::string& err = yes.result.err;
-  EXPECT_NE(err.find("Meldung bei t = 1.0000 s: Kalibrieren\nSprechen Sie nach »OK«"), std::string::npos) << err;
+  EXPECT_NE(err.find("Meldung bei t = 1,00 s: Kalibrieren\nSprechen Sie nach »OK«"), std::string::npos) << err;
   EXPECT_NE(err.find("Kalibrierung abgeschlossen\nGemessenes Normaltempo: "), std::string::npos) << err;
   EXPECT_NE(err.find("Vorschlag: Normaltempo="), std::string::npos) << err;
   EXPECT_NE(err.find("Antwort: Ja"), std::string::npos) << err;
   const std::string marker = "Übernommen ab t = ";
   const std::size_t at = err.find(marker);
   ASSERT_NE(at, std::string::npos) << err;
-  const std::string acceptedAt = err.substr(at + marker.size(), err.find(' ', at + marker.size()) - at - marker.size());
+  // "46,30" in the message is the CSV's "46.3000".
+  std::string acceptedAt = err.substr(at + marker.size(), err.find(' ', at + marker.size()) - at - marker.size());
+  acceptedAt = formatFixed(std::stod(acceptedAt.replace(acceptedAt.find(','), 1, ".")), 4);
   EXPECT_NE(no.result.err.find("Antwort: Nein"), std::string::npos);
   EXPECT_EQ(no.result.err.find(marker), std::string::npos);
 
@@ -338,7 +348,7 @@ TEST(Analyse, CalibrationOutcomesWithoutAProposal) {
   test::writeAudio(dir.file("still.wav"), test::silence(60.0), 16000);
   test::RunResult r = test::analyse({"--kalibrieren", "0", "--antwort", "ja", dir.file("still.wav")});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.err.find("Meldung bei t = 58.0000 s: Kadenzwacht\nZu wenig Sprache erkannt."), std::string::npos)
+  EXPECT_NE(r.err.find("Meldung bei t = 58,00 s: Kadenzwacht\nZu wenig Sprache erkannt."), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("Übernommen"), std::string::npos);
 
@@ -357,7 +367,7 @@ TEST(Analyse, CalibrationOutcomesWithoutAProposal) {
   test::writeAudio(dir.file("short.wav"), test::silence(3.0), 16000);
   r = test::analyse({"--kalibrieren", "5", dir.file("short.wav")});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.err.find("die Kalibrierung wurde nicht gestartet"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Hinweis: Die Kalibrierung bei 5,00 s wurde nicht gestartet: Der letzte Takt der Aufnahme ist bei 3,00 s.\n"), std::string::npos) << r.err;
   r = test::analyse({"--kalibrieren", "1", dir.file("short.wav")});
   EXPECT_NE(r.err.find("bevor die Kalibrierung abgeschlossen war"), std::string::npos) << r.err;
 }
@@ -396,17 +406,8 @@ TEST(Analyse, WarnsOfAStretchTooQuietForATrustworthyRate) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-// A shell command whose output and messages land in the files stdout and
-// stderr of dir; the exit code of its last command.
-int runShell(const std::string& command, const TempDir& dir) {
-  const std::string full = "(" + command + ") >" + dir.file("stdout") + " 2>" + dir.file("stderr");
-  const int status = std::system(full.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int runProgram(const std::string& arguments, const TempDir& dir) {
-  return runShell(std::string(KW_ANALYSE_EXE) + " " + arguments, dir);
-}
+using test::runProgram;
+using test::runShell;
 
 TEST(AnalyseProgram, ResampledStereoRecordingEndToEnd) {
   TempDir dir;
@@ -416,21 +417,13 @@ TEST(AnalyseProgram, ResampledStereoRecordingEndToEnd) {
     stereo.push_back(s);
     stereo.push_back(s);
   }
-  test::writeAudio(dir.file("rec.flac"), stereo, 44100, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  test::writeFlac(dir.file("rec.flac"), stereo, 44100, 2);
   ASSERT_EQ(runProgram("'" + dir.file("rec.flac") + "'", dir), 0) << test::readBytes(dir.file("stderr"));
   const auto rows = lines(test::readBytes(dir.file("stdout")));
   ASSERT_EQ(rows.size(), 51u);  // 5 s resampled to 80000 samples: 100 blocks, 50 ticks
   EXPECT_EQ(rows[0], kCsvHeader);
   EXPECT_EQ(fields(rows[50])[0], "5.0000");
   EXPECT_EQ(test::readBytes(dir.file("stderr")), "");
-}
-
-// A WAV header for 16000 Hz mono 16-bit announcing dataBytes of samples.
-std::string wavHeader(uint32_t dataBytes) {
-  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  const std::string fmt = std::string("fmt ") + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(16000) +
-                          le32(32000) + std::string("\x02\x00\x10\x00", 4);
-  return "RIFF" + le32(dataBytes + 36) + "WAVE" + fmt + "data" + le32(dataBytes);
 }
 
 TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
@@ -443,10 +436,12 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
   // A writer streaming into a pipe cannot fill in the length afterwards and
   // leaves sox's placeholder there: no damage. Cut short below an exact
   // length, the stream is damaged as a file would be.
-  test::writeBytes(dir.file("streamed"), wavHeader(0x7ffff000u) + pcm);
-  test::writeBytes(dir.file("short"), wavHeader(static_cast<uint32_t>(pcm.size() * 2)) + pcm);
+  test::writeBytes(dir.file("streamed"), test::wavHeader(0x7ffff000u) + pcm);
+  test::writeBytes(dir.file("short"), test::wavHeader(static_cast<uint32_t>(pcm.size() * 2)) + pcm);
   test::writeBytes(dir.file("text"), "kein Audio\n");
   test::writeBytes(dir.file("empty"), "");
+  test::writeBytes(dir.file("headeronly"), test::wavHeader(static_cast<uint32_t>(pcm.size())));
+  test::writeBytes(dir.file("nosamples"), test::wavHeader(0));
   const std::string exe = KW_ANALYSE_EXE;
   const struct {
     std::string command;
@@ -457,11 +452,12 @@ TEST(AnalyseProgram, ReadsStandardInputFromAFileOrAPipe) {
       {"cat '" + dir.file("rec.wav") + "' | " + exe + " -", 0, ""},
       {"cat '" + dir.file("streamed") + "' | " + exe + " -", 0, ""},
       {"cat '" + dir.file("short") + "' | " + exe + " -", 1,
-       "Warnung: Die Standardeingabe ist beschädigt oder unvollständig; analysiert wurden nur die lesbaren ersten "
-       "3,00 s."},
+       "Warnung: Die Standardeingabe endet vorzeitig; analysiert wurden 3,00 s von 6,00 s."},
       {exe + " - <'" + dir.file("empty") + "'", 2, "Fehler: Die Standardeingabe ist leer."},
       {"cat '" + dir.file("empty") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
       {"cat '" + dir.file("text") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe liefert keine lesbaren"},
+      {"cat '" + dir.file("headeronly") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe ist beschädigt;"},
+      {"cat '" + dir.file("nosamples") + "' | " + exe + " -", 2, "Fehler: Die Standardeingabe enthält keine Audiodaten."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runShell(c.command, dir), c.code) << c.command;
@@ -497,8 +493,129 @@ TEST(AnalyseProgram, MissingFileEndToEnd) {
   EXPECT_EQ(runProgram("'" + dir.file("fehlt.wav") + "'", dir), 2);
   EXPECT_EQ(test::readBytes(dir.file("stdout")), "");
   EXPECT_NE(test::readBytes(dir.file("stderr")).find("Fehler: Die Datei „"), std::string::npos);
-  EXPECT_EQ(runProgram("--hilfe", dir), 0);
-  EXPECT_EQ(test::readBytes(dir.file("stdout")).rfind("Aufruf: kadenzwacht-analyse", 0), 0u);
+}
+
+// --help was an unknown option with exit 2.
+TEST(AnalyseProgram, HelpAndVersionGoToStandardOutput) {
+  TempDir dir;
+  for (const char* flag : {"--hilfe", "--help", "-h"}) {
+    EXPECT_EQ(runProgram(flag, dir), 0) << flag;
+    EXPECT_EQ(test::readBytes(dir.file("stdout")).rfind("Aufruf: kadenzwacht-analyse", 0), 0u) << flag;
+    EXPECT_EQ(test::readBytes(dir.file("stderr")), "") << flag;
+  }
+  EXPECT_EQ(runProgram("--version", dir), 0);
+  EXPECT_EQ(test::readBytes(dir.file("stdout")), "kadenzwacht-analyse 2.0\n");
+}
+
+// The recording given as "-" could be overwritten through standard input,
+// through a hard link or through standard output: the names differ, the file
+// is one. Each is refused before anything is read or written.
+TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.wav");
+  test::writeAudio(rec, test::speechLike(3.0, 4.0), 16000);
+  const std::string original = test::readBytes(rec);
+  ASSERT_EQ(::link(rec.c_str(), dir.file("link.wav").c_str()), 0);
+  test::writeBytes(dir.file("k.ini"), "[Ampel]\nMessfenster=20\n");
+  const std::string exe = KW_ANALYSE_EXE;
+  const struct {
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {exe + " --frames " + test::quoted(rec) + " - <" + test::quoted(rec),
+       "Fehler: Die Ausgabedatei „" + rec + "“ ist zugleich die Standardeingabe mit der Aufnahme"},
+      {exe + " --pitch " + test::quoted(rec) + " - <" + test::quoted(rec), "ist zugleich die Standardeingabe"},
+      {exe + " --pitch " + test::quoted(dir.file("link.wav")) + " " + test::quoted(rec), "ist zugleich die Audiodatei"},
+      {exe + " - <" + test::quoted(rec) + " >>" + test::quoted(rec),
+       "Fehler: Die Standardausgabe ist zugleich die Standardeingabe mit der Aufnahme"},
+      {exe + " --einstellungen " + test::quoted(dir.file("k.ini")) + " " + test::quoted(rec) + " >>" +
+           test::quoted(dir.file("k.ini")),
+       "Fehler: Die Standardausgabe ist zugleich die Einstellungsdatei"},
+      {exe + " --frames /dev/stdout " + test::quoted(rec) + " >>" + test::quoted(dir.file("out.csv")),
+       "Fehler: Die Ausgabedatei „/dev/stdout“ ist zugleich die Standardausgabe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::runShell(c.command, dir), kAnalyseError) << c.command;
+    EXPECT_NE(test::readBytes(dir.file("stderr")).find(c.message), std::string::npos) << test::readBytes(dir.file("stderr"));
+    EXPECT_EQ(test::readBytes(dir.file("stdout")), "") << c.command;
+    EXPECT_EQ(test::readBytes(rec), original) << c.command;
+  }
+  EXPECT_EQ(test::readBytes(dir.file("k.ini")), "[Ampel]\nMessfenster=20\n");
+}
+
+// An output that cannot be written (/dev/full, a missing folder) used to
+// let the whole CSV body out before exit 2, and a refused run emptied an
+// existing --frames file. Now nothing is changed and no body goes out.
+TEST(AnalyseProgram, AFailedOutputLeavesEverythingAsItWas) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.wav");
+  test::writeAudio(rec, test::speechLike(3.0, 4.0), 16000);
+  const std::string frames = dir.file("frames.csv");
+  const std::string pitch = dir.file("pitch.csv");
+  test::writeBytes(frames, "die alten Frames\n");
+  test::writeBytes(pitch, "die alten Hops\n");
+  const struct {
+    std::string arguments;
+    const char* message;
+  } cases[] = {
+      {"--frames /dev/full", "Fehler: Die Datei „/dev/full“ konnte nicht geschrieben werden: kein Platz mehr auf dem Datenträger."},
+      {"--pitch /dev/full --frames " + test::quoted(frames), "Fehler: Die Datei „/dev/full“ konnte nicht geschrieben werden"},
+      {"--frames " + test::quoted(frames) + " --pitch " + test::quoted(dir.file("fehlt/p.csv")),
+       "kann nicht geschrieben werden: den Ordner gibt es nicht"},
+      {"--frames " + test::quoted(frames) + " --pitch " + test::quoted(pitch) + " --untergrenze 99", "Fehler: Bitte gültige Werte"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runProgram(c.arguments + " " + test::quoted(rec), dir), kAnalyseError) << c.arguments;
+    EXPECT_EQ(test::readBytes(dir.file("stdout")), "") << c.arguments;
+    EXPECT_NE(test::readBytes(dir.file("stderr")).find(c.message), std::string::npos) << test::readBytes(dir.file("stderr"));
+    EXPECT_EQ(test::readBytes(frames), "die alten Frames\n") << c.arguments;
+    EXPECT_EQ(test::readBytes(pitch), "die alten Hops\n") << c.arguments;
+  }
+  // Nothing is left beside them either.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file(""))) ++entries;
+  EXPECT_EQ(entries, 5u);  // rec.wav, frames.csv, pitch.csv, stdout, stderr
+  // A run that succeeds replaces both, keeping their access rights.
+  ::chmod(frames.c_str(), 0640);
+  EXPECT_EQ(runProgram("--frames " + test::quoted(frames) + " --pitch " + test::quoted(pitch) + " " + test::quoted(rec), dir), 0);
+  EXPECT_EQ(test::readBytes(frames).rfind("frame,flags,levelDb\n0,", 0), 0u);
+  EXPECT_EQ(test::readBytes(pitch).rfind("hop,pitch\n0,", 0), 0u);
+  EXPECT_EQ(lines(test::readBytes(dir.file("stdout"))).size(), 31u);
+  struct stat st {};
+  ASSERT_EQ(::stat(frames.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// With standard input and output closed at the start, the frames file got
+// descriptor 1 and the CSV was written into it.
+TEST(AnalyseProgram, ClosedStandardDescriptorsTakeNoOutput) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.wav");
+  test::writeAudio(rec, test::speechLike(3.0, 4.0), 16000);
+  ASSERT_EQ(runProgram("--frames " + test::quoted(dir.file("open.csv")) + " " + test::quoted(rec), dir), 0);
+  const std::string frames = test::readBytes(dir.file("open.csv"));
+  const std::string exe = KW_ANALYSE_EXE;
+  EXPECT_EQ(test::runShell(exe + " --frames " + test::quoted(dir.file("closed.csv")) + " " + test::quoted(rec) +
+                               " <&- >&-",
+                           dir),
+            0);
+  EXPECT_EQ(test::readBytes(dir.file("closed.csv")), frames);
+}
+
+// --kalibrieren 19.72 on a 19.73 s file said the recording was only 19,73 s
+// long, and the times of the boxes had points beside commas.
+TEST(AnalyseProgram, CalibrationTooLateNamesTheLastTick) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.wav");
+  test::writeAudio(rec, test::speechLike(19.73, 4.0), 16000);
+  EXPECT_EQ(runProgram("--kalibrieren 19.72 " + test::quoted(rec), dir), 0);
+  EXPECT_EQ(test::readBytes(dir.file("stderr")),
+            "Hinweis: Die Kalibrierung bei 19,72 s wurde nicht gestartet: Der letzte Takt der Aufnahme ist bei "
+            "19,70 s.\n");
+  EXPECT_EQ(runProgram("--kalibrieren 19,7 " + test::quoted(rec), dir), 0);
+  const std::string err = test::readBytes(dir.file("stderr"));
+  EXPECT_EQ(err.rfind("Meldung bei t = 19,70 s: Kalibrieren\n", 0), 0u) << err;
+  EXPECT_NE(err.find("Hinweis: Die Aufnahme endete, bevor die Kalibrierung abgeschlossen war.\n"), std::string::npos);
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ TEST(AudioInput, Pcm16MonoAt16kHzComesThroughSampleForSample) {
   std::vector<int16_t> samples = test::noise(1.0, 3.3, 5);
   samples[100] = -32768;
   samples[101] = 32767;
-  for (int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}) {
-    const std::string path = dir.file(format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) ? "a.wav" : "a.flac");
-    test::writeAudio(path, samples, 16000, 1, format);
+  test::writeAudio(dir.file("a.wav"), samples, 16000);
+  test::writeFlac(dir.file("a.flac"), samples, 16000);
+  for (const std::string& path : {dir.file("a.wav"), dir.file("a.flac")}) {
     AudioInput in;
     ASSERT_EQ(openAudioInput(in, path), AudioOpenResult::Ok);
     EXPECT_EQ(readAll(in), samples) << path;
-    EXPECT_FALSE(in.damaged);
+    EXPECT_FALSE(in.damaged());
   }
 }
 
@@ -109,7 +109,7 @@ TEST(AudioInput, TruncatedFilesAreReadAsFarAsTheyGoAndMarkedDamaged) {
   TempDir dir;
   const std::vector<int16_t> samples = test::noise(0.5, 2.0, 3);
   test::writeAudio(dir.file("full.wav"), samples, 16000);
-  test::writeAudio(dir.file("full.flac"), samples, 16000, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  test::writeFlac(dir.file("full.flac"), samples, 16000);
   for (const char* name : {"full.wav", "full.flac"}) {
     const std::string bytes = test::readBytes(dir.file(name));
     const std::string cut = dir.file(std::string("cut-") + name);
@@ -117,7 +117,7 @@ TEST(AudioInput, TruncatedFilesAreReadAsFarAsTheyGoAndMarkedDamaged) {
     AudioInput in;
     ASSERT_EQ(openAudioInput(in, cut), AudioOpenResult::Ok) << name;
     const std::vector<int16_t> got = readAll(in);
-    EXPECT_TRUE(in.damaged) << name;
+    EXPECT_TRUE(in.damaged()) << name;
     ASSERT_GT(got.size(), 8000u) << name;
     ASSERT_LT(got.size(), samples.size()) << name;
     EXPECT_TRUE(std::equal(got.begin(), got.end(), samples.begin())) << name << ": the part read is the original";
@@ -130,7 +130,7 @@ TEST(AudioInput, FromMemoryDecodesAsFromTheFile) {
   std::vector<int16_t> stereo;
   for (int16_t s : test::sine(440.0, 0.4, 0.7, 44100)) stereo.insert(stereo.end(), {s, static_cast<int16_t>(-s / 3)});
   test::writeAudio(dir.file("mono.wav"), mono, 16000);
-  test::writeAudio(dir.file("mono.flac"), mono, 16000, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  test::writeFlac(dir.file("mono.flac"), mono, 16000);
   test::writeAudio(dir.file("stereo.wav"), stereo, 44100, 2);
   test::writeAudio(dir.file("zero.wav"), {}, 16000);
   const std::string wav = test::readBytes(dir.file("mono.wav"));
@@ -146,7 +146,7 @@ TEST(AudioInput, FromMemoryDecodesAsFromTheFile) {
     ASSERT_EQ(openAudioMemory(fromMemory, bytes.data(), bytes.size()), expected) << name;
     if (expected != AudioOpenResult::Ok) continue;
     EXPECT_EQ(readAll(fromMemory), readAll(fromFile)) << name;
-    EXPECT_EQ(fromMemory.damaged, fromFile.damaged) << name;
+    EXPECT_EQ(fromMemory.damaged(), fromFile.damaged()) << name;
   }
   AudioInput nothing;
   EXPECT_EQ(openAudioMemory(nothing, "", 0), AudioOpenResult::Empty);

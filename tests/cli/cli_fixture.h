@@ -1,13 +1,13 @@
-// Helpers of the analyser tests: a temporary directory, audio files written
-// with libsndfile, and runs of the analyser in process and as a program.
+// Helpers of the analyser tests: a temporary directory, WAV files written
+// here and other formats made from them with the ffmpeg tool, and runs of the analyser in process and as a program.
 #pragma once
 
-#include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,32 +38,55 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Interleaved 16-bit frames in any container libsndfile writes.
-inline void writeAudio(const std::string& path, const std::vector<int16_t>& interleaved, int rate, int channels = 1,
-                       int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (f == nullptr) throw std::runtime_error(std::string("cannot write ") + path + ": " + sf_strerror(nullptr));
-  sf_writef_short(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size()) / channels);
-  sf_close(f);
+inline std::string le16(uint32_t v) { return std::string{char(v), char(v >> 8)}; }
+inline std::string le32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+// The 44-byte header of a PCM (format 1) or float (format 3) WAV announcing
+// dataBytes of samples.
+inline std::string wavHeader(uint32_t dataBytes, int rate = 16000, int channels = 1, int bits = 16, int format = 1) {
+  const uint32_t block = static_cast<uint32_t>(channels * bits / 8);
+  return "RIFF" + le32(dataBytes + 36) + "WAVE" + "fmt " + le32(16) + le16(static_cast<uint32_t>(format)) +
+         le16(static_cast<uint32_t>(channels)) + le32(static_cast<uint32_t>(rate)) +
+         le32(static_cast<uint32_t>(rate) * block) + le16(block) + le16(static_cast<uint32_t>(bits)) + "data" +
+         le32(dataBytes);
 }
 
-inline void writeFloatWav(const std::string& path, const std::vector<float>& samples, int rate) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (f == nullptr) throw std::runtime_error("cannot write " + path);
-  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(f);
+inline std::string pcmBytes(const std::vector<int16_t>& samples) {
+  std::string bytes;
+  bytes.reserve(samples.size() * 2);
+  for (int16_t s : samples) bytes += le16(static_cast<uint16_t>(s));
+  return bytes;
 }
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Interleaved 16-bit frames as a WAV file.
+inline void writeAudio(const std::string& path, const std::vector<int16_t>& interleaved, int rate, int channels = 1) {
+  const std::string data = pcmBytes(interleaved);
+  writeBytes(path, wavHeader(static_cast<uint32_t>(data.size()), rate, channels) + data);
+}
+
+inline void writeFloatWav(const std::string& path, const std::vector<float>& samples, int rate) {
+  std::string data(samples.size() * 4, '\0');
+  if (!samples.empty()) std::memcpy(data.data(), samples.data(), data.size());  // little-endian host
+  writeBytes(path, wavHeader(static_cast<uint32_t>(data.size()), rate, 1, 32, 3) + data);
+}
+
+// Converts with the ffmpeg command-line tool: "ffmpeg -i from <options> to".
+inline void encode(const std::string& from, const std::string& to, const std::string& options = "") {
+  const std::string command =
+      "ffmpeg -nostdin -v error -y -i '" + from + "' " + options + " '" + to + "' </dev/null";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
+}
+
+// The same frames as FLAC (lossless: decoded, they are the samples again).
+inline void writeFlac(const std::string& path, const std::vector<int16_t>& interleaved, int rate, int channels = 1) {
+  const std::string wav = path + ".source.wav";
+  writeAudio(wav, interleaved, rate, channels);
+  encode(wav, path);
+  std::filesystem::remove(wav);
 }
 
 inline std::string readBytes(const std::string& path) {
@@ -100,5 +123,23 @@ inline RunResult analyse(const std::vector<std::string>& args) {
   r.err = err.str();
   return r;
 }
+
+// A shell command whose output and messages land in the files stdout and
+// stderr of dir; the exit code of its last command.
+inline int runShell(const std::string& command, const TempDir& dir) {
+  const std::string full = "(" + command + ") >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'";
+  const int status = std::system(full.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+#ifdef KW_ANALYSE_EXE
+// The analyser program with these (shell-quoted) arguments.
+inline int runProgram(const std::string& arguments, const TempDir& dir) {
+  return runShell(std::string(KW_ANALYSE_EXE) + " " + arguments, dir);
+}
+#endif
+
+// A path in single quotes for the shell.
+inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace kw::test

@@ -1,6 +1,7 @@
 #include "cli/ini_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/number_text.h"
 #include "cli_fixture.h"
@@ -63,14 +64,33 @@ TEST(IniReader, FollowsTheProfileLayersSyntax) {
   EXPECT_EQ(text(t, SettingKey::MelodieUnten), u"");
 }
 
-TEST(IniReader, MissingFileAndDirectoryAreReported) {
+// /dev/zero as settings file used to be read until memory ran out; a FIFO
+// would wait for a writer. Only a regular file of at most 1 MB is read.
+TEST(IniReader, ReadsOnlyARegularFileOfAtMostOneMegabyte) {
   test::TempDir dir;
-  SettingTexts t;
-  EXPECT_EQ(readIniFile(dir.file("fehlt.ini"), t), IniReadResult::Missing);
-  EXPECT_EQ(readIniFile(dir.file(""), t), IniReadResult::Unreadable);
   test::writeBytes(dir.file("k.ini"), "[Ampel]\nMessfenster=30\n");
-  EXPECT_EQ(readIniFile(dir.file("k.ini"), t), IniReadResult::Ok);
-  EXPECT_EQ(text(t, SettingKey::Messfenster), u"30");
+  const std::string head = "[Ampel]\nMessfenster=31\n";
+  test::writeBytes(dir.file("limit.ini"), head + std::string((1 << 20) - head.size(), ';'));
+  test::writeBytes(dir.file("big.ini"), head + std::string((1 << 20) - head.size() + 1, ';'));
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    IniReadResult expected;
+    const char16_t* messfenster;  // after the call; "" = untouched
+  } cases[] = {
+      {dir.file("fehlt.ini"), IniReadResult::Missing, u""},
+      {dir.file(""), IniReadResult::NotRegular, u""},  // the folder itself
+      {"/dev/zero", IniReadResult::NotRegular, u""},
+      {dir.file("fifo"), IniReadResult::NotRegular, u""},
+      {dir.file("big.ini"), IniReadResult::TooLarge, u""},  // one byte more
+      {dir.file("limit.ini"), IniReadResult::Ok, u"31"},
+      {dir.file("k.ini"), IniReadResult::Ok, u"30"},
+  };
+  for (const auto& c : cases) {
+    SettingTexts t;
+    EXPECT_EQ(readIniFile(c.path, t), c.expected) << c.path;
+    EXPECT_EQ(text(t, SettingKey::Messfenster), c.messfenster) << c.path;
+  }
 }
 
 }  // namespace

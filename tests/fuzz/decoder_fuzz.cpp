@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes as a recording through the analyser's input
-// path (libsndfile from memory, mixing, resampling, 16-bit rounding) and then
+// path (FFmpeg's demuxers and decoders from memory, the timeline with its
+// gap filling, mixing, resampling, 16-bit rounding) and then
 // the analysis with its tick and CSV line, as the analyser runs them. Every
 // input must end in one of the open results or in a sane analysis.
 #include <cmath>
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case kw::AudioOpenResult::Empty:
     case kw::AudioOpenResult::NotAudio:
+    case kw::AudioOpenResult::NeedsSeeking:
+    case kw::AudioOpenResult::NoAudioStream:
+    case kw::AudioOpenResult::UnsupportedCodec:
     case kw::AudioOpenResult::NoSamples:
     case kw::AudioOpenResult::Damaged:
       return 0;

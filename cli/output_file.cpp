@@ -1,0 +1,188 @@
+#include "cli/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+namespace kw {
+
+namespace {
+
+FileIdentity identityOf(const struct stat& st) { return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino}; }
+
+// The umask as the process has it (only readable by setting it).
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+FileIdentity identityOfPath(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return identityOf(st);
+}
+
+FileIdentity identityOfDescriptor(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return identityOf(st);
+}
+
+bool sameOutputTarget(const std::string& a, const std::string& b) {
+  const FileIdentity ia = identityOfPath(a);
+  const FileIdentity ib = identityOfPath(b);
+  if (ia.known || ib.known) return sameFile(ia, ib);
+  // Neither exists yet: both would be created in the same place.
+  std::error_code ea;
+  std::error_code eb;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+  return !ea && !eb && pa == pb;
+}
+
+std::string systemReason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "kein Platz mehr auf dem Datenträger";
+    case EACCES:
+    case EPERM:
+      return "keine Schreibrechte";
+    case ENOENT:
+      return "den Ordner gibt es nicht";
+    case ENOTDIR:
+      return "ein Teil des Pfads ist kein Ordner";
+    case EROFS:
+      return "das Dateisystem ist schreibgeschützt";
+    case EISDIR:
+      return "das ist ein Ordner";
+    case ENAMETOOLONG:
+      return "der Name ist zu lang";
+    case EIO:
+      return "Ein-/Ausgabefehler des Datenträgers";
+    case EPIPE:
+      return "der Empfänger hat die Pipe geschlossen";
+    default:
+      return "Systemfehler " + std::to_string(error);
+  }
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::open(const std::string& path, std::string& reason) {
+  struct stat st {};
+  mode_t mode = 0666 & ~currentUmask();
+  target_ = path;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      reason = systemReason(EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd_ < 0) {
+        reason = systemReason(errno);
+        return false;
+      }
+      direct_ = true;
+      return true;
+    }
+    // A link to a file: the file is replaced, the link stays.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+    mode = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    reason = systemReason(errno);
+    return false;
+  }
+  const std::filesystem::path target(target_);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  // Hidden, and short enough for any file name limit.
+  std::string name = target.filename().string().substr(0, 64);
+  std::string pattern = folder + "/." + name + ".XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    reason = systemReason(errno);
+    return false;
+  }
+  temporary_ = pattern;
+  ::fchmod(fd_, mode);
+  return true;
+}
+
+bool OutputFile::openScratch(std::string& reason) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/kadenzwacht-XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    reason = systemReason(errno);
+    return false;
+  }
+  ::unlink(pattern.c_str());  // gone with the descriptor, whatever happens
+  scratch_ = true;
+  return true;
+}
+
+void OutputFile::write(std::string_view text) {
+  while (!text.empty() && error_ == 0 && fd_ >= 0) {
+    const ssize_t n = ::write(fd_, text.data(), text.size());
+    if (n < 0) {
+      if (errno != EINTR) error_ = errno;
+      continue;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string OutputFile::failure() const { return systemReason(error_); }
+
+bool OutputFile::finish() {
+  if (fd_ < 0 || scratch_) return error_ == 0;
+  // Only a file that reached the disk may replace the old one.
+  if (!direct_ && error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  return error_ == 0;
+}
+
+bool OutputFile::commit(std::string& reason) {
+  if (temporary_.empty()) return true;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    reason = systemReason(errno);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool OutputFile::copyTo(std::ostream& out) {
+  if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return static_cast<bool>(out);
+    out.write(buffer, n);
+  }
+}
+
+}  // namespace kw

@@ -1,0 +1,66 @@
+// Output files of the analyser: written beside their target under a
+// temporary name and moved into place only when everything went well, so
+// that a refused or failed run leaves an existing file as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/audio_input.h"
+
+namespace kw {
+
+// The identity of what path names now (following symbolic links); unknown
+// when nothing is there.
+FileIdentity identityOfPath(const std::string& path);
+
+// The identity of an open descriptor (standard output, say).
+FileIdentity identityOfDescriptor(int fd);
+
+// Whether two output paths end up in one file: the same regular file when
+// both exist, the same place when neither does yet ("q.csv" and "./q.csv").
+bool sameOutputTarget(const std::string& a, const std::string& b);
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // discards what was not committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Prepares writing to path. A regular file (or none yet) is written to a
+  // new file beside it; a device or pipe (/dev/null, a FIFO) is written to
+  // directly, as nothing can be put in its place. On failure returns false
+  // and a German reason.
+  bool open(const std::string& path, std::string& reason);
+  // An unnamed scratch file in the temporary folder, for holding text back.
+  bool openScratch(std::string& reason);
+
+  void write(std::string_view text);
+  bool failed() const { return error_ != 0; }
+  // Why writing failed, in German.
+  std::string failure() const;
+
+  // Flushes to the disk and closes; false (and failed()) when that fails.
+  bool finish();
+  // Moves the finished file into place. False with a reason on failure.
+  bool commit(std::string& reason);
+  // Removes the temporary file; the target stays as it was.
+  void discard();
+
+  // Copies a finished scratch file's text to out in pieces.
+  bool copyTo(std::ostream& out);
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;         // errno of the first failed write or close; 0 = none
+  bool direct_ = false;   // written to the target itself
+  bool scratch_ = false;
+  std::string target_;    // where the file ends up
+  std::string temporary_; // the file being written, until commit
+};
+
+// A German phrase for an errno value ("kein Platz mehr auf dem Datenträger").
+std::string systemReason(int error);
+
+}  // namespace kw

@@ -1,0 +1,311 @@
+// The analyser on one speech recording in the containers and codecs people
+// record in, made here with the ffmpeg tool, and on the damaged, cut and
+// streamed forms of them that used to be misread.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "cli/analyse.h"
+#include "cli_fixture.h"
+#include "support/signals.h"
+
+namespace kw {
+namespace {
+
+using test::fields;
+using test::lines;
+using test::quoted;
+using test::readBytes;
+using test::runShell;
+using test::TempDir;
+
+const std::string kExe = KW_ANALYSE_EXE;
+
+// 30 s of generated speech: slow, a pause, normal, fast, so that the lamp
+// goes through its states. Written once as a 16 kHz mono 16-bit WAV; every
+// other form is made from it.
+class Recording : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    samples_ = new test::Samples(test::concat({test::speechLike(10.0, 2.5), test::silence(1.5),
+                                                test::speechLike(10.0, 4.5, 150.0, 3.0, 4.0, 0.8, 3),
+                                                test::speechLike(8.5, 7.0, 130.0, 3.0, 4.0, 0.8, 5)}));
+    test::writeAudio(wav(), *samples_, 16000);
+    const test::RunResult r = test::analyse({wav()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    csv_ = new std::string(r.out);
+  }
+  static void TearDownTestSuite() {
+    delete csv_;
+    delete samples_;
+    delete dir_;
+  }
+  static std::string file(const std::string& name) { return dir_->file(name); }
+  static std::string wav() { return file("speech.wav"); }
+  static const std::string& wavCsv() { return *csv_; }
+  static const test::Samples& samples() { return *samples_; }
+  // The recording converted to name (made once).
+  static std::string encoded(const std::string& name, const std::string& options) {
+    const std::string path = file(name);
+    if (!std::filesystem::exists(path)) test::encode(wav(), path, options);
+    return path;
+  }
+
+ private:
+  static TempDir* dir_;
+  static test::Samples* samples_;
+  static std::string* csv_;
+};
+
+TempDir* Recording::dir_ = nullptr;
+test::Samples* Recording::samples_ = nullptr;
+std::string* Recording::csv_ = nullptr;
+
+std::vector<std::vector<std::string>> rows(const std::string& csv) {
+  std::vector<std::vector<std::string>> out;
+  const auto all = lines(csv);
+  for (std::size_t k = 1; k < all.size(); ++k) out.push_back(fields(all[k]));
+  return out;
+}
+
+// Share of ticks whose lamp state (column 6) agrees, over the ticks both have.
+double lampAgreement(const std::string& a, const std::string& b) {
+  const auto ra = rows(a);
+  const auto rb = rows(b);
+  const std::size_t n = std::min(ra.size(), rb.size());
+  std::size_t same = 0;
+  for (std::size_t k = 0; k < n; ++k) same += ra[k][5] == rb[k][5];
+  return n == 0 ? 0.0 : static_cast<double>(same) / static_cast<double>(n);
+}
+
+// A small still video beside the sound (the analyser must skip it).
+const std::string kVideo = "-f lavfi -i color=c=gray:s=32x32:r=5 -map 1:v -map 0:a -shortest ";
+
+TEST_F(Recording, EveryFormatGivesTheSameTicksAndLamps) {
+  const struct {
+    const char* name;
+    std::string options;
+    bool identical;  // lossless: the very CSV of the WAV
+  } cases[] = {
+      {"speech-24.wav", "-c:a pcm_s24le", true},
+      {"speech-float.wav", "-c:a pcm_f32le", true},
+      {"speech.flac", "-c:a flac", true},
+      {"speech-cbr.mp3", "-c:a libmp3lame -b:a 64k", false},
+      {"speech-vbr.mp3", "-c:a libmp3lame -q:a 5 -write_xing 0", false},  // no Xing header: length unknown
+      {"speech.ogg", "-c:a libvorbis -q:a 3", false},
+      {"speech.opus", "-c:a libopus -b:a 32k", false},
+      {"speech.m4a", "-c:a aac -b:a 64k", false},
+      {"speech.mp4", kVideo + "-c:v mpeg4 -c:a aac -b:a 64k", false},
+      {"speech.webm", kVideo + "-c:v libvpx -b:v 20k -c:a libopus -b:a 32k", false},
+  };
+  const std::size_t ticks = rows(wavCsv()).size();
+  ASSERT_EQ(ticks, 300u);
+  for (const auto& c : cases) {
+    const test::RunResult r = test::analyse({encoded(c.name, c.options)});
+    EXPECT_EQ(r.code, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.name;
+    if (c.identical) {
+      EXPECT_EQ(r.out, wavCsv()) << c.name;
+      continue;
+    }
+    const std::size_t n = rows(r.out).size();
+    EXPECT_LE(std::max(n, ticks) - std::min(n, ticks), 1u) << c.name << ": " << n << " ticks";
+    // Lossy codecs move the levels a little, and with them a few lamp changes.
+    EXPECT_GE(lampAgreement(r.out, wavCsv()), 0.95) << c.name;
+  }
+  // Through a pipe the WAV is read sample for sample too.
+  TempDir run;
+  EXPECT_EQ(runShell("cat " + quoted(wav()) + " | " + kExe + " -", run), 0);
+  EXPECT_EQ(readBytes(run.file("stdout")), wavCsv());
+}
+
+// A NIST SPHERE file of 16-bit samples (no ffmpeg encoder writes one).
+std::string sphere(const test::Samples& s) {
+  std::string header = "NIST_1A\n   1024\nsample_count -i " + std::to_string(s.size()) +
+                       "\nsample_rate -i 16000\nchannel_count -i 1\nsample_n_bytes -i 2\n"
+                       "sample_byte_format -s2 01\nsample_coding -s3 pcm\nend_head\n";
+  header.resize(1024, ' ');
+  return header + test::pcmBytes(s);
+}
+
+// A MIDI sample dump of 16-bit samples: 40 to a 127-byte packet, each as
+// three 7-bit groups of the offset-binary value.
+std::string sampleDump(const test::Samples& s) {
+  const uint32_t periodNs = 62500;  // 16000 Hz
+  std::string out = {'\xF0', '\x7E', '\x00', '\x01', '\x00', '\x00', '\x10', static_cast<char>(periodNs & 0x7F),
+                     static_cast<char>((periodNs >> 7) & 0x7F), static_cast<char>((periodNs >> 14) & 0x7F)};
+  out += std::string(10, '\0') + '\xF7';
+  for (std::size_t at = 0; at < s.size(); at += 40) {
+    std::string packet = {'\xF0', '\x7E', '\x00', '\x02', static_cast<char>((at / 40) & 0x7F)};
+    for (std::size_t i = at; i < at + 40; ++i) {
+      const uint32_t u = i < s.size() ? static_cast<uint32_t>(s[i] + 32768) : 32768u;
+      packet += {static_cast<char>(u >> 9), static_cast<char>((u >> 2) & 0x7F), static_cast<char>((u & 3) << 5)};
+    }
+    out += packet + '\0' + '\xF7';
+  }
+  return out;
+}
+
+// Formats that need no seeking read from a pipe as from the file: AIFF, W64
+// and SPH used to be called damaged there, FLAC, CAF and VOC unreadable, an
+// SDS stream filled the CSV with decoder errors.
+TEST_F(Recording, StreamsOnAPipeReadAsTheirFiles) {
+  test::writeBytes(file("speech.sph"), sphere(samples()));
+  const test::Samples whole(samples().begin(), samples().begin() + 40 * (samples().size() / 40));
+  test::writeBytes(file("speech.sds"), sampleDump(whole));
+  const struct {
+    std::string path;
+    bool asWav;  // lossless: the WAV's CSV
+  } cases[] = {
+      {encoded("speech.aiff", ""), true},     {encoded("speech.w64", "-f w64"), true},
+      {file("speech.sph"), true},             {file("speech.sds"), true},
+      {encoded("speech.au", "-f au"), true},  {encoded("speech.flac", "-c:a flac"), true},
+      {encoded("speech.caf", ""), true},      {encoded("speech.voc", ""), true},
+      {encoded("speech.opus", "-c:a libopus -b:a 32k"), false},
+      {encoded("speech-cbr.mp3", "-c:a libmp3lame -b:a 64k"), false},
+      {encoded("speech-fast.m4a", "-c:a aac -b:a 64k -movflags +faststart"), false},  // index first
+  };
+  TempDir run;
+  for (const auto& c : cases) {
+    const test::RunResult fromFile = test::analyse({c.path});
+    EXPECT_EQ(fromFile.code, 0) << c.path << ": " << fromFile.err;
+    EXPECT_EQ(runShell("cat " + quoted(c.path) + " | " + kExe + " -", run), 0) << c.path;
+    EXPECT_EQ(readBytes(run.file("stderr")), "") << c.path;
+    EXPECT_EQ(readBytes(run.file("stdout")), fromFile.out) << c.path;
+    if (c.asWav) {
+      EXPECT_EQ(fromFile.out, wavCsv()) << c.path;
+    }
+  }
+}
+
+TEST_F(Recording, AFormatThatNeedsSeekingIsNamedAsSuchOnAPipe) {
+  const std::string m4a = encoded("speech.m4a", "-c:a aac -b:a 64k");  // index at the end
+  TempDir run;
+  EXPECT_EQ(runShell("cat " + quoted(m4a) + " | " + kExe + " -", run), kAnalyseError);
+  EXPECT_EQ(readBytes(run.file("stdout")), "");
+  EXPECT_EQ(readBytes(run.file("stderr")),
+            "Fehler: Die Standardeingabe liefert das Format „MOV“, das sich nur aus einer Datei lesen lässt, "
+            "nicht aus einer Pipe. Bitte die Datei direkt angeben.\n");
+}
+
+// AIFF, AU and W64 cut short were analysed with exit 0 and no word; WAV and
+// FLAC gave exit 1 already. Every one says how far of how long.
+TEST_F(Recording, CutFilesEndEarlyWithExit1AndSayHowFarOfHowLong) {
+  const struct {
+    std::string path;
+    const char* analysed;
+  } cases[] = {
+      {encoded("speech.aiff", ""), "18,00"},  {encoded("speech.au", "-f au"), "18,00"},
+      {encoded("speech.w64", "-f w64"), "18,00"}, {wav(), "18,00"},
+      {encoded("speech.flac", "-c:a flac"), ""},  // its frames end where they end
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = readBytes(c.path);
+    const std::string cut = c.path + ".cut";
+    // The header plus 60 % of the samples (18 of 30 s), or 60 % of a FLAC.
+    const std::size_t header = bytes.size() - samples().size() * 2;
+    const std::size_t keep =
+        c.analysed[0] ? header + samples().size() * 2 * 6 / 10 : bytes.size() * 6 / 10;
+    test::writeBytes(cut, bytes.substr(0, keep));
+    const test::RunResult r = test::analyse({cut});
+    EXPECT_EQ(r.code, kAnalysePartial) << c.path << ": " << r.err;
+    const std::string start = "Warnung: Die Datei „" + cut + "“ endet vorzeitig; analysiert wurden ";
+    EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" s von 30,00 s.\n"), std::string::npos) << r.err;
+    if (c.analysed[0]) {
+      EXPECT_EQ(r.err, start + c.analysed + " s von 30,00 s.\n");
+      EXPECT_EQ(rows(r.out).size(), 180u) << c.path;
+    }
+  }
+}
+
+// A VBR MP3 without Xing header was cut where the first frame's bitrate said
+// it ends; one that starts with silence was called damaged; of two MP3s one
+// after the other only the first was analysed.
+TEST_F(Recording, Mp3WithoutLengthIsReadToItsEnd) {
+  test::writeAudio(file("late.wav"), test::concat({test::silence(2.0), samples()}), 16000);
+  test::encode(file("late.wav"), file("late.mp3"), "-c:a libmp3lame -q:a 5 -write_xing 0");
+  const std::string cbr = encoded("speech-cbr.mp3", "-c:a libmp3lame -b:a 64k");
+  const std::string both = file("both.mp3");
+  test::writeBytes(both, readBytes(cbr) + readBytes(encoded("speech-vbr.mp3", "-c:a libmp3lame -q:a 5 -write_xing 0")));
+  const struct {
+    std::string path;
+    std::size_t ticks;
+  } cases[] = {
+      {file("speech-vbr.mp3"), 300},
+      {file("late.mp3"), 320},
+      {both, 600},
+  };
+  for (const auto& c : cases) {
+    const test::RunResult r = test::analyse({c.path});
+    EXPECT_EQ(r.code, 0) << c.path << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.path;
+    const std::size_t n = rows(r.out).size();
+    EXPECT_LE(std::max(n, c.ticks) - std::min(n, c.ticks), 1u) << c.path << ": " << n << " ticks";
+  }
+}
+
+// The Ogg pages of an Opus file, by their offsets.
+std::vector<std::size_t> oggPages(const std::string& bytes) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = bytes.find("OggS"); i != std::string::npos; i = bytes.find("OggS", i + 4)) at.push_back(i);
+  return at;
+}
+
+// A damaged page in the middle of an Ogg/Opus file was skipped: the times
+// after it moved earlier and the message claimed only the part before it was
+// analysed. The hole is now silence of its length, and said where.
+TEST_F(Recording, AHoleInTheStreamIsSilenceOfItsLength) {
+  const std::string intact = readBytes(encoded("speech.opus", "-c:a libopus -b:a 32k"));
+  const std::vector<std::size_t> pages = oggPages(intact);
+  ASSERT_GT(pages.size(), 10u);
+  const std::size_t page = pages[pages.size() / 2];
+  std::string damaged = intact;
+  for (std::size_t i = page + 40; i < pages[pages.size() / 2 + 1]; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  test::writeBytes(file("damaged.opus"), damaged);
+  const test::RunResult whole = test::analyse({file("speech.opus")});
+  TempDir run;
+  for (const std::string& command : {kExe + " " + quoted(file("damaged.opus")),
+                                     "cat " + quoted(file("damaged.opus")) + " | " + kExe + " -"}) {
+    EXPECT_EQ(runShell(command, run), kAnalysePartial) << command;
+    const std::string err = readBytes(run.file("stderr"));
+    EXPECT_NE(err.find("ist beschädigt; was fehlt, ist durch Stille derselben Länge ersetzt:\n  Lücke bei "),
+              std::string::npos)
+        << err;
+    const std::string out = readBytes(run.file("stdout"));
+    EXPECT_EQ(rows(out).size(), rows(whole.out).size()) << command;
+    // Before the hole nothing changed; well after it the ticks show the
+    // same moments of speech as the intact file.
+    const auto a = rows(out);
+    const auto b = rows(whole.out);
+    EXPECT_EQ(a[20], b[20]);
+    EXPECT_GE(lampAgreement(out, whole.out), 0.8) << command;
+    EXPECT_EQ(a.back()[0], b.back()[0]);
+  }
+}
+
+// A bare MP3 (no ID3 tag) was refused when the working folder held a file
+// "._"; the MP3 decoder's English notes went to standard error.
+TEST_F(Recording, Mp3sAreReadWhateverTheFolderHoldsAndWithoutChatter) {
+  const std::string bare = encoded("bare.mp3", "-c:a libmp3lame -b:a 64k -id3v2_version 0 -write_xing 0");
+  TempDir run;
+  test::writeBytes(run.file("._"), "\x00\x05\x16\x07 AppleDouble-Rest");
+  EXPECT_EQ(runShell("cd " + quoted(run.file("")) + " && " + kExe + " " + quoted(bare), run), 0);
+  EXPECT_EQ(readBytes(run.file("stderr")), "");
+  EXPECT_EQ(rows(readBytes(run.file("stdout"))).size(), rows(test::analyse({bare}).out).size());
+  // Garbage in the middle: the decoder resynchronises without a word of its own.
+  std::string bytes = readBytes(bare);
+  for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3000; ++i) bytes[i] = static_cast<char>(i * 7);
+  test::writeBytes(run.file("garbage.mp3"), bytes);
+  runShell(kExe + " " + quoted(run.file("garbage.mp3")), run);
+  for (const std::string& line : lines(readBytes(run.file("stderr")))) {
+    EXPECT_TRUE(line.rfind("Warnung: ", 0) == 0 || line.rfind("  Lücke bei ", 0) == 0) << line;
+  }
+}
+
+}  // namespace
+}  // namespace kw
