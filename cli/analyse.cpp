@@ -21,6 +21,7 @@
 #include "app/host.h"
 #include "base/utf.h"
 #include "ui/prompts.h"
+#include "ui/review_html.h"
 
 namespace kw {
 
@@ -37,6 +38,32 @@ constexpr int32_t kFrameSamples = kSampleRate / kFramesPerSecond;
 // A frame's flags are final once this many frames have followed it (the
 // longest look-back of the detector stays below it, the ring above it).
 constexpr int64_t kFlagsFinalAfterFrames = 5951;
+
+// The capture loop of the program: the recording in 800-sample blocks, each
+// fed frame by frame (so that a frame's level can be read as it completes;
+// neither analyser's results depend on block boundaries), and a tick after
+// every second block. A trailing odd block is fed, but no timer fires after
+// it. samplesFed counts along.
+template <typename OnFrame, typename OnBlock, typename OnTick>
+void feedRecording(AudioInput& input, AppState& state, Host& host, int64_t& samplesFed, OnFrame onFrame,
+                   OnBlock onBlock, OnTick onTick) {
+  int16_t block[kBlockSamples];
+  int64_t blocks = 0;
+  for (;;) {
+    const int32_t n = readAudio(input, block, kBlockSamples);
+    if (n == 0) break;
+    for (int32_t at = 0; at < n; at += kFrameSamples) {
+      feedAudio(state, block + at, n - at < kFrameSamples ? n - at : kFrameSamples);
+      onFrame();
+    }
+    samplesFed += n;
+    ++blocks;
+    onBlock();
+    if (blocks % kBlocksPerTick != 0) continue;
+    tick(state, host);
+    onTick();
+  }
+}
 
 std::string inQuotes(std::string_view text) { return "„" + std::string(text) + "“"; }
 
@@ -211,6 +238,13 @@ struct PitchLog {
   }
 };
 
+// How a page calls a recording: its file name without the folders.
+std::string displayName(const std::string& path) {
+  if (path == kStdinPath) return "Standardeingabe";
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The subject of a message about the audio input.
 std::string inputName(const std::string& path) {
   return path == kStdinPath ? std::string("Die Standardeingabe") : "Die Datei " + inQuotes(path);
@@ -237,7 +271,7 @@ bool outputsUsable(const RunFiles& files, std::ostream& err) {
   };
   if (sameFile(files.standardOutput, files.input)) return refuse("Die Standardausgabe", inputRole);
   if (sameFile(files.standardOutput, files.settings)) return refuse("Die Standardausgabe", "die Einstellungsdatei");
-  for (const std::string* path : {&o.framesPath, &o.pitchPath}) {
+  for (const std::string* path : {&o.framesPath, &o.pitchPath, &o.reviewPath}) {
     if (path->empty()) continue;
     const std::string subject = "Die Ausgabedatei " + inQuotes(*path);
     const FileIdentity id = identityOfPath(*path);
@@ -245,8 +279,12 @@ bool outputsUsable(const RunFiles& files, std::ostream& err) {
     if (sameFile(id, files.settings)) return refuse(subject, "die Einstellungsdatei");
     if (sameFile(id, files.standardOutput)) return refuse(subject, "die Standardausgabe");
   }
-  if (!o.framesPath.empty() && !o.pitchPath.empty() && sameOutputTarget(o.framesPath, o.pitchPath)) {
-    return refuse("Die Ausgabedatei " + inQuotes(o.pitchPath), "die andere Ausgabedatei");
+  const std::string* outputs[] = {&o.framesPath, &o.pitchPath, &o.reviewPath};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (outputs[i]->empty() || outputs[j]->empty() || !sameOutputTarget(*outputs[j], *outputs[i])) continue;
+      return refuse("Die Ausgabedatei " + inQuotes(*outputs[i]), "die andere Ausgabedatei");
+    }
   }
   return true;
 }
@@ -373,11 +411,17 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     pitch.out.sink.file = &pitch.file;
     pitch.out.text = "hop,pitch\n";
   }
+  OutputFile reviewFile;
+  auto review = std::make_unique<ReviewHistory>();
+  if (!options.reviewPath.empty()) {
+    if (!openOutput(reviewFile, options.reviewPath, err)) return kAnalyseError;
+    state->review = review.get();
+  }
   // With files beside it, the CSV is held back until they are complete:
   // a run that fails on one of them ends with no CSV body at all.
   OutputFile heldBack;
   BufferedText csv{{nullptr, &out}, std::string(kCsvHeader) + "\n"};
-  if (frames->enabled || pitch.enabled) {
+  if (frames->enabled || pitch.enabled || state->review) {
     std::string reason;
     if (!heldBack.openScratch(reason)) {
       err << "Fehler: Für die Ausgabe lässt sich keine temporäre Datei anlegen: " << reason << ".\n";
@@ -402,30 +446,19 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   };
   calibrateIfDue();  // at 0 s the calibration covers the whole recording
 
-  int16_t block[kBlockSamples];
-  int64_t blocks = 0;
-  for (;;) {
-    const int32_t n = readAudio(input, block, kBlockSamples);
-    if (n == 0) break;
-    // Fed frame by frame so that each frame's level can be read as it
-    // completes; neither analyser's results depend on block boundaries.
-    for (int32_t at = 0; at < n; at += kFrameSamples) {
-      feedAudio(*state, block + at, n - at < kFrameSamples ? n - at : kFrameSamples);
-      if (frames->enabled) frames->takeLevels(state->detector);
-    }
-    samplesFed += n;
-    ++blocks;
-    if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount - kFlagsFinalAfterFrames + 1);
-    if (pitch.enabled) pitch.writeNew(state->tracker);
-    // A trailing odd block is fed, but no timer fires after it.
-    if (blocks % kBlocksPerTick != 0) continue;
-    tick(*state, host);
-    quiet.afterTick(state->quiet.veryQuiet, samplesFed);
-    lastTickAt = samplesFed;
-    csv.text += csvLine(*state, samplesFed);
-    csv.flushIfLarge();
-    calibrateIfDue();
-  }
+  feedRecording(
+      input, *state, host, samplesFed, [&] { if (frames->enabled) frames->takeLevels(state->detector); },
+      [&] {
+        if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount - kFlagsFinalAfterFrames + 1);
+        if (pitch.enabled) pitch.writeNew(state->tracker);
+      },
+      [&] {
+        quiet.afterTick(state->quiet.veryQuiet, samplesFed);
+        lastTickAt = samplesFed;
+        csv.text += csvLine(*state, samplesFed);
+        csv.flushIfLarge();
+        calibrateIfDue();
+      });
   if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount);
   csv.flush();
   frames->out.flush();
@@ -443,9 +476,13 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "Hinweis: Die Aufnahme endete, bevor die Kalibrierung abgeschlossen war.\n";
   }
 
+  if (state->review) reviewFile.write(reviewPage(*review, state->settings, displayName(options.audioPath)));
+
   // Every output complete first, then the CSV, then the files into place.
   bool written = true;
-  for (auto [log, path] : {std::pair{&frames->file, &options.framesPath}, std::pair{&pitch.file, &options.pitchPath}}) {
+  const std::pair<OutputFile*, const std::string*> logs[] = {
+      {&frames->file, &options.framesPath}, {&pitch.file, &options.pitchPath}, {&reviewFile, &options.reviewPath}};
+  for (auto [log, path] : logs) {
     if (path->empty() || log->finish()) continue;
     err << "Fehler: Die Datei " << inQuotes(*path) << " konnte nicht geschrieben werden: " << log->failure() << ".\n";
     written = false;
@@ -463,7 +500,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
     written = false;
   }
-  for (auto [log, path] : {std::pair{&frames->file, &options.framesPath}, std::pair{&pitch.file, &options.pitchPath}}) {
+  for (auto [log, path] : logs) {
     std::string reason;
     if (!written || path->empty() || log->commit(reason)) continue;
     err << "Fehler: Die Datei " << inQuotes(*path) << " konnte nicht an ihren Platz gebracht werden: " << reason

@@ -11,6 +11,7 @@ namespace kw {
 
 const char* const kUsageText =
     "Aufruf: kadenzwacht-analyse [OPTIONEN] DATEI\n"
+    "        kadenzwacht-analyse [OPTIONEN] --rueckblick ORDNER DATEI DATEI …\n"
     "\n"
     "Analysiert eine Aufnahme wie Kadenzwacht und schreibt nach jedem Takt (100 ms)\n"
     "eine CSV-Zeile mit der Anzeige des Fensters auf die Standardausgabe.\n"
@@ -28,6 +29,12 @@ const char* const kUsageText =
     "                           Optionen auf der Befehlszeile gehen vor\n"
     "  --frames DATEI           je 10-ms-Frame eine Zeile frame,flags,levelDb\n"
     "  --pitch DATEI            je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, -99 = keine)\n"
+    "  --rueckblick DATEI       den Rückblick als HTML-Seite schreiben (Zahlen und\n"
+    "                           Diagramme der ganzen Aufnahme, ohne Ton)\n"
+    "  --rueckblick ORDNER DATEI …\n"
+    "                           mehrere Aufnahmen, auf allen Kernen: je Aufnahme\n"
+    "                           eine Seite und die Übersicht uebersicht.html im\n"
+    "                           ORDNER; dann keine CSV-Zeilen\n"
     "  --kalibrieren SEKUNDEN   nach dem Takt bei dieser Zeit der Aufnahme kalibrieren\n"
     "                           (0 = von Anfang an)\n"
     "  --antwort ja|nein        Antwort auf den Kalibrierungsvorschlag (Vorgabe: nein)\n"
@@ -56,8 +63,9 @@ struct OptionRow {
 };
 
 // The options that set a settings key come from the settings table.
-constexpr std::array<OptionRow, 5> kOwnOptions = {{
+constexpr std::array<OptionRow, 6> kOwnOptions = {{
     {"--einstellungen", OptionKind::Path, SettingKey::Untergrenze},
+    {"--rueckblick", OptionKind::Path, SettingKey::Untergrenze},
     {"--frames", OptionKind::Path, SettingKey::Untergrenze},
     {"--pitch", OptionKind::Path, SettingKey::Untergrenze},
     {"--kalibrieren", OptionKind::Seconds, SettingKey::Untergrenze},
@@ -80,6 +88,7 @@ std::optional<OptionRow> findOption(std::string_view name) {
 std::string* pathSlot(AnalyseOptions& o, std::string_view name) {
   if (name == "--einstellungen") return &o.settingsPath;
   if (name == "--frames") return &o.framesPath;
+  if (name == "--rueckblick") return &o.reviewPath;
   return &o.pitchPath;
 }
 
@@ -180,10 +189,27 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
     return false;
   }
   if (files.size() > 1) {
-    message = "Nur eine Audiodatei ist möglich, angegeben sind " + inQuotes(files[0]) + " und " + inQuotes(files[1]) + ".";
-    return false;
+    if (o.reviewPath.empty()) {
+      message = "Nur eine Audiodatei ist möglich (mehrere mit --rueckblick ORDNER), angegeben sind " +
+                inQuotes(files[0]) + " und " + inQuotes(files[1]) + ".";
+      return false;
+    }
+    // Several recordings make pages only: what the options below print or
+    // answer belongs to a single one.
+    for (const auto& [set, name] : {std::pair{!o.framesPath.empty(), "--frames"}, std::pair{!o.pitchPath.empty(), "--pitch"},
+                                    std::pair{o.calibrateAtSeconds.has_value(), "--kalibrieren"}}) {
+      if (!set) continue;
+      message = std::string("Die Option ") + name + " gilt nur für eine einzelne Aufnahme.";
+      return false;
+    }
+    for (const std::string& f : files) {
+      if (f != "-") continue;
+      message = "Mit mehreren Aufnahmen kann keine von der Standardeingabe kommen.";
+      return false;
+    }
   }
   o.audioPath = files[0];
+  o.audioPaths = files;
   return true;
 }
 

@@ -20,6 +20,12 @@ struct AnalyseOptions {
   std::string settingsPath;  // --einstellungen; empty = the defaults
   std::string framesPath;    // --frames; empty = not written
   std::string pitchPath;     // --pitch; empty = not written
+  // --rueckblick: the review page of the recording; with several recordings
+  // the folder that gets one page each and the overview. Empty = none.
+  std::string reviewPath;
+  // Every recording named; audioPath is the first. More than one only with
+  // --rueckblick.
+  std::vector<std::string> audioPaths;
   // The numbers of the settings keys that have an option, indexed by
   // SettingKey; unset = from the file or the defaults.
   std::array<std::optional<double>, kSettingKeyCount> numbers;
