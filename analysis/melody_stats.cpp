@@ -31,9 +31,11 @@ constexpr int32_t kCentreLastAge = 792;
 constexpr int32_t kCentreMaxValues = 64;
 constexpr int32_t kDotStepHops = 2;
 
-// The medians of the span, reordered in place by the selection below. One
-// static array: the statistics run ten times a second and must not allocate.
-float gMedians[kPitchHistoryHops];
+// The medians of the span, reordered in place by the selection below. A
+// static array, as the statistics run ten times a second and must not
+// allocate; one per thread, as the analyser compares several recordings at
+// once, each on a thread of its own.
+thread_local float gMedians[kPitchHistoryHops];
 
 bool voiced(float p) { return !(p < kUnvoicedBelow); }
 

@@ -22,9 +22,10 @@ constexpr double kMinHz = 55.0;
 constexpr double kMaxHz = 450.0;
 constexpr int32_t kReadableAges = 5990;  // by age, a little less than the ring holds
 
-// d'(0..maxLag). One tracker analyses one hop at a time on one thread, so a
-// single static table serves every instance without any allocation.
-double dprimeScratch[kMaxLagLimit + 1];
+// d'(0..maxLag). A tracker analyses one hop at a time, so one table per
+// thread serves every instance without any allocation (the analyser runs
+// several trackers at once, one per thread).
+thread_local double dprimeScratch[kMaxLagLimit + 1];
 
 // Audio-EQ-cookbook second-order sections; the damping 1.4142 (Q about 0.707)
 // is written out as the literal the filters were tuned with.

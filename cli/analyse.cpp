@@ -3,12 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <initializer_list>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/app_state.h"
 #include "base/number_text.h"
@@ -238,6 +245,9 @@ struct PitchLog {
   }
 };
 
+// The overview page of a comparison.
+constexpr const char* kOverviewPage = "uebersicht.html";
+
 // How a page calls a recording: its file name without the folders.
 std::string displayName(const std::string& path) {
   if (path == kStdinPath) return "Standardeingabe";
@@ -354,6 +364,136 @@ std::string damageText(const AudioInput& input, const std::string& path, int64_t
   return text;
 }
 
+// One recording of a comparison: analysed on its own, its messages kept
+// until the others are done, so that they are printed in order.
+struct ReviewJob {
+  std::string path;
+  int code = kAnalyseError;
+  std::string messages;
+  std::string page;      // the page text
+  std::string pageName;  // its file name in the folder
+  ReviewSummary summary;
+};
+
+void analyseForReview(ReviewJob& job, const AppSettings& settings) {
+  std::ostringstream err;
+  AudioInput input;
+  AudioOpenResult opened = openAudioFile(input, job.path);
+  if (opened == AudioOpenResult::Ok) opened = startAudio(input);
+  if (opened != AudioOpenResult::Ok) {
+    err << "Fehler: " << openErrorText(opened, job.path, input.formatName) << "\n";
+    job.messages = err.str();
+    return;
+  }
+  auto state = std::make_unique<AppState>();
+  auto review = std::make_unique<ReviewHistory>();
+  state->settings = settings;
+  state->review = review.get();
+  int64_t samplesFed = 0;
+  AnalyseHost host(err, false, samplesFed);
+  initAppState(*state);
+  startCapture(*state, host);
+  QuietStretches quiet;
+  feedRecording(input, *state, host, samplesFed, [] {}, [] {},
+                [&] { quiet.afterTick(state->quiet.veryQuiet, samplesFed); });
+  quiet.report(samplesFed, err);
+  const std::string damage = damageText(input, job.path, samplesFed);
+  err << damage;
+  job.code = damage.empty() ? kAnalyseOk : kAnalysePartial;
+  job.summary = summarizeReview(*review, settings.Untergrenze, settings.Obergrenze);
+  job.page = reviewPage(*review, settings, displayName(job.path));
+  job.messages = err.str();
+}
+
+// A file name for each recording's page: its own name with ".html", made
+// unique where two recordings share a name.
+void namePages(std::vector<ReviewJob>& jobs) {
+  std::set<std::string> taken = {kOverviewPage};
+  for (ReviewJob& job : jobs) {
+    const std::string base = displayName(job.path);
+    std::string name = base + ".html";
+    for (int n = 2; taken.count(name); ++n) name = base + " (" + std::to_string(n) + ").html";
+    taken.insert(name);
+    job.pageName = name;
+  }
+}
+
+// --rueckblick ORDNER with several recordings: each analysed on a core of its
+// own, then one page each and the overview written into the folder. No CSV.
+int runReviews(const AnalyseOptions& options, std::ostream& err) {
+  AppSettings settings;
+  std::string message;
+  if (!settingsForRun(options, settings, message)) {
+    err << "Fehler: " << message << "\n";
+    return kAnalyseError;
+  }
+  const std::filesystem::path folder(options.reviewPath);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) {
+    err << "Fehler: Der Ordner " << inQuotes(options.reviewPath) << " für den Rückblick lässt sich nicht anlegen.\n";
+    return kAnalyseError;
+  }
+  std::vector<ReviewJob> jobs(options.audioPaths.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].path = options.audioPaths[i];
+  namePages(jobs);
+  // No page may land on a recording or the settings file.
+  const FileIdentity settingsId = identityOfPath(options.settingsPath);
+  std::vector<FileIdentity> inputs;
+  for (const ReviewJob& job : jobs) inputs.push_back(identityOfPath(job.path));
+  for (const ReviewJob& job : jobs) {
+    for (const std::string& name : {job.pageName, std::string(kOverviewPage)}) {
+      const FileIdentity page = identityOfPath((folder / name).string());
+      bool clash = sameFile(page, settingsId);
+      for (const FileIdentity& input : inputs) clash = clash || sameFile(page, input);
+      if (!clash) continue;
+      err << "Fehler: Die Seite " << inQuotes((folder / name).string())
+          << " wäre zugleich eine Aufnahme oder die Einstellungsdatei; nichts wurde gelesen oder geschrieben.\n";
+      return kAnalyseError;
+    }
+  }
+
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) analyseForReview(jobs[i], settings);
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> workers;
+  for (unsigned t = 1; t < std::min<std::size_t>(cores, jobs.size()); ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& t : workers) t.join();
+
+  int code = kAnalyseOk;
+  std::vector<ReviewOverviewRow> rows;
+  auto writePage = [&](const std::string& name, const std::string& text) {
+    const std::string path = (folder / name).string();
+    OutputFile file;
+    std::string reason;
+    if (file.open(path, reason)) {
+      file.write(text);
+      if (file.finish() && file.commit(reason)) return true;
+      if (reason.empty()) reason = file.failure();
+    }
+    err << "Fehler: Die Seite " << inQuotes(path) << " kann nicht geschrieben werden: " << reason << ".\n";
+    return false;
+  };
+  for (ReviewJob& job : jobs) {
+    if (!job.messages.empty()) err << displayName(job.path) << ": " << job.messages;
+    if (job.code == kAnalyseError) {
+      code = kAnalyseError;
+      continue;
+    }
+    if (!writePage(job.pageName, job.page)) {
+      code = kAnalyseError;
+      continue;
+    }
+    if (job.code == kAnalysePartial && code == kAnalyseOk) code = kAnalysePartial;
+    rows.push_back({displayName(job.path), job.pageName, job.summary});
+  }
+  if (!writePage(kOverviewPage, reviewOverviewPage(rows, settings))) code = kAnalyseError;
+  return code;
+}
+
 }  // namespace
 
 int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -372,6 +512,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << versionLine();
     return kAnalyseOk;
   }
+  if (options.audioPaths.size() > 1) return runReviews(options, err);
 
   // Everything that is compared is opened or looked at first; nothing is read
   // and nothing written before the comparison.
