@@ -167,6 +167,7 @@ void OnPaint(HWND hwnd) {
 
 // The picture as a device-independent bitmap (CF_DIB): the format every
 // program that pastes pictures reads; the system offers it as CF_BITMAP too.
+// The figures go as text beside it.
 void CopyToClipboard(HWND hwnd) {
   RECT client;
   GetClientRect(hwnd, &client);
@@ -198,13 +199,25 @@ void CopyToClipboard(HWND hwnd) {
   }
   DeleteObject(picture);
   if (!memory) return;
+  // The figures go along as text, for pasting into notes.
+  std::wstring text;
+  for (const ReviewFigure& f : buildReviewView(g_review, g_app.settings, 1.0f, 1.0f).figures) {
+    text += Widen(f.label) + L": " + Widen(f.value) + L"\r\n";
+  }
+  HGLOBAL textMemory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  if (auto* out = textMemory ? static_cast<wchar_t*>(GlobalLock(textMemory)) : nullptr) {
+    std::copy_n(text.c_str(), text.size() + 1, out);
+    GlobalUnlock(textMemory);
+  }
   if (OpenClipboard(hwnd)) {
     EmptyClipboard();
     // On success the clipboard owns the memory.
     if (SetClipboardData(CF_DIB, memory)) memory = nullptr;
+    if (textMemory && SetClipboardData(CF_UNICODETEXT, textMemory)) textMemory = nullptr;
     CloseClipboard();
   }
   if (memory) GlobalFree(memory);
+  if (textMemory) GlobalFree(textMemory);
 }
 
 void PlaceButton(HWND hwnd) {

@@ -253,7 +253,7 @@ int Usage() {
 }
 
 // clipboard: "bitmap W H" when the clipboard holds a device-independent
-// bitmap, else "none" and 1.
+// bitmap, else "none" and 1; then the text the clipboard holds.
 int Clipboard() {
   if (!OpenClipboard(nullptr)) return 1;
   int rc = 1;
@@ -265,6 +265,16 @@ int Clipboard() {
     }
   }
   if (rc != 0) std::puts("none");
+  // The text beside it, line by line, UTF-8.
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+      std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
+      if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), bytes, nullptr, nullptr);
+      std::fputs(utf8.c_str(), stdout);
+      GlobalUnlock(data);
+    }
+  }
   CloseClipboard();
   return rc;
 }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The review's figures after a known speech sample are the analyser's for the
+# same file: R starts the measurement afresh just before the sample plays,
+# "In die Zwischenablage" hands over the figures as text beside the picture,
+# and each is held against the analyser's pages (--rueckblick) of the file.
+# Where the program's seconds begin depends on when the sound reaches it, so
+# the pages are made for the file behind 0, 0.2, … 0.8 s more of its leading
+# silence (the seconds repeat after one), and the window's figure must lie
+# within what they give, give or take its last digit. The time listened and
+# its share are left out: the program listens on after the sample.
+# usage: test_review_numbers.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
+source "$(dirname "$0")/kit.sh" "$@"
+kw_require_analyser
+
+readonly TITLE="Rückblick – Kadenzwacht"
+# Slow speech, a pause, fast speech, with the green range between the two rates.
+readonly LO=4.3 HI=5.3
+
+kw_up
+dir="$KW_RUN/fixture"
+mkdir -p "$dir"
+kw_speech_clip "$dir/a.wav" 14 110
+kw_speech_clip "$dir/b.wav" 12 240
+sox -n -r 16000 -c 1 -b 16 "$dir/pause.wav" trim 0 3.5
+# The silence before the speech lets the noise floor settle in both, the
+# program's and the analyser's; the one after it ends the last stretch in a
+# pause for both.
+sox -n -r 16000 -c 1 -b 16 "$dir/lead.wav" trim 0 2
+sox "$dir/lead.wav" "$dir/a.wav" "$dir/pause.wav" "$dir/b.wav" "$dir/pause.wav" "$KW_RUN/talk.wav"
+for shift in 0 0.2 0.4 0.6 0.8; do
+  if [ "$shift" = 0 ]; then
+    cp "$KW_RUN/talk.wav" "$dir/shifted.wav"
+  else
+    sox -n -r 16000 -c 1 -b 16 "$dir/shift.wav" trim 0 "$shift"
+    sox "$dir/shift.wav" "$KW_RUN/talk.wav" "$dir/shifted.wav"
+  fi
+  "$KW_ANALYSER" --untergrenze "$LO" --obergrenze "$HI" --rueckblick "$dir/page-$shift.html" "$dir/shifted.wav" \
+    >/dev/null || kw_fail "the analyser refused the sample"
+  sed -n 's|^<tr><th>\(.*\)</th><td>\(.*\)</td></tr>$|\1: \2|p' "$dir/page-$shift.html" |
+    sed 's/&amp;/\&/g' >"$dir/page-$shift.txt"
+done
+
+kw_settings "Untergrenze=$LO" "Obergrenze=$HI"
+kw_launch
+sleep 1
+kw_key r
+kw_mic_play "$KW_RUN/talk.wav"
+kw_mic_wait
+sleep 0.5
+kw_key F4
+review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
+kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
+kw_wait_until 3 kw_wt clipboard >/dev/null || kw_fail "nothing on the clipboard after the copy"
+kw_wt clipboard | tail -n +2 | tr -d '\r' >"$KW_RUN/window.txt"
+kw_log "window: $(tr '\n' '|' <"$KW_RUN/window.txt")"
+kw_log "page:   $(tr '\n' '|' <"$dir/page-0.txt")"
+
+# figure LABEL FILE: the value of that figure.
+figure() { awk -v l="$1" 'index($0, l ": ") == 1 { print substr($0, length(l) + 3); exit }' "$2"; }
+# numbers TEXT: the numbers of a figure's text, one a line, with points.
+numbers() { grep -oE '[0-9]+(,[0-9]+)?' <<<"$1" | tr ',' '.'; }
+# within LABEL SLACK: each number of the window's figure lies between the
+# smallest and the largest the pages give for it, give or take SLACK.
+within() {
+  local label="$1" slack="$2" w page said=""
+  w="$(figure "$label" "$KW_RUN/window.txt")"
+  [ -n "$w" ] || kw_fail "the review shows no »$label«"
+  : >"$dir/columns"
+  for page in "$dir"/page-*.txt; do
+    numbers "$(figure "$label" "$page")" >"$page.numbers"
+    said+="»$(figure "$label" "$page")« "
+  done
+  paste <(numbers "$w") "$dir"/page-*.txt.numbers | awk -v s="$slack" '
+    { lo = $2; hi = $2; for (i = 3; i <= NF; i++) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
+      if (NF < 2 || $1 < lo - s - 1e-9 || $1 > hi + s + 1e-9) bad = 1; rows++ }
+    END { exit (bad || rows == 0) }' ||
+    kw_fail "the review's »$label« is »$w«; the analyser's pages say $said"
+}
+
+within "Sprechzeit" 1
+within "Pausen über 2 s" 0.1
+within "Tempo (Median)" 0.1
+within "Mittlere 80 %" 0.1
+# A share of the speaking time moves by about 4 points per second of the
+# 25 s of speech; the melody verdicts, with their hysteresis, by up to three
+# seconds' worth.
+within "Zu langsam · im Bereich · zu schnell" 5
+within "Monoton · lebendig · sehr bewegt" 14
+within "Streuung (Median)" 0.1
+within "Stimmlage (Median)" 1
+
+kw_focus "$review"
+kw_key Escape
+kw_wait_gone "$review" "the review on Esc"
+kw_quit
