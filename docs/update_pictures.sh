@@ -20,6 +20,8 @@ pictures=(
   "menue:keys-menu"                        # test_interaction_keys.sh
   "einstellungen:settings-open"            # test_interaction_settings.sh
   "deinstallation:uninstall-confirm"       # test_install_wizard.sh
+  "rueckblick:review-talk"                 # test_review_numbers.sh
+  "rueckblick-seite:review-page"           # tests/html/test_review_page.sh (native ctest)
 )
 mkdir -p "$here/bilder"
 for entry in "${pictures[@]}"; do

@@ -52,6 +52,7 @@ review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened
 kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
 kw_wait_until 3 kw_wt clipboard >/dev/null || kw_fail "nothing on the clipboard after the copy"
 kw_wt clipboard | tail -n +2 | tr -d '\r' >"$KW_RUN/window.txt"
+kw_screenshot review-talk >/dev/null
 kw_log "window: $(tr '\n' '|' <"$KW_RUN/window.txt")"
 kw_log "page:   $(tr '\n' '|' <"$dir/page-0.txt")"
 
@@ -59,10 +60,11 @@ kw_log "page:   $(tr '\n' '|' <"$dir/page-0.txt")"
 figure() { awk -v l="$1" 'index($0, l ": ") == 1 { print substr($0, length(l) + 3); exit }' "$2"; }
 # numbers TEXT: the numbers of a figure's text, one a line, with points.
 numbers() { grep -oE '[0-9]+(,[0-9]+)?' <<<"$1" | tr ',' '.'; }
-# within LABEL SLACK: each number of the window's figure lies between the
-# smallest and the largest the pages give for it, give or take SLACK.
+# within LABEL SLACK [COUNT]: each number (or the first COUNT) of the
+# window's figure lies between the smallest and the largest the pages give for
+# it, give or take SLACK.
 within() {
-  local label="$1" slack="$2" w page said=""
+  local label="$1" slack="$2" count="${3:-99}" w page said=""
   w="$(figure "$label" "$KW_RUN/window.txt")"
   [ -n "$w" ] || kw_fail "the review shows no »$label«"
   : >"$dir/columns"
@@ -70,14 +72,14 @@ within() {
     numbers "$(figure "$label" "$page")" >"$page.numbers"
     said+="»$(figure "$label" "$page")« "
   done
-  paste <(numbers "$w") "$dir"/page-*.txt.numbers | awk -v s="$slack" '
+  paste <(numbers "$w") "$dir"/page-*.txt.numbers | head -n "$count" | awk -v s="$slack" '
     { lo = $2; hi = $2; for (i = 3; i <= NF; i++) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
       if (NF < 2 || $1 < lo - s - 1e-9 || $1 > hi + s + 1e-9) bad = 1; rows++ }
     END { exit (bad || rows == 0) }' ||
     kw_fail "the review's »$label« is »$w«; the analyser's pages say $said"
 }
 
-within "Sprechzeit" 1
+within "Sprechzeit" 1 2  # minutes and seconds; its share is of the time listened
 within "Pausen über 2 s" 0.1
 within "Tempo (Median)" 0.1
 within "Mittlere 80 %" 0.1
