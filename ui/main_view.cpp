@@ -69,7 +69,7 @@ DrawOp makeOp(DrawRole role, DrawKind kind) {
 
 struct OpList {
   std::vector<DrawOp>& ops;
-  const TextMeasureFn& measure;
+  const TextWidthFn& measure;
 
   // A label set to its box: smaller when it is too wide, cut only below the
   // smallest size. Returns the operation.
@@ -243,7 +243,7 @@ LampLook lampLook(float cx, float cy, float r, Argb colour, bool lit) {
   return look;
 }
 
-MainFrame buildMainFrame(const AppState& state, int W, int H, const TextMeasureFn& measure) {
+MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn& measure) {
   const AppSettings& settings = state.settings;
   const LampState lamp = state.tempo.lampState;
 
@@ -303,7 +303,7 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextMeasureF
   const float y1 = y0 + kStatusAdvance * u;
   const DrawOp& number = out.label(DrawRole::RateNumber, rateText(shown), B, FontStyle::Bold, numberColour,
                                    RectF{x0 - 0.15f * u, y1, tw, 1.27f * B});
-  const float bw = measure ? measure(number.text, number.size, FontStyle::Bold).box : 0.0f;
+  const float bw = measure ? measure(number.text, number.size, FontStyle::Bold) : 0.0f;
   out.label(DrawRole::RateUnit, "Silben/s", 0.85f * u, FontStyle::Regular, Palette::Grey,
             RectF{x0 + bw, y1 + 0.75f * B, tw - bw, 1.3f * u});
 

@@ -175,6 +175,6 @@ struct MainFrame {
 // the display state; reads the state and changes nothing. `measure` sets each
 // label to its box (fitLabel) and puts the unit "Silben/s" where the rate
 // number's layout box ends.
-MainFrame buildMainFrame(const AppState& state, int W, int H, const TextMeasureFn& measure);
+MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn& measure);
 
 }  // namespace kw

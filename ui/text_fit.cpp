@@ -30,10 +30,10 @@ std::string cutText(std::string_view text, size_t end) {
 
 }  // namespace
 
-FittedLabel fitLabel(std::string text, float size, FontStyle style, float width, const TextMeasureFn& measure) {
+FittedLabel fitLabel(std::string text, float size, FontStyle style, float width, const TextWidthFn& measure) {
   FittedLabel fitted{std::move(text), size};
   if (!measure) return fitted;
-  const auto fits = [&](std::string_view t, float s) { return measure(t, s, style).glyphs <= width; };
+  const auto fits = [&](std::string_view t, float s) { return measure(t, s, style) <= width; };
   if (fits(fitted.text, size)) return fitted;
 
   const float floor = kSmallestFitScale * size;

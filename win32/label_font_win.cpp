@@ -79,7 +79,7 @@ gp::GpStringFormat* LabelFonts::format(TextAlign align) {
   return format;
 }
 
-TextExtent LabelFonts::measure(gp::GpGraphics* g, std::string_view text, float sizePx, FontStyle style) {
+LabelFonts::Extent LabelFonts::measure(gp::GpGraphics* g, std::string_view text, float sizePx, FontStyle style) {
   std::string key(text);
   const uint64_t fontKey = FontKey(sizePx, style);
   key.append(reinterpret_cast<const char*>(&fontKey), sizeof fontKey);
@@ -94,7 +94,7 @@ TextExtent LabelFonts::measure(gp::GpGraphics* g, std::string_view text, float s
         GdipSetStringFormatFlags(typographic_, flags | gp::StringFormatFlagsNoWrap);
     }
   }
-  TextExtent extent;
+  Extent extent;
   gp::GpFont* uiFont = font(sizePx, style);
   gp::GpStringFormat* oneLine = format(TextAlign::Near);
   if (uiFont) {

@@ -34,12 +34,16 @@ class LabelFonts {
   // One line, top line alignment, no wrapping and no trimming of its own: the
   // core has made the text fit, and the painter clips to the box.
   Gdiplus::GpStringFormat* format(TextAlign align);
-  // The text as GDI+ lays it out in one line: its layout box, and how far
-  // into the box its glyphs reach (GDI+ pads the box by the same room at both
-  // ends, which its typographic format leaves out). Zero when the font cannot
-  // be had (then nothing of the text is drawn either). Remembered per text,
-  // size and style.
-  TextExtent measure(Gdiplus::GpGraphics* g, std::string_view text, float sizePx, FontStyle style);
+  // The text as GDI+ lays it out in one line: the width of its layout box
+  // (what the core fits), and how far into the box its glyphs reach (GDI+
+  // pads the box by the same room at both ends, which its typographic format
+  // leaves out). Zero when the font cannot be had (then nothing of the text
+  // is drawn either). Remembered per text, size and style.
+  struct Extent {
+    float box = 0;
+    float glyphs = 0;
+  };
+  Extent measure(Gdiplus::GpGraphics* g, std::string_view text, float sizePx, FontStyle style);
   // Releases every font and forgets the widths (a new size).
   void clear();
 
@@ -52,7 +56,7 @@ class LabelFonts {
   std::unordered_map<uint64_t, Gdiplus::GpFont*> fonts_;
   Gdiplus::GpStringFormat* formats_[2] = {nullptr, nullptr};
   Gdiplus::GpStringFormat* typographic_ = nullptr;
-  std::unordered_map<std::string, TextExtent> widths_;
+  std::unordered_map<std::string, Extent> widths_;
 };
 
 }  // namespace kw

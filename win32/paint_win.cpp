@@ -10,7 +10,7 @@
 // that changed are drawn again, each cleared and redrawn from every operation
 // that reaches into it, in order, clipped to it; the window is invalidated
 // there alone. In silence most frames equal the last one and cost nothing
-// but the comparison. WM_PAINT copies the invalid rectangles from the bitmap.
+// but the comparison. WM_PAINT copies the invalid part from the bitmap.
 #include "win32/paint_win.h"
 
 #include <algorithm>
@@ -154,7 +154,9 @@ Canvas& TheCanvas() {
 // ---- where an operation puts ink
 
 // The pixels an operation may touch, with a pixel of antialiasing around it.
-RECT InkBounds(const DrawOp& op) {
+// A label touches its box only as far as its glyphs reach (measured with the
+// core's fit, so the width is remembered).
+RECT InkBounds(Canvas& c, const DrawOp& op) {
   float left = op.rect.x, top = op.rect.y, right = op.rect.x + op.rect.w, bottom = op.rect.y + op.rect.h;
   float grow = 1;
   switch (op.kind) {
@@ -181,7 +183,15 @@ RECT InkBounds(const DrawOp& op) {
       }
       if (op.kind == DrawKind::Line) grow += op.size / 2;
       break;
-    case DrawKind::Label:  // clipped to its box
+    case DrawKind::Label: {  // clipped to its box
+      const float reach = std::min(c.fonts.measure(c.g, op.text, op.size, op.style).glyphs + 1, op.rect.w);
+      if (op.align == TextAlign::Far) {
+        left = right - reach;
+      } else {
+        right = left + reach;
+      }
+      break;
+    }
     case DrawKind::FillRect:
     case DrawKind::FillEllipse:
       break;
@@ -226,15 +236,16 @@ size_t HashOf(const DrawOp& op) {
 // operations that are in one frame and not in the other (as a multiset, so
 // that a moved marker or a shifted dot counts at both places), then merged
 // where they meet. Clipped to the client area.
-std::vector<RECT> ChangedRects(const std::vector<DrawOp>& before, const std::vector<DrawOp>& after, int W, int H) {
+std::vector<RECT> ChangedRects(Canvas& c, const std::vector<DrawOp>& before, const std::vector<DrawOp>& after) {
+  const int W = c.W, H = c.H;
   std::unordered_multimap<size_t, size_t> unmatched;  // hash -> index in before
   unmatched.reserve(before.size());
   for (size_t i = 0; i < before.size(); ++i) unmatched.emplace(HashOf(before[i]), i);
   std::vector<bool> keptBefore(before.size(), false);
 
   std::map<DrawRole, RECT> byRole;
-  const auto mark = [&byRole](const DrawOp& op) {
-    const RECT ink = InkBounds(op);
+  const auto mark = [&byRole, &c](const DrawOp& op) {
+    const RECT ink = InkBounds(c, op);
     const auto [it, fresh] = byRole.emplace(op.role, ink);
     if (!fresh) it->second = Union(it->second, ink);
   };
@@ -371,11 +382,11 @@ void DrawOperation(Canvas& c, const DrawOp& op, const RECT& clip) {
 
 // The end of the run of consecutive ellipses from ops[first] on that share its
 // colour (the dots of the curve), and the run's ink.
-size_t EllipseRunEnd(const std::vector<DrawOp>& ops, size_t first, RECT* ink) {
-  *ink = InkBounds(ops[first]);
+size_t EllipseRunEnd(Canvas& c, const std::vector<DrawOp>& ops, size_t first, RECT* ink) {
+  *ink = InkBounds(c, ops[first]);
   size_t end = first + 1;
   while (end < ops.size() && ops[end].kind == DrawKind::FillEllipse && ops[end].colour == ops[first].colour) {
-    *ink = Union(*ink, InkBounds(ops[end]));
+    *ink = Union(*ink, InkBounds(c, ops[end]));
     ++end;
   }
   return end;
@@ -417,11 +428,11 @@ void DrawRegion(Canvas& c, const MainFrame& frame, const RECT& r) {
   for (size_t i = 0; i < ops.size();) {
     if (ops[i].kind == DrawKind::FillEllipse) {
       RECT ink;
-      const size_t end = EllipseRunEnd(ops, i, &ink);
+      const size_t end = EllipseRunEnd(c, ops, i, &ink);
       if (Meets(ink, r)) FillEllipseRun(c, ops, i, end);
       i = end;
     } else {
-      if (Meets(InkBounds(ops[i]), r)) DrawOperation(c, ops[i], r);
+      if (Meets(InkBounds(c, ops[i]), r)) DrawOperation(c, ops[i], r);
       ++i;
     }
   }
@@ -435,13 +446,13 @@ std::vector<RECT> UpdateCanvas(int W, int H) {
   const bool fresh = !c.holdsFrame || c.W != W || c.H != H;
   if ((c.W != W || c.H != H) && !c.create(W, H)) return {};
   MainFrame frame = buildMainFrame(g_app, W, H, [&c](std::string_view text, float sizePx, FontStyle style) {
-    return c.fonts.measure(c.g, text, sizePx, style);
+    return c.fonts.measure(c.g, text, sizePx, style).box;
   });
   std::vector<RECT> changed;
   if (fresh) {
     changed.push_back(RECT{0, 0, W, H});
   } else {
-    changed = ChangedRects(c.frame.ops, frame.ops, W, H);
+    changed = ChangedRects(c, c.frame.ops, frame.ops);
   }
   for (const RECT& r : changed) DrawRegion(c, frame, r);
   c.frame = std::move(frame);
@@ -462,14 +473,17 @@ bool ClientSize(HWND hwnd, int* W, int* H) {
 void RefreshMainWindow(HWND hwnd) {
   int W = 0, H = 0;
   if (!ClientSize(hwnd, &W, &H)) return;
-  for (const RECT& r : UpdateCanvas(W, H)) InvalidateRect(hwnd, &r, FALSE);
+  const std::vector<RECT> changed = UpdateCanvas(W, H);
+  if (changed.empty()) return;
+  // One rectangle around them: every invalidation and every copy is a round
+  // trip to the window system, which costs more than copying the pixels
+  // between the changed rectangles along.
+  RECT all = changed.front();
+  for (const RECT& r : changed) all = Union(all, r);
+  InvalidateRect(hwnd, &all, FALSE);
 }
 
 void PaintMainWindow(HWND hwnd) {
-  // The invalid region, before BeginPaint validates it: only its rectangles
-  // are copied.
-  HRGN invalid = CreateRectRgn(0, 0, 0, 0);
-  const bool haveRegion = invalid && GetUpdateRgn(hwnd, invalid, FALSE) > NULLREGION;
   PAINTSTRUCT ps;
   HDC hdc = BeginPaint(hwnd, &ps);
   int W = 0, H = 0;
@@ -477,22 +491,10 @@ void PaintMainWindow(HWND hwnd) {
   if (ClientSize(hwnd, &W, &H) && ((c.W == W && c.H == H && c.holdsFrame) || !UpdateCanvas(W, H).empty())) {
     GdipFlush(c.g, gp::FlushIntentionSync);
     GdiFlush();
-    std::vector<RECT> rects;
-    if (haveRegion) {
-      const DWORD bytes = GetRegionData(invalid, 0, nullptr);
-      std::vector<unsigned char> data(bytes);
-      auto* region = reinterpret_cast<RGNDATA*>(data.data());
-      if (bytes && GetRegionData(invalid, bytes, region) == bytes) {
-        const RECT* first = reinterpret_cast<const RECT*>(region->Buffer);
-        rects.assign(first, first + region->rdh.nCount);
-      }
-    }
-    if (rects.empty()) rects.push_back(ps.rcPaint);
-    for (const RECT& r : rects)
-      BitBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, c.dc, r.left, r.top, SRCCOPY);
+    const RECT& r = ps.rcPaint;
+    BitBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, c.dc, r.left, r.top, SRCCOPY);
   }
   EndPaint(hwnd, &ps);
-  if (invalid) DeleteObject(invalid);
 }
 
 }  // namespace kw

@@ -29,11 +29,9 @@ struct FakeMeasure {
     FontStyle style;
   };
   std::vector<Call> calls;
-  // The layout box holds a pixel more room at each end than the glyphs.
-  TextExtent operator()(std::string_view text, float size, FontStyle style) {
+  float operator()(std::string_view text, float size, FontStyle style) {
     calls.push_back({std::string(text), size, style});
-    const float glyphs = kFakeAdvance * size * static_cast<float>(text.size());
-    return TextExtent{glyphs + 2, glyphs + 1};
+    return kFakeAdvance * size * static_cast<float>(text.size()) + 2;
   }
   bool asked(std::string_view text, float size, FontStyle style) const {
     for (const Call& c : calls)
@@ -269,7 +267,7 @@ TEST_F(MainViewTest, GeometryOfTheRowsAt400x300) {
 
   // The unit starts where the measured number ends.
   EXPECT_TRUE(measure.asked("4,3", 43.33f, FontStyle::Bold));
-  const float bw = kFakeAdvance * 43.33f * 3 + 2;  // the number's layout box
+  const float bw = kFakeAdvance * 43.33f * 3 + 2;
   const DrawOp& unit = only(f, DrawRole::RateUnit);
   EXPECT_EQ(unit.text, "Silben/s");
   EXPECT_EQ(unit.colour, Palette::Grey);
@@ -452,8 +450,7 @@ TEST_F(MainViewTest, LabelsTooWideForTheirBoxAreSetSmallerOrCut) {
   // bytes) fits as it is; the calibration text (42 bytes) needs 411 px and
   // even at 0.65 of its size 267: it is cut.
   const auto wide = [](std::string_view t, float size, FontStyle) {
-    const float w = 0.55f * size * static_cast<float>(t.size());
-    return TextExtent{w, w};
+    return 0.55f * size * static_cast<float>(t.size());
   };
   const float statusSize = 1.15f * 15.475f;
   state->tempo.lampState = LampState::MicUnavailable;
@@ -467,7 +464,7 @@ TEST_F(MainViewTest, LabelsTooWideForTheirBoxAreSetSmallerOrCut) {
   const DrawOp& cut = only(f, DrawRole::Status);
   EXPECT_NEAR(cut.size, 0.65f * statusSize, kPx);
   EXPECT_EQ(cut.text, "Kalibrierung: 0 / 30 s – normal s…");  // 38 bytes, 241.8 px
-  EXPECT_LE(wide(cut.text, cut.size, FontStyle::Bold).glyphs, cut.rect.w);
+  EXPECT_LE(wide(cut.text, cut.size, FontStyle::Bold), cut.rect.w);
   EXPECT_EQ(cut.colour, Palette::NearWhite);
   EXPECT_EQ(cut.style, FontStyle::Bold);
   expectRect(cut.rect, 137.4f, 15, 247.6f, 26.3075f);  // the box stays where it was

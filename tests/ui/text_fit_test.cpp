@@ -8,8 +8,8 @@
 namespace kw {
 namespace {
 
-// A font whose every character is half its size wide (bold: 0.6), set 2 px
-// into its layout box, which holds 2 px more room at its far end.
+// A font whose every character is half its size wide (bold: 0.6), with 2 px
+// of room in the layout box around the line.
 float codePoints(std::string_view text) {
   float n = 0;
   for (unsigned char c : text) n += (c & 0xc0u) != 0x80u;
@@ -17,10 +17,6 @@ float codePoints(std::string_view text) {
 }
 float fakeWidth(std::string_view text, float size, FontStyle style) {
   return (style == FontStyle::Bold ? 0.6f : 0.5f) * size * codePoints(text) + 2;
-}
-TextExtent fakeMeasure(std::string_view text, float size, FontStyle style) {
-  const float glyphs = fakeWidth(text, size, style);
-  return TextExtent{glyphs + 2, glyphs};
 }
 
 TEST(FitLabel, FitsAsItIsSmallerOrCutAtTheFloor) {
@@ -36,7 +32,6 @@ TEST(FitLabel, FitsAsItIsSmallerOrCutAtTheFloor) {
   };
   const Case cases[] = {
       {"fits", "Gutes Tempo", FontStyle::Regular, 120, "Gutes Tempo", 20},
-      // The glyphs decide, not the room the layout box holds beyond them.
       {"fits to the pixel", slow, FontStyle::Regular, 232, slow, 20},
       {"bold is measured bold", slow, FontStyle::Bold, 232, slow, 230.0f / 13.8f},
       // 11.5 s + 2 <= 200: s <= 17.217
@@ -53,7 +48,7 @@ TEST(FitLabel, FitsAsItIsSmallerOrCutAtTheFloor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const FittedLabel fitted = fitLabel(c.text, 20, c.style, c.width, fakeMeasure);
+    const FittedLabel fitted = fitLabel(c.text, 20, c.style, c.width, fakeWidth);
     EXPECT_EQ(fitted.text, c.shown);
     EXPECT_LE(fitted.size, c.size + 1e-4f);
     EXPECT_NEAR(fitted.size, c.size, 20 * 0.35f / 4096);

@@ -174,8 +174,11 @@ void Print(int W, int H) {
   if (bitmap) GdipGetImageGraphicsContext(bitmap, &g);
   if (g) kw::PrepareFrameGraphics(g);
   kw::LabelFonts fonts;
-  const kw::TextMeasureFn measure = [&](std::string_view text, float sizePx, kw::FontStyle style) {
-    return g ? fonts.measure(g, text, sizePx, style) : kw::TextExtent{};
+  const auto extent = [&](std::string_view text, float sizePx, kw::FontStyle style) {
+    return g ? fonts.measure(g, text, sizePx, style) : kw::LabelFonts::Extent{};
+  };
+  const kw::TextWidthFn measure = [&](std::string_view text, float sizePx, kw::FontStyle style) {
+    return extent(text, sizePx, style).box;
   };
   const kw::MainFrame frame = kw::buildMainFrame(g_state, W, H, measure);
   const kw::MainLayout& l = frame.layout;
@@ -185,9 +188,9 @@ void Print(int W, int H) {
   for (const kw::DrawOp& op : frame.ops) {
     float width = 0, headWidth = 0;
     if (op.kind == kw::DrawKind::Label) {
-      width = measure(op.text, op.size, op.style).glyphs;
+      width = extent(op.text, op.size, op.style).glyphs;
       const size_t blank = op.text.rfind(' ');
-      if (blank != std::string::npos) headWidth = measure(op.text.substr(0, blank), op.size, op.style).glyphs;
+      if (blank != std::string::npos) headWidth = extent(op.text.substr(0, blank), op.size, op.style).glyphs;
     }
     std::printf("op\t%s\t%s\t0x%08x\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%s\t0x%08x"
                 "\t%.3f\t%.3f\n",
