@@ -392,7 +392,7 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
     const bool quiet = state.quiet.veryQuiet;
     const char* const levelText = quiet ? "Pegel – sehr leise" : "Pegel";
     float labelW = 2.2f * u;
-    if (quiet && measure) labelW = std::max(labelW, measure(levelText, 0.55f * u, FontStyle::Regular).box + 0.4f * u);
+    if (quiet && measure) labelW = std::max(labelW, measure(levelText, 0.55f * u, FontStyle::Regular) + 0.4f * u);
     out.label(DrawRole::LevelLabel, levelText, 0.55f * u, FontStyle::Regular, quiet ? Palette::Yellow : Palette::Grey,
               RectF{x0, y, labelW, 0.8f * u});
     const float trackX = x0 + labelW;

@@ -2,19 +2,19 @@
 # The calibration's progress with two digits, its longest status text, stays
 # in its box, whole, at the default size, at twice that and at the smallest
 # wide and tall windows with text: German speech runs the calibration to 28 or
-# 29 s of speech (the analyser says when), the space bar holds it there, and
-# the status line is checked at each size (the UI font's digits are all
-# equally wide, so any two-digit progress is as wide as 29 s). Then the
-# calibration goes on to its result.
+# 29 s of speech (the analyser says when), then the microphone falls silent,
+# which holds the progress there, and the status line is checked at each size
+# (the UI font's digits are all equally wide, so any two-digit progress is as
+# wide as 29 s). Then more speech takes the calibration to its result.
 # usage: test_status_fit_calibration.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 source "$KW_KIT_DIR/status_fit.sh"
 kw_require_analyser
 
-# Where the space bar is pressed, in seconds of speech since the start: the
-# program hears 0.1-0.6 s later than the player plays, which costs up to about
-# half a second of speech, and 30 s would end the calibration.
-readonly HOLD_AT_SPEECH=29.2
+# Where the speech stops, in seconds of speech since the start: the program
+# hears 0.1-0.6 s later than the player plays, and what the sound server has
+# buffered still arrives; 30 s would end the calibration.
+readonly HOLD_AT_SPEECH=28.9
 
 kw_up
 status_sizes
@@ -36,13 +36,14 @@ t0="$(date +%s%N)"
 wake=$((t0 + $(awk -v a="$hold" 'BEGIN { printf "%d", a * 1000 }') * 1000000))
 now="$(date +%s%N)"
 [ "$now" -lt "$wake" ] && sleep "$(awk -v d="$((wake - now))" 'BEGIN { printf "%.3f", d / 1e9 }')"
-kw_key space
-sleep 0.3
-kw_no_box_within "$KW_CALIBRATION_RESULT" 200 || kw_fail "the calibration ended before the space bar held it"
-status_at_all_sizes calibration-29 lamp=5 stopped=1 calib=29 last=4
+kill "$KW_PLAY_PID" 2>/dev/null || true
+kw_mic_wait
+kw_no_box_within "$KW_CALIBRATION_RESULT" 1000 || kw_fail "the calibration ended before the speech stopped"
+status_at_all_sizes calibration-29 lamp=4 calib=29 last=4
 
-# Going on, the calibration comes to its result; No keeps the bounds.
-kw_key space
-box="$(kw_calibration_result 15000)" || kw_fail "no result box after the calibration went on"
+# More speech takes the calibration to its result; No keeps the bounds.
+kw_speech_clip "$KW_RUN/more.wav" 10
+kw_mic_play "$KW_RUN/more.wav"
+box="$(kw_calibration_result 15000)" || kw_fail "no result box after more speech"
 kw_press "$box" 7 "the result box"
 kw_quit
