@@ -20,6 +20,9 @@ pictures=(
   "menue:keys-menu"                        # test_interaction_keys.sh
   "einstellungen:settings-open"            # test_interaction_settings.sh
   "deinstallation:uninstall-confirm"       # test_install_wizard.sh
+  "zu-langsam:status-slow-520x380"         # test_status_fit.sh
+  "klein:status-unavailable-234x171"       # test_status_fit.sh
+  "kalibrierung:status-calibration-29-1040x760"  # test_status_fit_calibration.sh
 )
 mkdir -p "$here/bilder"
 for entry in "${pictures[@]}"; do
