@@ -22,6 +22,9 @@ pictures=(
   "deinstallation:uninstall-confirm"       # test_install_wizard.sh
   "rueckblick:review-talk"                 # test_review_numbers.sh
   "rueckblick-seite:review-page"           # tests/html/test_review_page.sh (native ctest)
+  "zu-langsam:status-slow-520x380"         # test_status_fit.sh
+  "klein:status-unavailable-234x171"       # test_status_fit.sh
+  "kalibrierung:status-calibration-29-1040x760"  # test_status_fit_calibration.sh
 )
 mkdir -p "$here/bilder"
 for entry in "${pictures[@]}"; do

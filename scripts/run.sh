@@ -22,8 +22,42 @@ cmake -S . -B "$out/windows-app" -G Ninja -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 ninja -C "$out/windows-app" kadenzwacht
 
+# The program runs in a Wine prefix of its own, set up once: a replacement in
+# the user's prefix would change the fonts of every other program there, and
+# what a prefix of the user's holds (Wine's fonts linked or not, replacements
+# of its own) would decide how the texts look. Wine ships no Segoe UI; Open
+# Sans has nearly its metrics, so the texts take the room they take on Windows.
+# KW_WINEPREFIX chooses another folder for it.
+prepare_prefix() {
+  local prefix="$1" stamp
+  stamp="$(wine --version 2>/dev/null), Open Sans"
+  if [ -f "$prefix/kw-stamp" ] && [ "$(cat "$prefix/kw-stamp")" = "$stamp" ]; then return 0; fi
+  echo "Setting up the Wine prefix $prefix (once)."
+  mkdir -p "$prefix"
+  WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix" wineserver -w
+  # This Wine does not look into its own font folder, and without these links
+  # GDI+ finds no font at all.
+  ln -sf /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+  cat >"$prefix/drive_c/kw-fonts.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Segoe UI"="Open Sans"
+
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"winemenubuilder.exe"=""
+REG
+  WINEPREFIX="$prefix" wine regedit /S 'C:\kw-fonts.reg' </dev/null >/dev/null 2>&1
+  WINEPREFIX="$prefix" wineserver -w
+  rm -f "$prefix/drive_c/kw-fonts.reg"
+  printf '%s' "$stamp" >"$prefix/kw-stamp"
+}
+
 if [ -n "${DISPLAY:-}" ]; then
   export WINEDEBUG="${WINEDEBUG:--all}"
+  export WINEPREFIX="${KW_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/kadenzwacht/wineprefix}"
+  prepare_prefix "$WINEPREFIX"
   exec wine "$out/windows-app/kadenzwacht.exe"
 fi
 

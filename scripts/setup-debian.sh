@@ -8,7 +8,8 @@ purpose="${1:-test}"
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev
                 libavformat-dev libavcodec-dev libavutil-dev libsoxr-dev
                 g++-mingw-w64-x86-64-posix)
-run_packages=(wine wine64 fonts-wine fonts-dejavu-core)
+# Open Sans stands in for Segoe UI under Wine: its metrics are close.
+run_packages=(wine wine64 fonts-wine fonts-open-sans)
 # The installer and the portable zip (scripts/package.sh).
 package_packages=(nsis zip)
 # The virtual display, window manager, virtual microphone and speech samples of

@@ -18,6 +18,35 @@ constexpr double kTempoScaleSpan = 5.0;
 constexpr double kLevelFloorDb = -70.0;
 constexpr double kLevelSpanDb = 60.0;
 
+// The rows of the text panel from its top, in text units u: how far each moves
+// the running y down, and how much room below its top it needs to be drawn.
+// The text unit is chosen so that all of them fit (unitsForAllRows); a row
+// added here belongs into that sum too.
+constexpr float kNumberSizeMelody = 2.8f;  // B in units, with the melody panel
+constexpr float kNumberSizePlain = 3.4f;   // and without it
+constexpr float kStatusAdvance = 1.8f;     // the status line, 1.7 u high
+constexpr float kNumberAdvance = 1.3f;     // in units of B
+constexpr float kTargetAdvance = 1.3f;
+constexpr float kTempoScaleNeed = 1.1f, kTempoScaleAdvance = 1.3f;
+constexpr float kMelodyTitleNeed = 1.2f, kMelodyTitleAdvance = 1.2f;
+constexpr float kMelodyScaleNeed = 1.0f, kMelodyScaleAdvance = 1.0f;
+constexpr float kDotCurveNeed = 1.7f, kDotCurveAdvance = 1.8f;
+constexpr float kLevelNeed = 0.9f;
+// The text area's width holds 16 units.
+constexpr float kUnitsAcross = 16.0f;
+// Room left below the last row, so that float rounding of the running y never
+// drops it at a height-bound unit.
+constexpr float kRoundingRoom = 0.01f;
+
+float numberSize(bool melodyOn) { return melodyOn ? kNumberSizeMelody : kNumberSizePlain; }
+
+// Height of all rows in text units, from the panel's top to the level row's end.
+float unitsForAllRows(bool melodyOn) {
+  float units = kStatusAdvance + kNumberAdvance * numberSize(melodyOn) + kTargetAdvance + kTempoScaleAdvance;
+  if (melodyOn) units += kMelodyTitleAdvance + kMelodyScaleAdvance + kDotCurveAdvance;
+  return units + kLevelNeed;
+}
+
 constexpr uint32_t channel(Argb c, int shift) { return (c >> shift) & 0xffu; }
 constexpr Argb opaque(uint32_t red, uint32_t green, uint32_t blue) {
   return 0xff000000u | (red << 16) | (green << 8) | blue;
@@ -40,17 +69,22 @@ DrawOp makeOp(DrawRole role, DrawKind kind) {
 
 struct OpList {
   std::vector<DrawOp>& ops;
+  const TextWidthFn& measure;
 
-  void label(DrawRole role, std::string text, float size, FontStyle style, Argb colour, RectF rect,
-             TextAlign align = TextAlign::Near) {
+  // A label set to its box: smaller when it is too wide, cut only below the
+  // smallest size. Returns the operation.
+  const DrawOp& label(DrawRole role, std::string text, float size, FontStyle style, Argb colour, RectF rect,
+                      TextAlign align = TextAlign::Near) {
+    FittedLabel fitted = fitLabel(std::move(text), size, style, rect.w, measure);
     DrawOp op = makeOp(role, DrawKind::Label);
-    op.text = std::move(text);
-    op.size = size;
+    op.text = std::move(fitted.text);
+    op.size = fitted.size;
     op.style = style;
     op.colour = colour;
     op.rect = rect;
     op.align = align;
     ops.push_back(std::move(op));
+    return ops.back();
   }
   void rect(DrawRole role, Argb colour, RectF r) {
     DrawOp op = makeOp(role, DrawKind::FillRect);
@@ -177,16 +211,11 @@ MainLayout mainLayout(float W, float H, bool melodyOn) {
     l.th = H - l.y0 - 0.5f * m;
   }
   l.bottom = l.y0 + l.th;
-  l.hasText = !(l.tw < 40 || l.th < 30);
+  const float u = std::min(l.tw / kUnitsAcross, l.th / (unitsForAllRows(melodyOn) + kRoundingRoom));
+  l.hasText = u >= kSmallestTextUnit;
   if (l.hasText) {
-    // The melody panel needs three and a half more units of height.
-    if (melodyOn) {
-      l.u = std::min(l.tw / 16, l.th / 12.5f);
-      l.B = 2.8f * l.u;
-    } else {
-      l.u = std::min(l.tw / 16, l.th / 9);
-      l.B = 3.4f * l.u;
-    }
+    l.u = u;
+    l.B = numberSize(melodyOn) * u;
   }
   return l;
 }
@@ -223,7 +252,7 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
   const MainLayout& l = frame.layout;
   std::vector<DrawOp>& ops = frame.ops;
   ops.reserve(32 + kDotCurveMaxDots);
-  OpList out{ops};
+  OpList out{ops, measure};
 
   // Housing.
   {
@@ -254,6 +283,8 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
   if (!l.hasText) return frame;
 
   const float x0 = l.x0, y0 = l.y0, tw = l.tw, u = l.u, B = l.B, bottom = l.bottom;
+  // Whether a row that needs `need` units below y still ends above the panel's edge.
+  const auto fits = [&](float y, float need) { return y + need * u < bottom; };
 
   // Status line.
   if (state.calibration.calibrating) {
@@ -269,24 +300,22 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
   const bool rateState = isRateState(lamp);
   const double shown = shownRate(state.tempo);
   const Argb numberColour = rateState ? Palette::NearWhite : Palette::Grey;
-  const float y1 = y0 + 1.8f * u;
-  std::string number = rateText(shown);
-  const float bw = measure ? measure(number, B, FontStyle::Bold) : 0.0f;
-  out.label(DrawRole::RateNumber, std::move(number), B, FontStyle::Bold, numberColour,
-            RectF{x0 - 0.15f * u, y1, tw, 1.27f * B});
+  const float y1 = y0 + kStatusAdvance * u;
+  const DrawOp& number = out.label(DrawRole::RateNumber, rateText(shown), B, FontStyle::Bold, numberColour,
+                                   RectF{x0 - 0.15f * u, y1, tw, 1.27f * B});
+  const float bw = measure ? measure(number.text, number.size, FontStyle::Bold) : 0.0f;
   out.label(DrawRole::RateUnit, "Silben/s", 0.85f * u, FontStyle::Regular, Palette::Grey,
             RectF{x0 + bw, y1 + 0.75f * B, tw - bw, 1.3f * u});
 
   // Words per minute and the target range.
-  const float y2 = y1 + 1.3f * B;
+  const float y2 = y1 + kNumberAdvance * B;
   out.label(DrawRole::TargetLine, targetLine(shown, settings.Untergrenze, settings.Obergrenze),
             0.72f * u, FontStyle::Regular, Palette::Grey, RectF{x0, y2, tw, 1.1f * u});
-  const float y3 = y2 + 1.3f * u;
-  float y = y3;
+  float y = y2 + kTargetAdvance * u;
 
   // Tempo scale.
-  if (y3 + 1.1f * u < bottom) {
-    const float bt = y3 + 0.2f * u;
+  if (fits(y, kTempoScaleNeed)) {
+    const float bt = y + 0.2f * u;
     const float bh = 0.38f * u;
     const uint8_t alpha = rateState ? kScaleAlphaActive : kScaleAlphaFaint;
     scaleRow(out,
@@ -295,11 +324,11 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
                       static_cast<double>(x0) + tw, shown > 0, static_cast<float>(tempoScaleX(l, shown)),
                       numberColour, 0.3f * u, 0.5f * u, 0.15f * u, 0.58f * u},
              u);
-    y = y3 + 1.3f * u;
+    y += kTempoScaleAdvance * u;
   }
 
   // Melody panel.
-  if (settings.MelodieAnzeigen && y + 1.2f * u < bottom) {
+  if (settings.MelodieAnzeigen && fits(y, kMelodyTitleNeed)) {
     const MelodyDisplay& melody = state.melody;
     const bool verdict = melody.melodyVerdict != MelodyVerdict::NoVerdict;
     const Argb verdictCol = verdictColour(melody.melodyVerdict);
@@ -307,10 +336,10 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
               verdictCol, RectF{x0, y, 0.6f * tw, 1.15f * u});
     out.label(DrawRole::MelodyValue, melodyValueText(melody), 0.68f * u, FontStyle::Regular, Palette::Grey,
               RectF{x0 + 0.4f * tw, y + 0.12f * u, 0.6f * tw, u}, TextAlign::Far);
-    float ym = y + 1.2f * u;
+    y += kMelodyTitleAdvance * u;
 
-    if (ym + u < bottom) {
-      const float bt = ym + 0.15f * u;
+    if (fits(y, kMelodyScaleNeed)) {
+      const float bt = y + 0.15f * u;
       const float bh = 0.3f * u;
       const uint8_t alpha = verdict ? kScaleAlphaActive : kScaleAlphaFaint;
       const double spread = shownSpread(melody);
@@ -320,12 +349,12 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
                         static_cast<double>(x0) + tw, spread >= 0, static_cast<float>(melodyScaleX(l, spread)),
                         verdict ? Palette::NearWhite : Palette::Grey, 0.26f * u, 0.42f * u, 0.12f * u, 0.46f * u},
                u);
-      ym = ym + u;
+      y += kMelodyScaleAdvance * u;
     }
 
-    // The dot curve keeps 0.9 u free for the level row below it.
-    if (ym + 1.5f * u + 0.2f * u < bottom - 0.9f * u) {
-      const float pc = ym + 0.1f * u;
+    // The dot curve keeps the level row's room free below it.
+    if (fits(y, kDotCurveNeed + kLevelNeed)) {
+      const float pc = y + 0.1f * u;
       const float yc = pc + 0.75f * u;
       out.rect(DrawRole::DotPanel, kDotPanel, RectF{x0, pc, tw, 1.5f * u});
       {
@@ -352,15 +381,14 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
           ops.push_back(std::move(op));
         }
       }
-      ym = ym + 1.5f * u + 0.3f * u;
+      y += kDotCurveAdvance * u;
     }
-    y = ym;
   }
 
   // Level row. Speech too quiet for a trustworthy rate is named in its label,
   // which then pushes the track to the right (the text takes about 5 of the
   // row's at least 16 units).
-  if (y + 0.9f * u < bottom) {
+  if (fits(y, kLevelNeed)) {
     const bool quiet = state.quiet.veryQuiet;
     const char* const levelText = quiet ? "Pegel – sehr leise" : "Pegel";
     float labelW = 2.2f * u;

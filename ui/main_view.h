@@ -6,14 +6,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "analysis/melody_stats.h"
 #include "analysis/tempo.h"
 #include "app/app_state.h"
+#include "ui/text_fit.h"
 
 namespace kw {
 
@@ -59,14 +58,19 @@ Argb lampCentreColour(Argb colour);
 // Pixels of the client area, origin top left, y down.
 struct PointF {
   float x, y;
+  bool operator==(const PointF&) const = default;
 };
 struct RectF {
   float x, y, w, h;
+  bool operator==(const RectF&) const = default;
 };
 
-// Font style and horizontal alignment, with the values of the graphics library.
-enum class FontStyle : int32_t { Regular = 0, Bold = 1 };
+// Horizontal alignment, with the values of the graphics library.
 enum class TextAlign : int32_t { Near = 0, Far = 2 };
+
+// Below this text unit the texts would be too small to read (the status line
+// at 1.15 u, the smallest labels at 0.55 u): the window shows the light alone.
+constexpr float kSmallestTextUnit = 9.0f;
 
 struct MainLayout {
   float W = 0, H = 0;   // client size
@@ -78,12 +82,15 @@ struct MainLayout {
   std::array<float, 3> lampY{};  // centre y of lamp 0 (red, top), 1 (green), 2 (yellow)
   float x0 = 0, y0 = 0, tw = 0, th = 0;  // text area
   float bottom = 0;     // y0 + th
-  bool hasText = false; // the text area is at least 40 x 30; else only the traffic light
+  bool hasText = false; // the text unit is legible; else only the traffic light
   float u = 0;          // text unit (0 without text)
   float B = 0;          // size of the rate number (0 without text)
 };
 
-// Layout for a client area of W x H pixels; melodyOn chooses the text unit.
+// Layout for a client area of W x H pixels; melodyOn chooses the rows. The
+// text unit is as large as the text area's width allows (16 units) and small
+// enough that every row of the text panel fits its height, so a window never
+// shows fewer rows than a smaller one.
 MainLayout mainLayout(float W, float H, bool melodyOn);
 
 // One arc of the housing outline: the bounding square and the angles in
@@ -134,7 +141,8 @@ enum class DrawRole : int32_t {
 enum class DrawKind : int32_t {
   RoundedRect,  // rect with corner square side `size2`, fill `colour`, outline `outline` of width `size`
   Lamp,         // centre `points[0]`, radius `size`, `colour`, `lit`
-  Label,        // `text` in `rect`, font `size` px, `style`, `colour`, `align`, top line alignment
+  Label,        // `text` in one line in `rect`, clipped to it; font `size` px, `style`, `colour`,
+                // `align`, top line alignment
   FillRect,     // `rect` in `colour`
   FillTriangle, // `points[0..2]` in `colour`
   Line,         // from `points[0]` to `points[1]`, pen `colour` of width `size`
@@ -154,12 +162,8 @@ struct DrawOp {
   TextAlign align = TextAlign::Near;
   bool lit = false;
   std::string text;  // UTF-8
+  bool operator==(const DrawOp&) const = default;  // the same pixels
 };
-
-// Width in pixels of `text` (UTF-8) set in the UI font at sizePx and style, as
-// the graphics library measures it. The unit "Silben/s" starts where the rate
-// number ends.
-using TextWidthFn = std::function<float(std::string_view text, float sizePx, FontStyle style)>;
 
 struct MainFrame {
   MainLayout layout;
@@ -168,7 +172,9 @@ struct MainFrame {
 };
 
 // The complete picture for a client area of W x H pixels (both above 0) from
-// the display state; reads the state and changes nothing.
+// the display state; reads the state and changes nothing. `measure` sets each
+// label to its box (fitLabel) and puts the unit "Silben/s" where the rate
+// number's layout box ends.
 MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn& measure);
 
 }  // namespace kw

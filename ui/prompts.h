@@ -35,7 +35,7 @@ Answer cautiousAnswer(MessageKind kind);
 std::string proposalText(const CalibrationResult& result);
 
 // "Kalibrierung: %d / 30 s – normal sprechen", or while the capture is paused
-// "Kalibrierung angehalten – weiter mit Leertaste".
+// "Kalibrierung angehalten (Leertaste)".
 std::string calibrationStatusText(const AppState& state);
 
 }  // namespace kw

@@ -244,7 +244,7 @@ Host& Win32Host() {
 }
 
 void InvalidateMainWindow() {
-  if (g_mainWindow) InvalidateRect(g_mainWindow, nullptr, FALSE);
+  if (g_mainWindow) RefreshMainWindow(g_mainWindow);
 }
 
 std::wstring Widen(std::string_view utf8) {

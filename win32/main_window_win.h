@@ -27,7 +27,8 @@ extern ReviewHistory g_review;   // what the review shows; kept by every tick
 // The platform seam of the decisions: settings file, wave input, message boxes.
 Host& Win32Host();
 
-// Requests a repaint of the whole client area without erasing.
+// Requests a repaint: the window is invalidated, without erasing, where the
+// picture changed.
 void InvalidateMainWindow();
 
 // UTF-8 (the core's texts) to UTF-16 for the platform, and back.

@@ -351,7 +351,7 @@ TEST_F(Calibration, APausedCalibrationSaysSoAndCountsOnAfterResuming) {
   spoken(2000, 1299, 40);
   togglePause(state, host);
   EXPECT_TRUE(state.calibration.calibrating);
-  EXPECT_EQ(calibrationStatusText(state), "Kalibrierung angehalten – weiter mit Leertaste");
+  EXPECT_EQ(calibrationStatusText(state), "Kalibrierung angehalten (Leertaste)");
   togglePause(state, host);
   EXPECT_EQ(calibrationStatusText(state), "Kalibrierung: 12 / 30 s – normal sprechen");
 }

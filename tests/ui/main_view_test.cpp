@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,15 +21,22 @@ constexpr float kPx = 2e-3f;
 
 // A stand-in for the graphics library's text measuring: proportional to the
 // size and the number of bytes, and it remembers what it was asked.
+constexpr float kFakeAdvance = 0.3f;  // of the size, per byte
 struct FakeMeasure {
-  std::string lastText;
-  float lastSize = 0;
-  FontStyle lastStyle = FontStyle::Regular;
+  struct Call {
+    std::string text;
+    float size;
+    FontStyle style;
+  };
+  std::vector<Call> calls;
   float operator()(std::string_view text, float size, FontStyle style) {
-    lastText = std::string(text);
-    lastSize = size;
-    lastStyle = style;
-    return 0.5f * size * static_cast<float>(text.size());
+    calls.push_back({std::string(text), size, style});
+    return kFakeAdvance * size * static_cast<float>(text.size()) + 2;
+  }
+  bool asked(std::string_view text, float size, FontStyle style) const {
+    for (const Call& c : calls)
+      if (c.text == text && std::abs(c.size - size) < kPx && c.style == style) return true;
+    return false;
   }
 };
 
@@ -90,7 +98,7 @@ struct LayoutCase {
   RectF housing;
   float lampX, lampY0, lampY1, lampY2;
   RectF text;
-  float u, B;
+  float u, B;  // 0: no text
 };
 
 TEST(MainLayout, WideAndTallExamples) {
@@ -99,14 +107,16 @@ TEST(MainLayout, WideAndTallExamples) {
        {137.4f, 15, 247.6f, 270}, 15.475f, 52.615f},
       {400, 300, true, true, 15, 36, {15, -1.2f, 104.4f, 302.4f}, 67.2f, 63.6f, 150, 236.4f,
        {137.4f, 15, 247.6f, 270}, 15.475f, 43.33f},
-      // 218 / 7.3 = 29.86301...
+      // 218 / 7.3 = 29.86301...; the height sets the unit so that all rows
+      // fit: th / 9.73 without the melody panel, th / 12.95 with it.
       {300, 400, false, false, 15, 29.86301f, {106.69863f, 15, 86.60274f, 218}, 150, 63.27854f, 124,
-       184.72146f, {15, 245, 270, 147.5f}, 16.38889f, 55.72222f},
+       184.72146f, {15, 245, 270, 147.5f}, 15.15930f, 51.54162f},
       {300, 400, true, false, 15, 29.86301f, {106.69863f, 15, 86.60274f, 218}, 150, 63.27854f, 124,
-       184.72146f, {15, 245, 270, 147.5f}, 11.8f, 33.04f},
-      // Narrow and tall: the width limits the lamp radius to (W - 2m) / 2.9.
+       184.72146f, {15, 245, 270, 147.5f}, 11.38996f, 31.89189f},
+      // Narrow and tall: the width limits the lamp radius to (W - 2m) / 2.9,
+      // and the text unit of 90 / 16 would be too small to read.
       {100, 400, false, false, 5, 31.03448f, {5, 5, 90, 226.55172f}, 50, 55.17241f, 118.27586f, 181.37931f,
-       {5, 235.55172f, 90, 161.94828f}, 5.625f, 19.125f},
+       {5, 235.55172f, 90, 161.94828f}, 0, 0},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << (c.melody ? " melody" : ""));
@@ -124,7 +134,7 @@ TEST(MainLayout, WideAndTallExamples) {
     EXPECT_NEAR(l.tw, c.text.w, kPx);
     EXPECT_NEAR(l.th, c.text.h, kPx);
     EXPECT_NEAR(l.bottom, c.text.y + c.text.h, kPx);
-    EXPECT_TRUE(l.hasText);
+    EXPECT_EQ(l.hasText, c.u > 0);
     EXPECT_NEAR(l.u, c.u, kPx);
     EXPECT_NEAR(l.B, c.B, kPx);
   }
@@ -256,10 +266,8 @@ TEST_F(MainViewTest, GeometryOfTheRowsAt400x300) {
   expectRect(number.rect, 135.07875f, 42.855f, 247.6f, 55.0291f);
 
   // The unit starts where the measured number ends.
-  EXPECT_EQ(measure.lastText, "4,3");
-  EXPECT_NEAR(measure.lastSize, 43.33f, kPx);
-  EXPECT_EQ(measure.lastStyle, FontStyle::Bold);
-  const float bw = 0.5f * 43.33f * 3;
+  EXPECT_TRUE(measure.asked("4,3", 43.33f, FontStyle::Bold));
+  const float bw = kFakeAdvance * 43.33f * 3 + 2;
   const DrawOp& unit = only(f, DrawRole::RateUnit);
   EXPECT_EQ(unit.text, "Silben/s");
   EXPECT_EQ(unit.colour, Palette::Grey);
@@ -330,17 +338,20 @@ TEST_F(MainViewTest, AQuietInputIsNamedInTheLevelRowInYellow) {
   const DrawOp& label = only(f, DrawRole::LevelLabel);
   EXPECT_EQ(label.text, "Pegel – sehr leise");
   EXPECT_EQ(label.colour, Palette::Yellow);
-  // 20 bytes at 0.55 u (u = 15.475): 85.1 px of text and 0.4 u after it.
-  const float labelW = 0.5f * 0.55f * 15.475f * 20 + 0.4f * 15.475f;
+  // 20 bytes at 0.55 u (u = 15.475): 53.1 px of text and 0.4 u after it.
+  const float labelW = kFakeAdvance * 0.55f * 15.475f * 20 + 2 + 0.4f * 15.475f;
   expectRect(label.rect, 137.4f, 201.319f, labelW, 12.38f);
   const DrawOp& track = only(f, DrawRole::LevelTrack);
   expectRect(track.rect, 137.4f + labelW, 205.18775f, 247.6f - labelW, 3.86875f);
   expectRect(only(f, DrawRole::LevelFill).rect, 137.4f + labelW, 205.18775f, (247.6f - labelW) / 2, 3.86875f);
 }
 
-TEST_F(MainViewTest, TooSmallTextAreaLeavesOnlyTheTrafficLight) {
-  // 60 x 60: tall, text area 54 x 21.9; 60 x 50: wide, text area 34.6 x 45.
-  for (const auto& [W, H] : {std::pair{60, 60}, std::pair{60, 50}}) {
+TEST_F(MainViewTest, TextTooSmallToReadLeavesOnlyTheTrafficLight) {
+  // 60 x 60: tall, text area 54 x 21.9; 60 x 50: wide, text area 34.6 x 45;
+  // 152 x 133, the smallest window: u would be 3.8; 250 x 120: u would be
+  // 108 / 12.95 = 8.3, below the 9 px that 250 x 150 still has (10.4).
+  EXPECT_TRUE(build(250, 150).layout.hasText);
+  for (const auto& [W, H] : {std::pair{60, 60}, std::pair{60, 50}, std::pair{152, 133}, std::pair{250, 120}}) {
     const MainFrame f = build(W, H);
     EXPECT_FALSE(f.layout.hasText) << W << "x" << H;
     ASSERT_EQ(f.ops.size(), 4u);
@@ -404,7 +415,7 @@ TEST_F(MainViewTest, NoRateShowsDashNoMarkerAndTheBareTarget) {
     state->tempo.lastValidRate = last;
     const MainFrame f = build(400, 300);
     EXPECT_EQ(only(f, DrawRole::RateNumber).text, "–");
-    EXPECT_EQ(measure.lastText, "–");
+    EXPECT_TRUE(measure.asked("–", f.layout.B, FontStyle::Bold));
     EXPECT_EQ(only(f, DrawRole::TargetLine).text, "Ziel 3,5 – 5,0 Silben/s");
     EXPECT_FALSE(has(f, DrawRole::TempoMarker));
     EXPECT_FALSE(has(f, DrawRole::TempoTick));
@@ -429,8 +440,39 @@ TEST_F(MainViewTest, CalibrationTextReplacesTheStatusButNotTheLamps) {
   state->capture.stopped = true;
   const MainFrame pausedFrame = build(400, 300);
   const DrawOp& paused = only(pausedFrame, DrawRole::Status);
-  EXPECT_EQ(paused.text, "Kalibrierung angehalten – weiter mit Leertaste");
+  EXPECT_EQ(paused.text, "Kalibrierung angehalten (Leertaste)");
   EXPECT_EQ(paused.colour, Palette::Grey);
+}
+
+TEST_F(MainViewTest, LabelsTooWideForTheirBoxAreSetSmallerOrCut) {
+  // A wide font: 0.55 of the size per byte. At 400 x 300 (u = 15.475, the
+  // status box 247.6 px wide, 17.8 px type) "Mikrofon nicht verfügbar" (25
+  // bytes) fits as it is; the calibration text (42 bytes) needs 411 px and
+  // even at 0.65 of its size 267: it is cut.
+  const auto wide = [](std::string_view t, float size, FontStyle) {
+    return 0.55f * size * static_cast<float>(t.size());
+  };
+  const float statusSize = 1.15f * 15.475f;
+  state->tempo.lampState = LampState::MicUnavailable;
+  MainFrame f = buildMainFrame(*state, 400, 300, wide);
+  EXPECT_EQ(only(f, DrawRole::Status).text, "Mikrofon nicht verfügbar");
+  EXPECT_NEAR(only(f, DrawRole::Status).size, statusSize, kPx);
+
+  state->calibration.calibrating = true;
+  state->calibration.calibrationStartFrame = state->detector.frameCount;
+  f = buildMainFrame(*state, 400, 300, wide);
+  const DrawOp& cut = only(f, DrawRole::Status);
+  EXPECT_NEAR(cut.size, 0.65f * statusSize, kPx);
+  EXPECT_EQ(cut.text, "Kalibrierung: 0 / 30 s – normal s…");  // 38 bytes, 241.8 px
+  EXPECT_LE(wide(cut.text, cut.size, FontStyle::Bold), cut.rect.w);
+  EXPECT_EQ(cut.colour, Palette::NearWhite);
+  EXPECT_EQ(cut.style, FontStyle::Bold);
+  expectRect(cut.rect, 137.4f, 15, 247.6f, 26.3075f);  // the box stays where it was
+
+  // The target line, 0.72 u = 11.142 px: "Ziel 3,5 – 5,0 Silben/s" has 25
+  // bytes, 153 px; in a box of 247.6 px it fits, so it keeps its size.
+  const DrawOp& target = only(f, DrawRole::TargetLine);
+  EXPECT_NEAR(target.size, 0.72f * 15.475f, kPx);
 }
 
 TEST_F(MainViewTest, BoundsAndRatesOutsideTheScalesArePinnedToItsEnds) {
@@ -593,30 +635,98 @@ TEST_F(MainViewTest, MelodyDisplayOffDrawsNoMelodyRows) {
   EXPECT_TRUE(has(f, DrawRole::LevelTrack));  // th = 270 is well above 9.72 u
 }
 
-// --- Rows that do not fit ------------------------------------------------------
+// --- Every row, at every size with text ------------------------------------
 
-TEST_F(MainViewTest, HeightBoundUnitLeavesOutTheLevelRowWithoutMelody) {
-  // 800 x 300: u = th / 9 = 30; the tempo scale ends at y0 + 8.82 u and the
-  // level row would need y0 + 9.72 u.
-  state->settings.MelodieAnzeigen = false;
-  const MainFrame f = build(800, 300);
-  ASSERT_NEAR(f.layout.u, f.layout.th / 9, kPx);
-  EXPECT_TRUE(has(f, DrawRole::TempoSegment));
-  EXPECT_FALSE(has(f, DrawRole::LevelLabel));
-  EXPECT_FALSE(has(f, DrawRole::LevelTrack));
+// A state that draws every role there is.
+void showEverything(AppState& s) {
+  s.tempo.lampState = LampState::Good;
+  s.tempo.currentRate = 4;
+  s.tempo.displayLevelDb = -30;
+  s.melody.melodyVerdict = MelodyVerdict::Lively;
+  s.melody.currentSpread = 3;
+  s.melody.voicePitchHz = 110;
+  s.tracker.hopCount = 1000;
+  for (int32_t a = 0; a < 800; a += 2)
+    s.tracker.history[(s.tracker.hopCount - 1 - a) % kPitchHistoryHops] = static_cast<float>(4 + a % 17);
 }
 
-TEST_F(MainViewTest, HeightBoundUnitLeavesOutOnlyTheDotCurveWithMelody) {
-  // 800 x 300: u = th / 12.5; the dot curve would need th above 12.84 u, the
-  // level row below the melody scale still fits.
-  const MainFrame f = build(800, 300);
-  ASSERT_NEAR(f.layout.u, f.layout.th / 12.5f, kPx);
-  EXPECT_TRUE(has(f, DrawRole::MelodyTitle));
-  EXPECT_TRUE(has(f, DrawRole::MelodySegment));
-  EXPECT_FALSE(has(f, DrawRole::DotPanel));
-  EXPECT_FALSE(has(f, DrawRole::DotMidLine));
-  EXPECT_TRUE(has(f, DrawRole::LevelTrack));
-  EXPECT_NEAR(only(f, DrawRole::LevelLabel).rect.y, f.layout.y0 + 10.24f * f.layout.u, kPx);
+uint32_t rolesDrawn(const MainFrame& f) {
+  uint32_t roles = 0;
+  for (const DrawOp& op : f.ops) roles |= 1u << static_cast<int>(op.role);
+  return roles;
+}
+
+TEST_F(MainViewTest, HeightBoundUnitKeepsEveryRow) {
+  // 800 x 300 and the maximised 1280 x 781: the height sets the unit, which
+  // leaves room for all rows, the level row last.
+  showEverything(*state);
+  const uint32_t all = rolesDrawn(build(400, 300));
+  struct Case {
+    int W, H;
+    bool melody;
+  };
+  for (const Case& c : {Case{800, 300, true}, Case{800, 300, false}, Case{1280, 781, true}}) {
+    const int W = c.W, H = c.H;
+    const bool melody = c.melody;
+    state->settings.MelodieAnzeigen = melody;
+    {
+      SCOPED_TRACE(testing::Message() << W << "x" << H << (melody ? " melody" : ""));
+      const MainFrame f = build(W, H);
+      EXPECT_NEAR(f.layout.u, f.layout.th / (melody ? 12.95f : 9.73f), kPx);
+      EXPECT_LT(f.layout.u, f.layout.tw / 16);
+      const uint32_t melodyRoles = (1u << static_cast<int>(DrawRole::MelodyTitle)) |
+                                   (1u << static_cast<int>(DrawRole::MelodyValue)) |
+                                   (1u << static_cast<int>(DrawRole::MelodySegment)) |
+                                   (1u << static_cast<int>(DrawRole::MelodyMarker)) |
+                                   (1u << static_cast<int>(DrawRole::MelodyTick)) |
+                                   (1u << static_cast<int>(DrawRole::DotPanel)) |
+                                   (1u << static_cast<int>(DrawRole::DotMidLine)) |
+                                   (1u << static_cast<int>(DrawRole::Dot));
+      EXPECT_EQ(rolesDrawn(f), melody ? all : all & ~melodyRoles);
+      const DrawOp& track = only(f, DrawRole::LevelTrack);
+      EXPECT_LT(track.rect.y + track.rect.h, f.layout.bottom);
+      EXPECT_GT(only(f, DrawRole::LevelLabel).rect.y + 0.9f * f.layout.u, f.layout.bottom - 0.02f * f.layout.u);
+    }
+  }
+}
+
+TEST_F(MainViewTest, LargerWindowNeverLosesARow) {
+  // Over a grid of client sizes, wide and tall: what is drawn at W x H is
+  // drawn at every W' x H' of at least that width and height. The one
+  // exception is text too small to read: a taller window can give the text
+  // panel less width (the housing grows with the height, and the tall layout
+  // puts the panel under it), so there the text can drop below the legible
+  // unit and the light is left alone.
+  showEverything(*state);
+  constexpr int kSizes = 24;
+  const auto side = [](int i) { return 152 + 80 * i; };  // 152 .. 1992
+  for (bool melody : {true, false}) {
+    state->settings.MelodieAnzeigen = melody;
+    std::vector<std::vector<uint32_t>> roles(kSizes, std::vector<uint32_t>(kSizes));
+    std::vector<std::vector<bool>> text(kSizes, std::vector<bool>(kSizes));
+    for (int i = 0; i < kSizes; ++i) {
+      for (int j = 0; j < kSizes; ++j) {
+        const MainFrame f = build(side(i), side(j) * 2 / 3);
+        roles[i][j] = rolesDrawn(f);
+        text[i][j] = f.layout.hasText;
+      }
+    }
+    int withText = 0;
+    for (int i = 0; i < kSizes; ++i) {
+      for (int j = 0; j < kSizes; ++j) {
+        withText += text[i][j];
+        for (int i2 = i; i2 < kSizes; ++i2) {
+          for (int j2 = j; j2 < kSizes; ++j2) {
+            if (!text[i2][j2]) continue;
+            ASSERT_EQ(roles[i][j] & ~roles[i2][j2], 0u)
+                << side(i) << "x" << side(j) * 2 / 3 << " draws a row that " << side(i2) << "x" << side(j2) * 2 / 3
+                << " leaves out" << (melody ? " (melody)" : "");
+          }
+        }
+      }
+    }
+    EXPECT_GT(withText, kSizes * kSizes * 3 / 4);
+  }
 }
 
 TEST_F(MainViewTest, ShrinkingWindowNeverDrawsBelowTheTextArea) {

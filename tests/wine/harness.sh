@@ -185,6 +185,8 @@ kw_start_prefix() {
   local logpixels audio=""
   logpixels="$(printf '%08x' "${KW_DPI:-96}")"
   if [ "${KW_AUDIO:-pulse}" = none ]; then audio=$'\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Audio"=""\n'; fi
+  # Segoe UI is not part of Wine; Open Sans has nearly its metrics, so texts
+  # take the room they take on Windows.
   cat >"$WINEPREFIX/drive_c/kw-run.reg" <<EOF
 REGEDIT4
 
@@ -192,7 +194,7 @@ REGEDIT4
 "LogPixels"=dword:$logpixels
 
 [HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
-"Segoe UI"="DejaVu Sans"
+"Segoe UI"="Open Sans"
 $audio
 EOF
   # This is the first Wine process of the prefix: the services it starts

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A calibration interrupted the ways a talk interrupts it. Paused with the
-# space bar, the status line says "Kalibrierung angehalten – weiter mit
-# Leertaste" in grey, and after resuming the near-white count goes on. The
+# space bar, the status line says "Kalibrierung angehalten (Leertaste)" in
+# grey, and after resuming the near-white count goes on. The
 # result box, appearing by itself while the speaker talks, takes M, T and R
 # without effect and space as "Nein": nothing is stored. A second calibration
 # loses its sound server: within 5 s a box says the microphone was lost and

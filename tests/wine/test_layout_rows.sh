@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tall layout and a small window: the picture holds exactly the rows that
-# the core's layout keeps for that client size. Every kept row is probed (text
+# The tall layout, a small, a maximised and the smallest window: the picture
+# holds exactly the rows that the core's layout keeps for that client size. Every kept row is probed (text
 # ink, the faint scale segments, the dot panel, the level track), and every
 # horizontal band of the text area that no kept row covers is plain background.
 # usage: test_layout_rows.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
@@ -13,13 +13,14 @@ expect_text() {
   [ "$n" -ge 3 ] || kw_fail "$role: no grey text in its rectangle ($(kw_op_rect "$role")) in $png"
 }
 
-# A filled rectangle: its centre pixel has the operation's colour over the background.
+# A filled rectangle: the pixel in its middle (or at the fraction DOWN of its
+# height) has the operation's colour over the background.
 expect_fill() {
-  local png="$1" role="$2" index="$3" x y w h expected pixel
+  local png="$1" role="$2" index="$3" down="${4:-0.5}" x y w h expected pixel
   read -r x y w h <<<"$(kw_op_rect "$role" "$index")"
   expected="$(kw_op_flat "$role" "$index")"
   pixel="$(kw_client_pixel "$png" "$(awk -v a="$x" -v b="$w" 'BEGIN { print a + b / 2 }')" \
-    "$(awk -v a="$y" -v b="$h" 'BEGIN { print a + b / 2 }')")"
+    "$(awk -v a="$y" -v b="$h" -v f="$down" 'BEGIN { print a + b * f }')")"
   kw_near "$pixel" "$expected" 8 || kw_fail "$role $index at ($x, $y, $w x $h): expected $expected, saw $pixel in $png"
 }
 
@@ -63,7 +64,7 @@ check_rows() {  # NAME PNG EXPECTED_ROLES...
       expect_fill "$png" "$role" 3
     fi
   done
-  kw_has_op DotPanel && expect_fill "$png" DotPanel 1
+  kw_has_op DotPanel && expect_fill "$png" DotPanel 1 0.25  # above its mid line
   kw_has_op LevelTrack && expect_fill "$png" LevelTrack 1
   local x0 tw top height scan bg total
   x0="$(kw_layout_value x0)"
@@ -79,24 +80,35 @@ check_rows() {  # NAME PNG EXPECTED_ROLES...
   kw_log "ok: $name ${KW_CW}x$KW_CH: rows $(awk -F'\t' '$1 == "op" && !seen[$2]++ { printf "%s ", $2 }' <<<"$KW_FRAME")"
 }
 
-run_at() {  # NAME MELODIE W H [expected roles...]
+run_at() {  # NAME MELODIE W|max H|- [expected roles...]
   local name="$1" melody="$2" w="$3" h="$4" png
   shift 4
   kw_settings "MelodieAnzeigen=$melody.00"
   kw_launch
-  kw_set_client "$KW_MAIN" "$w" "$h"
+  if [ "$w" = max ]; then
+    kw_wt show "$KW_MAIN" 3 >/dev/null  # SW_MAXIMIZE
+    kw_wait_until 5 kw_maximised "$KW_MAIN" || kw_fail "$name: the window did not maximise"
+  else
+    kw_set_client "$KW_MAIN" "$w" "$h"
+  fi
+  sleep 0.5  # a few repaints at the new size
   kw_client "$KW_MAIN"
   kw_frame "$KW_CW" "$KW_CH" melody="$melody" lamp=0
-  sleep 0.5  # a few repaints at the new size
   png="$(kw_screenshot "layout-$name")"
   check_rows "$name" "$png" "$@"
   kw_quit
 }
+# The client area has grown to most of the 1280 x 800 screen.
+kw_maximised() { kw_client "$1"; [ "$KW_CW" -ge 1200 ] && [ "$KW_CH" -ge 700 ]; }
 
 kw_up
-# Tall: the housing on top, the text below; the height sets the text unit, so
-# the dot curve is left out and the level row stays.
-run_at tall 1 300 520 Status RateNumber TargetLine TempoSegment MelodyTitle MelodySegment LevelTrack
-# Small and wide with the melody display off: the height sets the text unit
-# and the level row no longer fits under the tempo scale.
-run_at small 0 512 150 Status RateNumber TargetLine TempoSegment
+# Tall: the housing on top, the text below; the height sets the text unit, and
+# it leaves room for every row.
+run_at tall 1 300 520 Status RateNumber TargetLine TempoSegment MelodyTitle MelodySegment DotPanel LevelTrack
+# Small and wide with the melody display off: the height sets the text unit,
+# the level row still fits under the tempo scale.
+run_at small 0 512 150 Status RateNumber TargetLine TempoSegment LevelTrack
+# Maximised: a larger window loses no row, the dot curve's panel included.
+run_at maximised 1 max - Status RateNumber TargetLine TempoSegment MelodyTitle MelodySegment DotPanel LevelTrack
+# The smallest window: text of that size could not be read, the light stands alone.
+run_at smallest 1 152 133

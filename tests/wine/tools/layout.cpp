@@ -1,23 +1,30 @@
 // kw_layout: prints the core's picture of the main window for a client size and
 // a display state, so that the Wine tests probe pixels where the program itself
-// draws. Text widths are estimated (only the unit after the rate number
-// depends on them, and no test probes it).
+// draws. Texts are measured with GDI+ as the program measures them (the same
+// fonts, format and rendering hint, in this prefix), so the labels' sizes, cut
+// texts and the place of the unit after the rate number are the program's.
 //
 // usage: kw_layout W H [lamp=N] [melody=0|1] [rate=R] [last=R] [verdict=N]
-//                      [open=0|1] [stopped=0|1] [level=dB] [lo=R] [hi=R]
+//                      [open=0|1] [stopped=0|1] [level=dB] [lo=R] [hi=R] [calib=S]
+// calib=S: calibrating, with S whole seconds of speech gathered (0..59).
 // Output, tab-separated:
 //   layout wide m r lampX lampY0 lampY1 lampY2 x0 y0 tw th bottom hasText u B
-//   op ROLE KIND 0xAARRGGBB x y w h p0x p0y p1x p1y p2x p2y size lit text flat
+//   op ROLE KIND 0xAARRGGBB x y w h p0x p0y p1x p1y p2x p2y size lit text flat width headWidth
 //   colour NAME 0xAARRGGBB                       (the palette and fixed colours)
 //   lamplook K LIT cx cy r 0xFILL 0xCENTRE       (lamp K as drawn dark, LIT 0, and lit, LIT 1)
 // flat is the operation's colour as it shows over the window background (its
-// alpha applied), what a pixel probe in the middle of a fill sees.
+// alpha applied), what a pixel probe in the middle of a fill sees. For a label,
+// width is how far its glyphs reach into its box at its size, and headWidth how
+// far those of the text before its last word do (0 for a single word); 0 0 for
+// other operations.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "ui/main_view.h"
+#include "win32/label_font_win.h"
 
 namespace {
 
@@ -100,6 +107,8 @@ bool Option(const char* arg, const char* name, double& value) {
   return true;
 }
 
+void Print(int W, int H);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +124,7 @@ int main(int argc, char** argv) {
 
   kw::initAppState(g_state);
   g_state.capture.deviceOpen = true;
+  double calibrationSeconds = -1;
   for (int i = 3; i < argc; ++i) {
     double v = 0;
     if (Option(argv[i], "lamp", v)) g_state.tempo.lampState = static_cast<kw::LampState>(static_cast<int>(v));
@@ -127,27 +137,67 @@ int main(int argc, char** argv) {
     else if (Option(argv[i], "level", v)) g_state.tempo.displayLevelDb = v;
     else if (Option(argv[i], "lo", v)) g_state.settings.Untergrenze = v;
     else if (Option(argv[i], "hi", v)) g_state.settings.Obergrenze = v;
+    else if (Option(argv[i], "calib", v)) calibrationSeconds = v;
     else {
       std::fprintf(stderr, "kw_layout: unknown option %s\n", argv[i]);
       return 2;
     }
   }
 
-  // About the average advance of a sans-serif face; good enough for placement.
-  const kw::TextWidthFn estimate = [](std::string_view text, float sizePx, kw::FontStyle style) {
-    return static_cast<float>(text.size()) * sizePx * (style == kw::FontStyle::Bold ? 0.62f : 0.56f);
+  if (calibrationSeconds >= 0) {
+    // Every frame since the start was speech: the progress reads S seconds.
+    const int64_t frames = static_cast<int64_t>(calibrationSeconds) * 100;
+    if (frames >= kw::kHistoryFrames) return 2;
+    g_state.calibration.calibrating = true;
+    g_state.calibration.calibrationStartFrame = 0;
+    g_state.detector.frameCount = frames;
+    for (int64_t f = 0; f < frames; ++f) g_state.detector.history[f] = 1;
+  }
+
+  ULONG_PTR gdiplusToken = 0;
+  Gdiplus::GdiplusStartupInput gdiplusInput;
+  if (Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) != Gdiplus::Ok) return 1;
+  Print(W, H);
+  Gdiplus::GdiplusShutdown(gdiplusToken);
+  return 0;
+}
+
+namespace {
+
+// The frame as the program builds it, measured on a graphics set up as its
+// own; every GDI+ object ends here, before GDI+ is shut down.
+void Print(int W, int H) {
+  using namespace Gdiplus::DllExports;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  Gdiplus::GpGraphics* g = nullptr;
+  GdipCreateBitmapFromScan0(1, 1, 0, PixelFormat32bppRGB, nullptr, &bitmap);
+  if (bitmap) GdipGetImageGraphicsContext(bitmap, &g);
+  if (g) kw::PrepareFrameGraphics(g);
+  kw::LabelFonts fonts;
+  const auto extent = [&](std::string_view text, float sizePx, kw::FontStyle style) {
+    return g ? fonts.measure(g, text, sizePx, style) : kw::LabelFonts::Extent{};
   };
-  const kw::MainFrame frame = kw::buildMainFrame(g_state, W, H, estimate);
+  const kw::TextWidthFn measure = [&](std::string_view text, float sizePx, kw::FontStyle style) {
+    return extent(text, sizePx, style).box;
+  };
+  const kw::MainFrame frame = kw::buildMainFrame(g_state, W, H, measure);
   const kw::MainLayout& l = frame.layout;
   std::printf("layout\t%d\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%.3f\t%.3f\n",
               l.wide ? 1 : 0, l.m, l.r, l.lampX, l.lampY[0], l.lampY[1], l.lampY[2], l.x0, l.y0, l.tw, l.th,
               l.bottom, l.hasText ? 1 : 0, l.u, l.B);
   for (const kw::DrawOp& op : frame.ops) {
-    std::printf("op\t%s\t%s\t0x%08x\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%s\t0x%08x\n",
+    float width = 0, headWidth = 0;
+    if (op.kind == kw::DrawKind::Label) {
+      width = extent(op.text, op.size, op.style).glyphs;
+      const size_t blank = op.text.rfind(' ');
+      if (blank != std::string::npos) headWidth = extent(op.text.substr(0, blank), op.size, op.style).glyphs;
+    }
+    std::printf("op\t%s\t%s\t0x%08x\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%s\t0x%08x"
+                "\t%.3f\t%.3f\n",
                 RoleName(op.role), KindName(op.kind), static_cast<unsigned>(op.colour), op.rect.x, op.rect.y,
                 op.rect.w, op.rect.h, op.points[0].x, op.points[0].y, op.points[1].x, op.points[1].y,
                 op.points[2].x, op.points[2].y, op.size, op.lit ? 1 : 0, op.text.c_str(),
-                static_cast<unsigned>(OverBackground(op.colour)));
+                static_cast<unsigned>(OverBackground(op.colour)), width, headWidth);
   }
   PrintColours();
   // Both looks of every lamp, whatever this state lights: a test checks the
@@ -162,5 +212,8 @@ int main(int argc, char** argv) {
     }
     ++k;
   }
-  return 0;
+  if (g) GdipDeleteGraphics(g);
+  if (bitmap) GdipDisposeImage(bitmap);
 }
+
+}  // namespace
