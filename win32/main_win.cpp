@@ -122,43 +122,30 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 // ---- start-up ----
 
+void RegisterWindowClass(HINSTANCE instance, WNDPROC proc, const wchar_t* name, HICON icon, HICON smallIcon,
+                         HBRUSH background) {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hIcon = icon;
+  wc.hIconSm = smallIcon;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
 void RegisterWindowClasses(HINSTANCE instance) {
   HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   HICON smallIcon = static_cast<HICON>(
       LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
-
-  WNDCLASSEXW main = {};
-  main.cbSize = sizeof main;
-  main.lpfnWndProc = MainWindowProc;
-  main.hInstance = instance;
-  main.hIcon = icon;
-  main.hIconSm = smallIcon;
-  main.hCursor = arrow;
-  main.hbrBackground = nullptr;
-  main.lpszClassName = kMainClass;
-  RegisterClassExW(&main);
-
-  WNDCLASSEXW settings = {};
-  settings.cbSize = sizeof settings;
-  settings.lpfnWndProc = SettingsWindowProc;
-  settings.hInstance = instance;
-  settings.hIcon = icon;
-  settings.hCursor = arrow;
-  settings.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  settings.lpszClassName = kSettingsClass;
-  RegisterClassExW(&settings);
-
-  WNDCLASSEXW review = {};
-  review.cbSize = sizeof review;
-  review.lpfnWndProc = ReviewWindowProc;
-  review.hInstance = instance;
-  review.hIcon = icon;
-  review.hIconSm = smallIcon;
-  review.hCursor = arrow;
-  review.hbrBackground = nullptr;
-  review.lpszClassName = kReviewClass;
-  RegisterClassExW(&review);
+  // The main window and the review paint every pixel; the settings window is a
+  // dialog on the button face.
+  RegisterWindowClass(instance, MainWindowProc, kMainClass, icon, smallIcon, nullptr);
+  RegisterWindowClass(instance, SettingsWindowProc, kSettingsClass, icon, nullptr,
+                      reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
+  RegisterWindowClass(instance, ReviewWindowProc, kReviewClass, icon, smallIcon, nullptr);
 }
 
 int ScreenDpi() {

@@ -11,11 +11,8 @@
 #   files folder, the common Start menu and desktop and the entry in HKLM, all
 #   removed again by the silent uninstall.
 # usage: test_install_silent.sh KADENZWACHT_EXE WINTOOL_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-source "$here/install_helpers.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
+source "$KW_KIT_DIR/install_helpers.sh"
 kw_find_packages
 
 # Sets INST (Windows path of the installation folder), INST_U, MENU_LNK and
@@ -103,7 +100,7 @@ kw_check_version_block "$INST_U/uninstall.exe" "$KW_VERSION"
 kw_check_system_imports "$KW_SETUP"
 kw_check_system_imports "$INST_U/uninstall.exe"
 # The plugins the installer unpacks and loads at run time.
-for plugin in $(grep -Eo '\b[A-Za-z]+::' "$here/../../installer/kadenzwacht.nsi" | sort -u | tr -d ':'); do
+for plugin in $(grep -Eo '\b[A-Za-z]+::' "$KW_KIT_DIR/../../installer/kadenzwacht.nsi" | sort -u | tr -d ':'); do
   kw_check_system_imports "/usr/share/nsis/Plugins/amd64-unicode/$plugin.dll"
 done
 kw_log "ok: silent install per user: files, Start-menu shortcut, HKCU entry; program started from the shortcut"

@@ -4,11 +4,8 @@
 # version replaces the program in place, the uninstall entry names the new
 # version, and the settings file is the same byte for byte and in effect.
 # usage: test_install_upgrade.sh KADENZWACHT_EXE WINTOOL_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-source "$here/install_helpers.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
+source "$KW_KIT_DIR/install_helpers.sh"
 kw_find_packages
 
 kw_up
@@ -18,7 +15,7 @@ old="$KW_RUN/old-files"
 mkdir -p "$old"
 cp "$KW_FILES"/* "$old/"
 printf 'Kadenzwacht 1.9' >>"$old/kadenzwacht.exe"
-bash "$here/../../installer/build-installer.sh" 1.9 "$old" "$KW_RUN/Kadenzwacht-1.9-Setup.exe" >>"$KW_RUN/setup.log" 2>&1 ||
+bash "$KW_KIT_DIR/../../installer/build-installer.sh" 1.9 "$old" "$KW_RUN/Kadenzwacht-1.9-Setup.exe" >>"$KW_RUN/setup.log" 2>&1 ||
   kw_fail "the older installer could not be made (see $KW_RUN/setup.log)"
 [ "$(kw_run_setup "$KW_RUN/Kadenzwacht-1.9-Setup.exe" /S)" = 0 ] || kw_fail "the older version did not install"
 inst="$(kw_win_env LOCALAPPDATA)\\Programs\\Kadenzwacht"

@@ -6,11 +6,8 @@
 # to delete the settings, and with "Ja" removes them with everything else.
 # The screenshots serve the guide (docs/anleitung.html).
 # usage: test_install_wizard.sh KADENZWACHT_EXE WINTOOL_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-source "$here/install_helpers.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
+source "$KW_KIT_DIR/install_helpers.sh"
 kw_find_packages
 
 IDOK=1 IDCANCEL=2 IDRETRY=4 IDYES=6

@@ -5,11 +5,8 @@
 # keeps its settings where it always does (%APPDATA%\Kadenzwacht), writes
 # nothing beside itself and registers nothing.
 # usage: test_portable_zip.sh KADENZWACHT_EXE WINTOOL_EXE
-set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/harness.sh"
-source "$here/install_helpers.sh"
-kw_take_args "$@"
+source "$(dirname "$0")/kit.sh" "$@"
+source "$KW_KIT_DIR/install_helpers.sh"
 kw_find_packages
 
 listing="$(unzip -Z1 "$KW_PORTABLE" | sort | tr '\n' ' ')"
