@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace kw {
+#include "analysis/pitch_tracker.h"
 
-constexpr int32_t kDifferenceWindowSamples = 400;  // j = 0..399
+namespace kw {
 
 // Which implementation the tracker's hop analysis uses. Fast picks the best
 // one the processor supports (AVX2 with FMA, else SSE2); all give the same bits.
@@ -29,10 +29,10 @@ struct PeriodChoice {
   double after;   // d'(lag + 1); only meaningful when lag < maxLag
 };
 
-// window points at w[0]; w[j - tau] must be readable for every j = 0..399 and
-// tau = 1..maxLag (maxLag <= 280). dprime receives d'(0..tau) for at least the
-// lags the choice needed (all maxLag + 1 entries for Plain). The choice is
-// accepted only when d'(lag) <= 0.35.
+// window points at w[0]; w[j - tau] must be readable for every
+// j = 0..kPitchWindowSamples - 1 and tau = 1..maxLag (maxLag <= kMaxLagLimit).
+// dprime receives d'(0..tau) for at least the lags the choice needed (all
+// maxLag + 1 entries for Plain). The choice is accepted only when d'(lag) <= 0.35.
 PeriodChoice findPeriodPlain(const float* window, int32_t minLag, int32_t maxLag, double* dprime);
 PeriodChoice findPeriodSse2(const float* window, int32_t minLag, int32_t maxLag, double* dprime);
 PeriodChoice findPeriodAvx2(const float* window, int32_t minLag, int32_t maxLag, double* dprime);

@@ -1,11 +1,13 @@
 // Speed of the pitch tracker and of the whole analysis chain as the program and
 // the analyser run it. "realtime" is audio seconds per CPU second.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "analysis/period_search.h"
 #include "analysis/pitch_kernels.h"
 #include "analysis/pitch_tracker.h"
 #include "analysis/syllable_detector.h"
@@ -92,15 +94,30 @@ void BM_DetectorOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectorOnly)->Unit(benchmark::kMillisecond);
 
-// The tracker on its own (filters, level, gate and period search) with each kernel.
-void BM_Tracker(benchmark::State& state) {
-  const Samples& s = speech();
+// Selects the kernel given as the benchmark's argument; false (and the case
+// skipped) when the processor lacks it.
+bool useKernelOf(benchmark::State& state) {
   const auto kernel = static_cast<kw::PitchKernel>(state.range(0));
   if (kernel == kw::PitchKernel::Avx2 && !kw::cpuHasAvx2()) {
     state.SkipWithError("no AVX2");
-    return;
+    return false;
   }
   kw::setPitchKernel(kernel);
+  return true;
+}
+
+void eachKernel(benchmark::internal::Benchmark* b) {
+  b->ArgName("kernel");
+  for (kw::PitchKernel k : {kw::PitchKernel::Plain, kw::PitchKernel::Sse2, kw::PitchKernel::Avx2}) {
+    b->Arg(static_cast<int>(k));
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+// The tracker on its own (filters, level, gate and period search) with each kernel.
+void BM_Tracker(benchmark::State& state) {
+  const Samples& s = speech();
+  if (!useKernelOf(state)) return;
   for (auto _ : state) {
     tracker.init(kw::kSampleRate);
     for (std::size_t at = 0; at + kw::kBlockSamples <= s.size(); at += kw::kBlockSamples) {
@@ -111,12 +128,7 @@ void BM_Tracker(benchmark::State& state) {
   kw::setPitchKernel(kw::PitchKernel::Fast);
   setRealtime(state, audioSeconds(s));
 }
-BENCHMARK(BM_Tracker)
-    ->ArgName("kernel")
-    ->Arg(static_cast<int>(kw::PitchKernel::Plain))
-    ->Arg(static_cast<int>(kw::PitchKernel::Sse2))
-    ->Arg(static_cast<int>(kw::PitchKernel::Avx2))
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tracker)->Apply(eachKernel);
 
 // The hop analysis alone: the period search on the windows of the hops that
 // pass the gate in the speech input (the others never reach it).
@@ -146,33 +158,68 @@ const GatedWindows& gatedWindows() {
   return g;
 }
 
-void BM_HopAnalysis(benchmark::State& state) {
-  const GatedWindows& g = gatedWindows();
-  const auto kernel = static_cast<kw::PitchKernel>(state.range(0));
-  if (kernel == kw::PitchKernel::Avx2 && !kw::cpuHasAvx2()) {
-    state.SkipWithError("no AVX2");
-    return;
+// The AVX2 kernel as it was before the mixed float and double blocks: 8 lags
+// a block, a 256-bit float difference split into two halves, each widened to
+// four doubles and added by FMA. Kept as the yardstick for the kernel in use.
+struct LandedAvx2Kernel {
+  static constexpr int32_t kBlockLags = 8;
+  static constexpr int32_t kTailLags = kw::period_search::kAvx2TailLags;
+  const float* window;
+
+  LandedAvx2Kernel(const float* w, int32_t) : window(w) {}
+  __attribute__((target("avx2,fma"))) void exact(int32_t tau0, double* d) const {
+    const float* s = window - (tau0 + kBlockLags - 1);
+    __m256d acc0 = _mm256_setzero_pd();
+    __m256d acc1 = _mm256_setzero_pd();
+    for (int32_t j = 0; j < kw::kPitchWindowSamples; ++j) {
+      const __m256 diff = _mm256_sub_ps(_mm256_set1_ps(window[j]), _mm256_loadu_ps(s + j));
+      const __m256d a = _mm256_cvtps_pd(_mm256_castps256_ps128(diff));
+      const __m256d b = _mm256_cvtps_pd(_mm256_extractf128_ps(diff, 1));
+      acc0 = _mm256_fmadd_pd(a, a, acc0);
+      acc1 = _mm256_fmadd_pd(b, b, acc1);
+    }
+    double lanes[kBlockLags];
+    _mm256_storeu_pd(lanes, acc0);
+    _mm256_storeu_pd(lanes + 4, acc1);
+    _mm256_zeroupper();
+    for (int32_t i = 0; i < kBlockLags; ++i) d[kBlockLags - 1 - i] = lanes[i];
   }
-  kw::setPitchKernel(kernel);
+  void approximate(int32_t tau0, float* d) const { kw::period_search::approximateAvx2(window, tau0, d); }
+};
+
+using FindPeriod = kw::PeriodChoice (*)(const float*, int32_t, int32_t, double*);
+
+void hopAnalysis(benchmark::State& state, FindPeriod find) {
+  const GatedWindows& g = gatedWindows();
   double dprime[kw::kMaxLagLimit + 1];
   for (auto _ : state) {
     for (int32_t i = 0; i < g.count; ++i) {
-      const float* window = g.samples.data() + static_cast<std::size_t>(i) * g.stride + (g.stride - 400);
-      benchmark::DoNotOptimize(kw::findPeriod(window, 38, 275, dprime));
+      const float* window =
+          g.samples.data() + static_cast<std::size_t>(i) * g.stride + (g.stride - kw::kPitchWindowSamples);
+      benchmark::DoNotOptimize(find(window, 38, 275, dprime));
     }
   }
-  kw::setPitchKernel(kw::PitchKernel::Fast);
   state.counters["gated_hops"] = g.count;
   state.counters["ns_per_hop"] =
       benchmark::Counter(static_cast<double>(g.count) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                                    benchmark::Counter::kInvert);
   setRealtime(state, audioSeconds(speech()));
 }
-BENCHMARK(BM_HopAnalysis)
-    ->ArgName("kernel")
-    ->Arg(static_cast<int>(kw::PitchKernel::Plain))
-    ->Arg(static_cast<int>(kw::PitchKernel::Sse2))
-    ->Arg(static_cast<int>(kw::PitchKernel::Avx2))
-    ->Unit(benchmark::kMillisecond);
+
+void BM_HopAnalysis(benchmark::State& state) {
+  if (!useKernelOf(state)) return;
+  hopAnalysis(state, kw::findPeriod);
+  kw::setPitchKernel(kw::PitchKernel::Fast);
+}
+BENCHMARK(BM_HopAnalysis)->Apply(eachKernel);
+
+void BM_HopAnalysisLandedAvx2(benchmark::State& state) {
+  if (!kw::cpuHasAvx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  hopAnalysis(state, kw::period_search::findPeriodInBlocks<LandedAvx2Kernel>);
+}
+BENCHMARK(BM_HopAnalysisLandedAvx2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

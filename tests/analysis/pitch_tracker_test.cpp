@@ -242,8 +242,9 @@ TEST(PitchTracker, FastKernelsGiveTheBitsOfThePlainLoop) {
 // The period search on its own, on windows where the choice sits at the edges
 // of the block structure or is left to the minimum over all lags (noise, and
 // tones buried in it to various depths, which give minima on both sides of
-// 0.35): every d' the fast search did compute equals the plain one, and so
-// does the choice.
+// 0.35), and over lag ranges that end just below, at and just above a block
+// of the fast kernels or at the longest lag: every d' the fast search did
+// compute equals the plain one, and so does the choice.
 TEST(PitchTracker, FastPeriodSearchMatchesThePlainOneOnEveryLagItComputed) {
   std::vector<PitchKernel> fast = {PitchKernel::Sse2};
   if (cpuHasAvx2()) fast.push_back(PitchKernel::Avx2);
@@ -253,32 +254,41 @@ TEST(PitchTracker, FastPeriodSearchMatchesThePlainOneOnEveryLagItComputed) {
     return out;
   };
   std::vector<Samples> inputs;
-  for (double hz : {420.0, 400.0, 145.4, 125.0, 61.0, 58.0, 57.0, 700.0}) inputs.push_back(test::sine(hz, 0.3, 0.1));
+  for (double hz : {420.0, 400.0, 250.0, 145.4, 125.0, 100.0, 61.0, 58.0, 57.0, 700.0}) inputs.push_back(test::sine(hz, 0.3, 0.1));
   for (unsigned seed = 1; seed <= 4; ++seed) inputs.push_back(test::noise(0.3, 0.1, seed));
   // 150 Hz under noise of 0.15 and 0.18 has its best d' (0.24, 0.31) at the
   // period without any below 0.2: the minimum over all lags is accepted.
   for (double depth : {0.05, 0.1, 0.15, 0.18, 0.2, 0.3}) {
     for (double hz : {90.0, 150.0, 200.0}) inputs.push_back(mix(test::sine(hz, 0.2, 0.1), test::noise(depth, 0.1, 3)));
   }
+  struct LagRange {
+    int32_t minLag, maxLag;
+  };
+  const LagRange ranges[] = {{38, 275}, {10, 15}, {10, 16}, {10, 17}, {20, 31}, {20, 32}, {20, 33}, {60, kMaxLagLimit}};
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     std::vector<float> w(inputs[n].size());
     for (std::size_t i = 0; i < w.size(); ++i) w[i] = inputs[n][i] / 32768.0f;
     const float* window = w.data() + 700;  // 700 samples of history before it
-    double plainTable[kMaxLagLimit + 1];
-    const PeriodChoice p = findPeriodPlain(window, 38, 275, plainTable);
-    for (PitchKernel k : fast) {
-      SCOPED_TRACE(testing::Message() << "input " << n << ", kernel " << static_cast<int>(k));
-      KernelGuard use(k);
-      double table[kMaxLagLimit + 1];
-      std::fill(std::begin(table), std::end(table), -1.0);  // marks lags never computed
-      const PeriodChoice f = findPeriod(window, 38, 275, table);
-      EXPECT_EQ(f.lag, p.lag);
-      if (p.lag >= 0) {
-        EXPECT_EQ(f.before, p.before);
-        EXPECT_EQ(f.at, p.at);
-        EXPECT_EQ(f.after, p.after);
+    for (const LagRange& r : ranges) {
+      double plainTable[kMaxLagLimit + 1];
+      const PeriodChoice p = findPeriodPlain(window, r.minLag, r.maxLag, plainTable);
+      for (PitchKernel k : fast) {
+        SCOPED_TRACE(testing::Message() << "input " << n << ", lags " << r.minLag << ".." << r.maxLag << ", kernel "
+                                        << static_cast<int>(k));
+        KernelGuard use(k);
+        double table[kMaxLagLimit + 1];
+        std::fill(std::begin(table), std::end(table), -1.0);  // marks lags never computed
+        const PeriodChoice f = findPeriod(window, r.minLag, r.maxLag, table);
+        EXPECT_EQ(f.lag, p.lag);
+        if (p.lag >= 0) {
+          EXPECT_EQ(f.before, p.before);
+          EXPECT_EQ(f.at, p.at);
+          EXPECT_EQ(f.after, p.after);
+        }
+        for (int32_t tau = 0; tau <= r.maxLag && table[tau] != -1.0; ++tau) {
+          ASSERT_EQ(table[tau], plainTable[tau]) << tau;
+        }
       }
-      for (int32_t tau = 0; tau <= 275 && table[tau] != -1.0; ++tau) ASSERT_EQ(table[tau], plainTable[tau]) << tau;
     }
   }
 }
