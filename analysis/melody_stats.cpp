@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "analysis/melody_verdict.h"
 
@@ -31,12 +32,6 @@ constexpr int32_t kCentreLastAge = 792;
 constexpr int32_t kCentreMaxValues = 64;
 constexpr int32_t kDotStepHops = 2;
 
-// The medians of the span, reordered in place by the selection below. A
-// static array, as the statistics run ten times a second and must not
-// allocate; one per thread, as the analyser compares several recordings at
-// once, each on a thread of its own.
-thread_local float gMedians[kPitchHistoryHops];
-
 bool voiced(float p) { return !(p < kUnvoicedBelow); }
 
 float median3(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
@@ -48,85 +43,194 @@ int32_t spanHops(double seconds) {
   return static_cast<int32_t>(hops);  // truncation toward zero
 }
 
-// Three-point medians of consecutive voiced hops over the span: the median
-// removes single-hop outliers of the tracker, and a triple touching an
-// unvoiced hop says nothing about the melody. Walks the ring slot by slot
-// instead of taking a modulo per read.
-int32_t collectMedians(const PitchTracker& tracker, double seconds, float* out) {
-  const int64_t end = tracker.hopCount;
-  const int64_t first = std::max<int64_t>(end - spanHops(seconds), 2);
-  if (first > end - 1) return 0;
-  int32_t slot = static_cast<int32_t>((first - 2) % kPitchHistoryHops);
+// Unsigned integers in the order of the float values (negative below
+// positive, -0 just below +0), so that the medians sort and search as plain
+// integers. Equal floats, and only those, have equal keys (but for the two
+// zeros, which the tracker never stores as -0).
+uint32_t orderKey(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+float valueOf(uint32_t key) {
+  const uint32_t bits = (key & 0x80000000u) != 0 ? key & 0x7fffffffu : ~key;
+  float v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// Three-point medians of consecutive voiced hops: the median removes
+// single-hop outliers of the tracker, and a triple touching an unvoiced hop
+// says nothing about the melody. The median at position i is that of hops
+// i - 2, i - 1 and i; this takes those of positions from..to-1 (from >= 2)
+// out of a ring of hop values laid out as the tracker's history (hop k in
+// slot k mod 6000), walking it slot by slot instead of taking a modulo per read.
+int32_t collectMedians(const float* ring, int64_t from, int64_t to, uint32_t* out) {
+  int32_t slot = static_cast<int32_t>((from - 2) % kPitchHistoryHops);
   auto next = [&]() {
-    const float v = tracker.history[slot];
+    const float v = ring[slot];
     if (++slot == kPitchHistoryHops) slot = 0;
     return v;
   };
   float a = next();
   float b = next();
   int32_t count = 0;
-  for (int64_t i = first; i < end; ++i) {
+  for (int64_t i = from; i < to; ++i) {
     const float c = next();
-    if (voiced(a) && voiced(b) && voiced(c)) out[count++] = median3(a, b, c);
+    if (voiced(a) && voiced(b) && voiced(c)) out[count++] = orderKey(median3(a, b, c));
     a = b;
     b = c;
   }
   return count;
 }
 
-// Order statistics without a full sort. Each selected index becomes a fixed
-// point (everything before it is <= and everything after it >= its value), so
-// a later rank only needs selecting between the nearest fixed points around
-// it. The values are exactly those a full ascending sort would place there.
-struct RankSelector {
-  float* values;
-  int32_t count;
-  int32_t fixed[4];
-  int32_t fixedCount = 0;
+// Calls ring-slot by ring-slot on the hops from..to-1 (to - from <= 6000), in
+// at most two contiguous pieces.
+template <class Piece>
+void forSlotsOf(int64_t from, int64_t to, Piece piece) {
+  if (to <= from) return;
+  const int32_t first = static_cast<int32_t>(from % kPitchHistoryHops);
+  const int32_t length = static_cast<int32_t>(to - from);
+  const int32_t head = std::min(length, kPitchHistoryHops - first);
+  piece(first, head);
+  if (head < length) piece(0, length - head);
+}
 
-  float at(int32_t rank) {
-    int32_t lo = 0;
-    int32_t hi = count;
-    for (int32_t j = 0; j < fixedCount; ++j) {
-      const int32_t f = fixed[j];
-      if (f == rank) return values[rank];
-      if (f < rank) lo = std::max(lo, f + 1);
-      else hi = std::min(hi, f);
+// The medians of the span in ascending order, carried from call to call: on a
+// tick only the few medians that entered and left the span are merged in and
+// out, instead of ordering them all afresh. The hop values they were taken
+// from are kept beside them and compared with the tracker's history on every
+// call, so the carried order serves only while every hop it rests on is
+// unchanged; after a reset, with another tracker, after a larger change of the
+// span or with a history written by hand it is built again from the history.
+// A static object, as the statistics run ten times a second and must not
+// allocate; one per thread, as the analyser compares several recordings at
+// once, each on a thread of its own (all its members start as zeros, so a
+// thread's copy needs no initialisation code).
+struct MedianWindow {
+  static constexpr int32_t kMaxMerged = 512;  // more changed medians: build afresh
+  bool valid;
+  int64_t first;  // medians of the positions first..end-1
+  int64_t end;
+  int32_t count;
+  int32_t current;  // which of the two buffers holds them
+  uint32_t keys[2][kMaxSpanHops];
+  float hops[kPitchHistoryHops];  // hops first-2..end-1 as the tracker held them, same slots
+
+  bool holdsHopsOf(const PitchTracker& tracker, int64_t from, int64_t to) const {
+    bool same = true;
+    forSlotsOf(from, to, [&](int32_t slot, int32_t n) {
+      same = same && std::memcmp(hops + slot, tracker.history + slot, sizeof(float) * static_cast<size_t>(n)) == 0;
+    });
+    return same;
+  }
+
+  void copyHops(const PitchTracker& tracker, int64_t from, int64_t to) {
+    forSlotsOf(from, to, [&](int32_t slot, int32_t n) {
+      std::memcpy(hops + slot, tracker.history + slot, sizeof(float) * static_cast<size_t>(n));
+    });
+  }
+
+  uint32_t* sorted() { return keys[current]; }
+
+  void rebuild(const PitchTracker& tracker, int64_t from, int64_t to) {
+    copyHops(tracker, from - 2, to);
+    count = collectMedians(hops, from, to, sorted());
+    std::sort(sorted(), sorted() + count);
+    first = from;
+    end = to;
+    valid = true;
+  }
+
+  // Brings the window to the medians of positions from..to-1 of the tracker.
+  void update(const PitchTracker& tracker, int64_t from, int64_t to) {
+    const bool carried = valid && from >= first && from <= end && to >= end &&
+                         (from - first) + (to - end) <= kMaxMerged && holdsHopsOf(tracker, from - 2, end);
+    if (!carried) {
+      rebuild(tracker, from, to);
+      return;
     }
-    std::nth_element(values + lo, values + rank, values + hi);
-    if (fixedCount < 4) fixed[fixedCount++] = rank;
-    return values[rank];
+    // The medians leaving the span are taken from the kept hops before the new
+    // hops are copied over slots the oldest of them may share.
+    uint32_t gone[kMaxMerged];
+    uint32_t added[kMaxMerged];
+    const int32_t goneCount = from > first ? collectMedians(hops, first, from, gone) : 0;
+    copyHops(tracker, end, to);
+    const int32_t addedCount = to > end ? collectMedians(hops, end, to, added) : 0;
+    std::sort(gone, gone + goneCount);
+    std::sort(added, added + addedCount);
+    count = merged(sorted(), count, gone, goneCount, added, addedCount, keys[1 - current]);
+    current = 1 - current;
+    first = from;
+    end = to;
+  }
+
+  // Writes to out the keys of in (ascending) without those of gone and with
+  // those of added (both ascending; every key of gone is one of in), copying
+  // the runs between the changes whole. Returns the new count.
+  static int32_t merged(const uint32_t* in, int32_t n, const uint32_t* gone, int32_t goneCount,
+                        const uint32_t* added, int32_t addedCount, uint32_t* out) {
+    int32_t i = 0;
+    int32_t o = 0;
+    int32_t g = 0;
+    int32_t a = 0;
+    while (g < goneCount || a < addedCount) {
+      const bool add = a < addedCount && (g == goneCount || added[a] <= gone[g]);
+      const uint32_t key = add ? added[a] : gone[g];
+      const int32_t at = static_cast<int32_t>(std::lower_bound(in + i, in + n, key) - in);
+      std::copy(in + i, in + at, out + o);
+      o += at - i;
+      i = at;
+      if (add) {
+        out[o++] = key;
+        ++a;
+      } else {
+        ++i;  // in[at] is the key leaving
+        ++g;
+      }
+    }
+    std::copy(in + i, in + n, out + o);
+    return o + (n - i);
   }
 };
+
+thread_local MedianWindow gWindow;
 
 }  // namespace
 
 int computeMelodyStats(const PitchTracker& tracker, double seconds, MelodyStats& out) {
   out = {};
-  const int32_t count = collectMedians(tracker, seconds, gMedians);
+  const int64_t end = tracker.hopCount;
+  // The first median needs the two hops before it.
+  const int64_t first = std::max<int64_t>(end - spanHops(seconds), 2);
+  if (first > end - 1) return 0;
+  gWindow.update(tracker, first, end);
+  const int32_t count = gWindow.count;
   if (count < kMinMedians) return 0;
+  const uint32_t* sorted = gWindow.sorted();
+  auto at = [&](int32_t rank) { return static_cast<double>(valueOf(sorted[rank])); };
 
-  RankSelector select{gMedians, count, {}, 0};
   const int32_t mid = count / 2;  // the upper middle element for an even count
-  const double m = select.at(mid);
-
-  // The kept values form one run of the sorted order; find its ends by
-  // counting. After the selection only the elements before mid can lie below
-  // the band and only those after it above. The differences are taken in
-  // double, where the difference of two such floats is exact.
-  int32_t below = 0;
-  for (int32_t j = 0; j < mid; ++j) below += (static_cast<double>(gMedians[j]) - m < -kKeepSemitones) ? 1 : 0;
-  int32_t above = 0;
-  for (int32_t j = mid + 1; j < count; ++j) above += (static_cast<double>(gMedians[j]) - m > kKeepSemitones) ? 1 : 0;
+  const double m = at(mid);
+  // The kept values form one run of the sorted order; its ends are found by
+  // bisection, before mid for those below the band and after it for those
+  // above. The differences are taken in double, where the difference of two
+  // such floats is exact.
+  const int32_t below = static_cast<int32_t>(
+      std::partition_point(sorted, sorted + mid,
+                           [&](uint32_t key) { return static_cast<double>(valueOf(key)) - m < -kKeepSemitones; }) -
+      sorted);
+  const int32_t above = static_cast<int32_t>(
+      (sorted + count) -
+      std::partition_point(sorted + mid + 1, sorted + count,
+                           [&](uint32_t key) { return !(static_cast<double>(valueOf(key)) - m > kKeepSemitones); }));
   const int32_t k = count - below - above;
   if (k < kMinKept) return 0;
 
-  const int32_t i10 = below + static_cast<int32_t>(0.1 * k);
-  const int32_t i50 = below + k / 2;
-  const int32_t i90 = below + static_cast<int32_t>(0.9 * k);
-  const double p50 = select.at(i50);
-  const double p10 = select.at(i10);
-  const double p90 = select.at(i90);
+  const double p10 = at(below + static_cast<int32_t>(0.1 * k));
+  const double p50 = at(below + k / 2);
+  const double p90 = at(below + static_cast<int32_t>(0.9 * k));
   out.spread = (p90 - p10) / kCentral80Width;
   out.medianHz = kPitchBaseHz * std::pow(2.0, p50 / kSemitonesPerOctave);
   return 1;

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "analysis/melody_stats_reference.h"
 #include "analysis/melody_verdict.h"
+#include "support/melody_stats_reference.h"
 #include "support/signals.h"
 
 namespace {
@@ -240,7 +240,7 @@ TEST(MelodyStatsSelection, AgreesWithFullSortOnGeneratedHistories) {
     const double seconds = unit(rng) < 0.1 ? 100.0 : 1.0 + unit(rng) * 60.0;
     MelodyStats fast{}, slow{};
     const int rf = computeMelodyStats(t, seconds, fast);
-    const int rs = computeMelodyStatsBySorting(t, seconds, slow);
+    const int rs = test::computeMelodyStatsBySorting(t, seconds, slow);
     ASSERT_EQ(rf, rs) << "case " << n;
     ASSERT_EQ(fast.spread, slow.spread) << "case " << n;
     ASSERT_EQ(fast.medianHz, slow.medianHz) << "case " << n;
@@ -252,33 +252,103 @@ TEST(MelodyStatsSelection, AgreesWithFullSortOnGeneratedHistories) {
 }
 
 // The same comparison on what the tracker itself makes of generated speech,
-// every half second as the ticks would see it, for low, middle and high voices
-// moving little or much.
+// on every tick as the program computes it (so mostly from the order carried
+// over from the tick before), for low, middle and high voices moving little or
+// much, over the shortest and the longest span.
 TEST(MelodyStatsSelection, AgreesWithFullSortOnTrackedSpeech) {
   struct Voice {
     double hz, semitones;
     unsigned seed;
+    double seconds;
   };
   static PitchTracker t;
   int succeeded = 0;
-  for (const Voice& v : {Voice{100.0, 1.0, 3}, Voice{140.0, 3.0, 7}, Voice{220.0, 6.0, 11}}) {
+  for (const Voice& v : {Voice{100.0, 1.0, 3, 55.0}, Voice{140.0, 3.0, 7, 15.0}, Voice{220.0, 6.0, 11, 55.0}}) {
     SCOPED_TRACE(v.hz);
     t.init(16000);
     const test::Samples speech = test::speechLike(62.0, 4.5, v.hz, v.semitones, 4.0, 0.8, v.seed);
     for (size_t block = 0; (block + 1) * 800 <= speech.size(); ++block) {
       t.process(speech.data() + block * 800, 800);
-      if (block % 10 != 9) continue;
-      for (double seconds : {15.0, 55.0}) {
-        MelodyStats fast{}, slow{};
-        const int rf = computeMelodyStats(t, seconds, fast);
-        ASSERT_EQ(rf, computeMelodyStatsBySorting(t, seconds, slow)) << "hop " << t.hopCount;
-        ASSERT_EQ(fast.spread, slow.spread) << "hop " << t.hopCount;
-        ASSERT_EQ(fast.medianHz, slow.medianHz) << "hop " << t.hopCount;
-        succeeded += rf;
-      }
+      if (block % 2 != 1) continue;
+      MelodyStats fast{}, slow{};
+      const int rf = computeMelodyStats(t, v.seconds, fast);
+      ASSERT_EQ(rf, test::computeMelodyStatsBySorting(t, v.seconds, slow)) << "hop " << t.hopCount;
+      ASSERT_EQ(fast.spread, slow.spread) << "hop " << t.hopCount;
+      ASSERT_EQ(fast.medianHz, slow.medianHz) << "hop " << t.hopCount;
+      succeeded += rf;
     }
   }
-  EXPECT_GT(succeeded, 0);
+  EXPECT_GT(succeeded, 1000);
+}
+
+// The order carried from one computation to the next must give the bits of a
+// fresh full sort whatever happens in between: hops arriving a tick's worth at
+// a time or in other amounts, the span changing a little or much (the
+// measurement window, or the calibration's one-off span), the tracker
+// re-initialised, another tracker asked in between, and hops written over.
+TEST(MelodyStatsSelection, CarriedOrderAgreesWithFullSortThroughTicksResetsAndSpanChanges) {
+  static PitchTracker main{};
+  static PitchTracker other{};
+  std::mt19937 rng(424242);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  double base = 20.0, drift = 0.0;
+  bool voicedNow = true;
+  int left = 0;
+  auto appendHop = [&](PitchTracker& t) {
+    if (left == 0) {
+      voicedNow = unit(rng) < 0.85;
+      left = 1 + static_cast<int>(unit(rng) * (voicedNow ? 80 : 15));
+      if (unit(rng) < 0.1) base = 10.0 + unit(rng) * 20.0;
+    }
+    --left;
+    float value = NoPitch;
+    if (voicedNow) {
+      drift = 0.95 * drift + (unit(rng) - 0.5) * 2.0;
+      const double p = base + drift;
+      // Half-semitone steps now and then: many equal medians entering and leaving.
+      value = static_cast<float>(unit(rng) < 0.3 ? std::round(p * 2) / 2 : p);
+    }
+    t.history[t.hopCount % kPitchHistoryHops] = value;
+    ++t.hopCount;
+  };
+  auto reset = [](PitchTracker& t) {
+    t.hopCount = 0;
+    std::fill(std::begin(t.history), std::end(t.history), NoPitch);
+  };
+  reset(main);
+  reset(other);
+  for (int k = 0; k < 8000; ++k) appendHop(other);
+
+  double seconds = 15.0;
+  int succeeded = 0;
+  for (int step = 0; step < 2500; ++step) {
+    const double r = unit(rng);
+    if (r < 0.004) {
+      reset(main);
+    } else if (r < 0.03) {
+      const double c = unit(rng);
+      seconds = c < 0.3 ? 15.0 : c < 0.6 ? 55.0 : c < 0.8 ? seconds + (unit(rng) - 0.5) * 0.5 : unit(rng) * 65.0;
+    } else if (r < 0.04 && main.hopCount > 0) {
+      // A stretch of the span moved by a fifth, within the kept band.
+      const int64_t end = main.hopCount - static_cast<int64_t>(unit(rng) * std::min<int64_t>(main.hopCount, 1500));
+      for (int64_t k = std::max<int64_t>(end - 300, 0); k < end; ++k) main.history[k % kPitchHistoryHops] += 7.0f;
+    } else if (r < 0.05) {
+      MelodyStats fast{}, slow{};
+      ASSERT_EQ(computeMelodyStats(other, 30.0, fast), test::computeMelodyStatsBySorting(other, 30.0, slow));
+      ASSERT_EQ(fast.spread, slow.spread);
+    }
+    const double amount = unit(rng);
+    const int hops = amount < 0.8 ? 10 : amount < 0.95 ? static_cast<int>(unit(rng) * 60) : 700;
+    for (int h = 0; h < hops; ++h) appendHop(main);
+
+    MelodyStats fast{}, slow{};
+    const int rf = computeMelodyStats(main, seconds, fast);
+    ASSERT_EQ(rf, test::computeMelodyStatsBySorting(main, seconds, slow)) << "step " << step;
+    ASSERT_EQ(fast.spread, slow.spread) << "step " << step;
+    ASSERT_EQ(fast.medianHz, slow.medianHz) << "step " << step;
+    succeeded += rf;
+  }
+  EXPECT_GT(succeeded, 1500);
 }
 
 // --- verdict --------------------------------------------------------------

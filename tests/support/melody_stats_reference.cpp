@@ -1,10 +1,10 @@
-#include "analysis/melody_stats_reference.h"
+#include "support/melody_stats_reference.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace kw {
+namespace kw::test {
 
 namespace {
 
@@ -53,4 +53,4 @@ int computeMelodyStatsBySorting(const PitchTracker& tracker, double seconds, Mel
   return 1;
 }
 
-}  // namespace kw
+}  // namespace kw::test
