@@ -10,10 +10,6 @@ namespace kw {
 
 namespace {
 
-constexpr int32_t kHopsPerSecond = 100;
-// 59.5 s: with the two hops before the first median the statistics reach back
-// 5952 hops, which stays inside the 6000-hop ring of the tracker.
-constexpr int32_t kMaxSpanHops = 5950;
 // 1.2 s of clean voicing before a spread means anything.
 constexpr int32_t kMinMedians = 120;
 constexpr int32_t kMinKept = 100;
@@ -24,8 +20,6 @@ constexpr double kKeepSemitones = 10.5;
 // (2 x 1.28): turns the 10..90 % range into a standard deviation.
 constexpr double kCentral80Width = 2.563;
 constexpr double kMinSpanSeconds = 15.0;
-constexpr double kSemitonesPerOctave = 12.0;
-constexpr double kPitchBaseHz = 55.0;
 constexpr double kDotCurveSemitones = 8.0;  // deviation that reaches the panel edge
 constexpr int32_t kCentreStepHops = 12;
 constexpr int32_t kCentreLastAge = 792;
@@ -35,13 +29,6 @@ constexpr int32_t kDotStepHops = 2;
 bool voiced(float p) { return !(p < kUnvoicedBelow); }
 
 float median3(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
-
-int32_t spanHops(double seconds) {
-  const double hops = seconds * kHopsPerSecond;
-  if (!(hops > 0.0)) return 0;  // nothing to look at (also catches NaN)
-  if (hops >= kMaxSpanHops) return kMaxSpanHops;
-  return static_cast<int32_t>(hops);  // truncation toward zero
-}
 
 // Unsigned integers in the order of the float values (negative below
 // positive, -0 just below +0), so that the medians sort and search as plain
@@ -115,7 +102,7 @@ struct MedianWindow {
   int64_t end;
   int32_t count;
   int32_t current;  // which of the two buffers holds them
-  uint32_t keys[2][kMaxSpanHops];
+  uint32_t keys[2][kMaxWindowFrames];
   float hops[kPitchHistoryHops];  // hops first-2..end-1 as the tracker held them, same slots
 
   bool holdsHopsOf(const PitchTracker& tracker, int64_t from, int64_t to) const {
@@ -203,7 +190,7 @@ int computeMelodyStats(const PitchTracker& tracker, double seconds, MelodyStats&
   out = {};
   const int64_t end = tracker.hopCount;
   // The first median needs the two hops before it.
-  const int64_t first = std::max<int64_t>(end - spanHops(seconds), 2);
+  const int64_t first = std::max<int64_t>(end - framesInWindow(seconds), 2);
   if (first > end - 1) return 0;
   gWindow.update(tracker, first, end);
   const int32_t count = gWindow.count;
@@ -232,7 +219,7 @@ int computeMelodyStats(const PitchTracker& tracker, double seconds, MelodyStats&
   const double p50 = at(below + k / 2);
   const double p90 = at(below + static_cast<int32_t>(0.9 * k));
   out.spread = (p90 - p10) / kCentral80Width;
-  out.medianHz = kPitchBaseHz * std::pow(2.0, p50 / kSemitonesPerOctave);
+  out.medianHz = hzOf(p50);
   return 1;
 }
 
@@ -263,7 +250,7 @@ void updateMelody(MelodyDisplay& melody, const PitchTracker& tracker, double mes
 
 double dotCurveCentre(const PitchTracker& tracker, double voicePitchHz) {
   if (voicePitchHz > 0) {
-    const double centre = kSemitonesPerOctave * std::log2(voicePitchHz / kPitchBaseHz);
+    const double centre = semitonesOf(voicePitchHz);
     if (centre >= 0) return centre;
   }
   // Before the first measurement (or with a pitch below the scale) the curve

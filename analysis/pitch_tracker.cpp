@@ -9,63 +9,20 @@ namespace kw {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kHighPassHz = 70.0;   // below the lowest voice fundamentals
 constexpr double kLowPassHz = 900.0;   // keeps the first few harmonics only
-constexpr double kInitialFloorDb = -70.0;
-constexpr double kLowestFloorDb = -90.0;
-constexpr double kFloorRise = 0.0005;  // per hop: the floor creeps up under a steady voice
-constexpr double kFloorFall = 0.2;     // per hop: and drops quickly into a pause
-constexpr double kGateAboveFloorDb = 12.0;
-constexpr double kQuietestVoiceDb = -58.0;
-constexpr double kMinHz = 55.0;
-constexpr double kMaxHz = 450.0;
+// Q about 0.707, written out as the literal the filters were tuned with.
+constexpr double kTwoQ = 1.4142;
+// The accepted pitch range. Its lower end happens to be the base of the
+// semitone scale too, which is a separate choice.
+constexpr double kLowestPitchHz = 55.0;
+constexpr double kHighestPitchHz = 450.0;
 constexpr int32_t kReadableAges = 5990;  // by age, a little less than the ring holds
 
 // d'(0..maxLag). A tracker analyses one hop at a time, so one table per
 // thread serves every instance without any allocation (the analyser runs
 // several trackers at once, one per thread).
 thread_local double dprimeScratch[kMaxLagLimit + 1];
-
-// Audio-EQ-cookbook second-order sections; the damping 1.4142 (Q about 0.707)
-// is written out as the literal the filters were tuned with.
-Biquad highPassDesign(double hz, int32_t sampleRate) {
-  const double w0 = 2.0 * kPi * hz / sampleRate;
-  const double k = std::cos(w0);
-  const double alpha = std::sin(w0) / 1.4142;
-  const double a0 = 1.0 + alpha;
-  Biquad f{};
-  f.b0 = (1.0 + k) / 2.0 / a0;
-  f.b2 = f.b0;
-  f.b1 = -(1.0 + k) / a0;
-  f.a1 = -2.0 * k / a0;
-  f.a2 = (1.0 - alpha) / a0;
-  return f;
-}
-
-Biquad lowPassDesign(double hz, int32_t sampleRate) {
-  const double w0 = 2.0 * kPi * hz / sampleRate;
-  const double k = std::cos(w0);
-  const double alpha = std::sin(w0) / 1.4142;
-  const double a0 = 1.0 + alpha;
-  Biquad f{};
-  f.b0 = (1.0 - k) / 2.0 / a0;
-  f.b2 = f.b0;
-  f.b1 = (1.0 - k) / a0;
-  f.a1 = -2.0 * k / a0;
-  f.a2 = (1.0 - alpha) / a0;
-  return f;
-}
-
-// Direct form I, evaluated left to right as written.
-inline double filter(Biquad& f, double x) {
-  const double y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
-  f.x2 = f.x1;
-  f.x1 = x;
-  f.y2 = f.y1;
-  f.y1 = y;
-  return y;
-}
 
 // One hop: level, noise floor, gate, period search, conversion to semitones.
 float analyseHop(PitchTracker& t) {
@@ -77,17 +34,10 @@ float analyseHop(PitchTracker& t) {
     const double x = w[j];
     energy += x * x;
   }
-  t.levelDb = 10.0 * std::log10(energy / kPitchWindowSamples + 1e-12);
-
-  if (t.noiseFloorDb <= t.levelDb) {
-    t.noiseFloorDb += (t.levelDb - t.noiseFloorDb) * kFloorRise;
-  } else {
-    t.noiseFloorDb += (t.levelDb - t.noiseFloorDb) * kFloorFall;
-  }
-  if (t.noiseFloorDb < kLowestFloorDb) t.noiseFloorDb = kLowestFloorDb;
-  const double gate = t.noiseFloorDb + kGateAboveFloorDb;
+  t.levelDb = levelDbOf(energy / kPitchWindowSamples);
+  const double gate = followNoiseFloor(t.noiseFloorDb, t.levelDb);
   // Quiet hops never reach the difference function, which is nearly all the cost.
-  if (!(t.levelDb > gate && t.levelDb > kQuietestVoiceDb)) return NoPitch;
+  if (!passesGate(t.levelDb, gate)) return NoPitch;
 
   const PeriodChoice c = findPeriod(w, t.minLag, t.maxLag, dprimeScratch);
   if (c.lag < 0) return NoPitch;
@@ -98,8 +48,8 @@ float analyseHop(PitchTracker& t) {
     if (den > 1e-12) lag = c.lag + 0.5 * (c.before - c.after) / den;
   }
   const double hz = t.sampleRate / lag;
-  if (!(hz >= kMinHz && hz <= kMaxHz)) return NoPitch;
-  return static_cast<float>(12.0 * std::log2(hz / kMinHz));
+  if (!(hz >= kLowestPitchHz && hz <= kHighestPitchHz)) return NoPitch;
+  return static_cast<float>(semitonesOf(hz));
 }
 
 }  // namespace
@@ -107,14 +57,14 @@ float analyseHop(PitchTracker& t) {
 void PitchTracker::init(int32_t sampleRateHz) {
   std::memset(static_cast<void*>(this), 0, sizeof(*this));
   sampleRate = sampleRateHz;
-  hopSize = sampleRateHz / 100;
+  hopSize = sampleRateHz / kFramesPerSecond;
   minLag = sampleRateHz / 420;
   maxLag = sampleRateHz / 58;
   if (maxLag > kMaxLagLimit) maxLag = kMaxLagLimit;
-  highPass = highPassDesign(kHighPassHz, sampleRateHz);
-  lowPass = lowPassDesign(kLowPassHz, sampleRateHz);
+  highPass = highPassBiquad(kHighPassHz, kTwoQ, sampleRateHz);
+  lowPass = lowPassBiquad(kLowPassHz, kTwoQ, sampleRateHz);
   noiseFloorDb = kInitialFloorDb;
-  levelDb = -100.0;
+  levelDb = kInitialLevelDb;
   for (float& v : history) v = NoPitch;
 }
 

@@ -3,7 +3,10 @@
 // a 70..900 Hz band-limited copy of the signal, kept in a 60 s ring.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include "analysis/front_end.h"
 
 namespace kw {
 
@@ -11,18 +14,19 @@ constexpr float NoPitch = -99.0f;          // stored for a hop without a trustwo
 constexpr float kUnvoicedBelow = -50.0f;   // consumers: a value below this is unvoiced
 constexpr int32_t kPitchHistoryHops = 6000;
 constexpr int32_t kPitchBufferSamples = 880;
-constexpr int32_t kPitchWindowSamples = 400;
-constexpr int32_t kMaxLagLimit = 280;
+constexpr int32_t kPitchWindowSamples = 400;  // samples the difference function sums over
+constexpr int32_t kMaxLagLimit = 280;         // longest lag searched, samples
 
-struct Biquad {
-  double b0, b1, b2, a1, a2;  // normalised by a0
-  double x1, x2, y1, y2;      // state, direct form I
-};
+// The pitch scale of the history: semitones above 55 Hz.
+constexpr double kSemitoneBaseHz = 55.0;
+constexpr double kSemitonesPerOctave = 12.0;
+inline double semitonesOf(double hz) { return kSemitonesPerOctave * std::log2(hz / kSemitoneBaseHz); }
+inline double hzOf(double semitones) { return kSemitoneBaseHz * std::pow(2.0, semitones / kSemitonesPerOctave); }
 
 // A single, statically allocated object with no heap parts.
 struct PitchTracker {
   int32_t sampleRate;      // always 16000 in the program
-  int32_t hopSize;         // sampleRate / 100
+  int32_t hopSize;         // sampleRate / kFramesPerSecond
   int32_t minLag;          // sampleRate / 420 (38 at 16 kHz)
   int32_t maxLag;          // min(sampleRate / 58, 280) (275 at 16 kHz)
   Biquad highPass;         // 70 Hz
@@ -33,7 +37,7 @@ struct PitchTracker {
   double noiseFloorDb;     // init -70, never below -90
   double levelDb;          // level of the last analysed window (init -100)
   int64_t hopCount;        // hops completed since init; hop k in slot k mod 6000
-  float history[kPitchHistoryHops];  // semitones above 55 Hz (0..~36.4) or NoPitch
+  float history[kPitchHistoryHops];  // semitonesOf(pitch) (0..~36.4) or NoPitch
 
   void init(int32_t sampleRateHz);
   // Consumes count samples; count < 1 does nothing. Writes one history value

@@ -7,17 +7,11 @@ namespace kw {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kCentreHz = 900.0;   // middle of the voice's energy band
 constexpr double kTwoQ = 1.2;         // Q = 0.6: the pass band spans more than an octave
-constexpr double kPowerEpsilon = 1e-12;  // keeps log10 finite; digital silence reads -120 dB
-constexpr double kSpeechMinDb = -58.0;   // quieter than this is never speech, whatever the floor
-constexpr double kThresholdAboveFloorDb = 12.0;
-constexpr double kFloorMinDb = -90.0;
 constexpr double kNucleusProminenceDb = 3.0;
 constexpr int64_t kNucleusMinDistance = 9;  // frames: at most ~11 syllables per second
 constexpr int64_t kMaxBridgedGap = 24;      // frames (240 ms): a longer silence is a pause
-constexpr int64_t kMaxRateFrames = 5950;    // 59.5 s: the query stays clear of the slot being overwritten
 
 inline uint8_t& slotOf(SyllableDetector& d, int64_t frame) { return d.history[frame % kHistoryFrames]; }
 
@@ -29,20 +23,11 @@ void completeFrame(SyllableDetector& d) {
   // Smoothing over about two frames steadies the level of a single syllable
   // without smearing neighbouring syllables into each other.
   d.smoothedPower = 0.4 * meanSquare + 0.6 * d.smoothedPower;
-  const double level = 10.0 * std::log10(d.smoothedPower + kPowerEpsilon);
+  const double level = levelDbOf(d.smoothedPower);
   d.levelDb = level;
+  const double threshold = followNoiseFloor(d.noiseFloorDb, level);
 
-  // The floor drops within a few frames when the room gets quieter, but only
-  // creeps upwards (about 20 s), so that speech itself does not lift it much.
-  if (d.noiseFloorDb > level) {
-    d.noiseFloorDb += 0.2 * (level - d.noiseFloorDb);
-  } else {
-    d.noiseFloorDb += 0.0005 * (level - d.noiseFloorDb);
-  }
-  if (d.noiseFloorDb < kFloorMinDb) d.noiseFloorDb = kFloorMinDb;
-  const double threshold = d.noiseFloorDb + kThresholdAboveFloorDb;
-
-  const bool speech = level > threshold && level > kSpeechMinDb;
+  const bool speech = passesGate(level, threshold);
   if (speech) {
     // A short dip between two speech frames (a plosive, a consonant) belongs to
     // the speaking time. It can only be judged once speech resumes.
@@ -64,8 +49,8 @@ void completeFrame(SyllableDetector& d) {
     } else if (level < d.extremeDb - kNucleusProminenceDb) {
       // The threshold is the one of the confirming frame. The age limit keeps
       // a mark from landing in a slot that already holds a newer frame.
-      if (d.extremeDb > threshold && d.extremeDb > kSpeechMinDb &&
-          d.extremeFrame - d.lastNucleusFrame >= kNucleusMinDistance && f - d.extremeFrame < kHistoryFrames) {
+      if (passesGate(d.extremeDb, threshold) && d.extremeFrame - d.lastNucleusFrame >= kNucleusMinDistance &&
+          f - d.extremeFrame < kHistoryFrames) {
         slotOf(d, d.extremeFrame) |= FrameFlags::Nucleus;
         d.lastNucleusFrame = d.extremeFrame;
         d.lastNucleusDb = d.extremeDb;
@@ -101,19 +86,11 @@ void SyllableDetector::init(int32_t sampleRateHz) {
   sampleRate = sampleRateHz;
   hopSize = sampleRateHz / kFramesPerSecond;
 
-  // Band-pass biquad with 0 dB peak gain (Audio EQ Cookbook): 0 dB at 900 Hz,
-  // falling off on both sides, so hum and hiss count little.
-  const double w0 = 2.0 * kPi * kCentreHz / sampleRateHz;
-  const double alpha = std::sin(w0) / kTwoQ;
-  const double a0 = 1.0 + alpha;
-  b0 = alpha / a0;
-  b1 = 0.0;
-  b2 = -alpha / a0;
-  a1 = -2.0 * std::cos(w0) / a0;
-  a2 = (1.0 - alpha) / a0;
+  // 0 dB at 900 Hz, falling off on both sides, so hum and hiss count little.
+  bandPass = bandPassBiquad(kCentreHz, kTwoQ, sampleRateHz);
 
-  noiseFloorDb = -70.0;
-  levelDb = -100.0;
+  noiseFloorDb = kInitialFloorDb;
+  levelDb = kInitialLevelDb;
   peakRising = 1;
   extremeDb = -200.0;
   extremeFrame = 0;
@@ -130,16 +107,12 @@ void SyllableDetector::process(const int16_t* samples, int32_t count) {
   // The filter state and the partial frame live in the object between calls,
   // so a frame may span any number of calls with identical results; inside
   // the loop they are held in locals.
-  double fx1 = x1, fx2 = x2, fy1 = y1, fy2 = y2, energy = frameEnergy;
+  Biquad f = bandPass;
+  double energy = frameEnergy;
   int32_t fill = frameFill;
   for (int32_t i = 0; i < count; ++i) {
     ++fill;
-    const double x = samples[i] / 32768.0;
-    const double y = b0 * x + b1 * fx1 + b2 * fx2 - a1 * fy1 - a2 * fy2;
-    fx2 = fx1;
-    fx1 = x;
-    fy2 = fy1;
-    fy1 = y;
+    const double y = filter(f, samples[i] / 32768.0);
     energy += y * y;
     if (fill >= hopSize) {
       frameEnergy = energy;
@@ -149,10 +122,7 @@ void SyllableDetector::process(const int16_t* samples, int32_t count) {
       fill = 0;
     }
   }
-  x1 = fx1;
-  x2 = fx2;
-  y1 = fy1;
-  y2 = fy2;
+  bandPass = f;
   frameEnergy = energy;
   frameFill = fill;
 }
@@ -160,20 +130,10 @@ void SyllableDetector::process(const int16_t* samples, int32_t count) {
 double SyllableDetector::articulationRate(double windowSeconds, double* speechSeconds,
                                           double* secondsSinceSpeech) const {
   const int64_t end = frameCount;
-  // Truncated toward zero; the limit is applied in double first so that no
-  // window value can overflow the conversion (a NaN or a negative window
-  // covers no frame, which is what truncation would give for -1 < W < 0 too).
-  const double scaled = windowSeconds * 100.0;
-  int64_t n = 0;
-  if (scaled >= static_cast<double>(kMaxRateFrames)) {
-    n = kMaxRateFrames;
-  } else if (scaled >= 1.0) {
-    n = static_cast<int64_t>(scaled);
-  }
-  int64_t start = end - n;
+  int64_t start = end - framesInWindow(windowSeconds);
   if (start < 0) start = 0;
 
-  if (secondsSinceSpeech) *secondsSinceSpeech = static_cast<double>(end - 1 - lastSpeechFrame) / 100.0;
+  if (secondsSinceSpeech) *secondsSinceSpeech = secondsOf(end - 1 - lastSpeechFrame);
 
   if (start > end - 1) {
     if (speechSeconds) *speechSeconds = 0.0;
@@ -202,7 +162,7 @@ double SyllableDetector::articulationRate(double windowSeconds, double* speechSe
     count(0, first + length - kHistoryFrames);
   }
 
-  const double speech = static_cast<double>(speechFrames) / 100.0;
+  const double speech = secondsOf(speechFrames);
   if (speechSeconds) *speechSeconds = speech;
   if (speech < 2.0) return -1.0;
   return static_cast<double>(nuclei) / speech;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "analysis/front_end.h"
+
 namespace kw {
 
 // The bits of the one byte per frame in the detector's ring; they are
@@ -15,17 +17,14 @@ struct FrameFlags {
 };
 
 constexpr int32_t kHistoryFrames = 6000;   // 60 s ring
-constexpr int32_t kFramesPerSecond = 100;  // 10 ms frames
 
 // A single, statically allocated object with no heap parts. Frame indices are
 // 64-bit so that they never wrap, however long the program listens; the ring
 // slot of frame f is f mod kHistoryFrames.
 struct SyllableDetector {
   int32_t sampleRate;   // samples per second (always 16000 in the program)
-  int32_t hopSize;      // samples per frame: sampleRate / 100
-  double b0, b1, b2, a1, a2;  // band-pass biquad, normalised by a0
-  double x1, x2;        // previous inputs, scaled to +-1
-  double y1, y2;        // previous outputs
+  int32_t hopSize;      // samples per frame: sampleRate / kFramesPerSecond
+  Biquad bandPass;      // 900 Hz; inputs scaled to +-1
   double frameEnergy;   // sum of squared filter outputs of the frame in progress
   int32_t frameFill;    // samples of the frame in progress taken so far
   double smoothedPower; // mean square of the filter output, smoothed per frame

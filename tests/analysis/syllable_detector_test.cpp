@@ -92,8 +92,8 @@ TEST(SyllableDetector, InitClearsEverythingAndSetsStartValues) {
   d.init(16000);
   EXPECT_EQ(d.sampleRate, 16000);
   EXPECT_EQ(d.hopSize, 160);
-  EXPECT_EQ(d.x1, 0.0);
-  EXPECT_EQ(d.y2, 0.0);
+  EXPECT_EQ(d.bandPass.x1, 0.0);
+  EXPECT_EQ(d.bandPass.y2, 0.0);
   EXPECT_EQ(d.frameEnergy, 0.0);
   EXPECT_EQ(d.frameFill, 0);
   EXPECT_EQ(d.smoothedPower, 0.0);
@@ -132,10 +132,10 @@ TEST(SyllableDetector, BlockBoundariesHaveNoEffect) {
 
   auto same = [&](const SyllableDetector& d, const char* what) {
     SCOPED_TRACE(what);
-    EXPECT_EQ(d.x1, whole.x1);
-    EXPECT_EQ(d.x2, whole.x2);
-    EXPECT_EQ(d.y1, whole.y1);
-    EXPECT_EQ(d.y2, whole.y2);
+    EXPECT_EQ(d.bandPass.x1, whole.bandPass.x1);
+    EXPECT_EQ(d.bandPass.x2, whole.bandPass.x2);
+    EXPECT_EQ(d.bandPass.y1, whole.bandPass.y1);
+    EXPECT_EQ(d.bandPass.y2, whole.bandPass.y2);
     EXPECT_EQ(d.frameEnergy, whole.frameEnergy);
     EXPECT_EQ(d.frameFill, whole.frameFill);
     EXPECT_EQ(d.smoothedPower, whole.smoothedPower);

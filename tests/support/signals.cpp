@@ -4,11 +4,11 @@
 #include <cmath>
 #include <random>
 
+#include "analysis/front_end.h"
+
 namespace kw::test {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 int16_t toSample(double v) {
   double s = std::round(v * 32767.0);
