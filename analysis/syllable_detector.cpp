@@ -143,12 +143,22 @@ double SyllableDetector::articulationRate(double windowSeconds, double* speechSe
   // Walk the ring in at most two contiguous pieces.
   int64_t speechFrames = 0;
   int64_t nuclei = 0;
+  // Eight frames at a time: the bit of each byte is masked to the low bit of
+  // its byte, and one multiplication adds the eight bytes into the top one.
+  constexpr uint64_t kLowBits = 0x0101010101010101u;
   auto count = [&](int32_t from, int32_t to) {
     int32_t s = 0, k = 0;
-    for (int32_t i = from; i < to; ++i) {
+    int32_t i = from;
+    for (; i + 8 <= to; i += 8) {
+      uint64_t flags;
+      std::memcpy(&flags, history + i, sizeof flags);
+      s += static_cast<int32_t>((((flags | (flags >> 2)) & kLowBits) * kLowBits) >> 56);  // Speech or Bridged
+      k += static_cast<int32_t>((((flags >> 1) & kLowBits) * kLowBits) >> 56);            // Nucleus
+    }
+    for (; i < to; ++i) {
       const uint32_t flags = history[i];
-      s += static_cast<int32_t>((flags | (flags >> 2)) & 1u);  // Speech or Bridged
-      k += static_cast<int32_t>((flags >> 1) & 1u);            // Nucleus
+      s += static_cast<int32_t>((flags | (flags >> 2)) & 1u);
+      k += static_cast<int32_t>((flags >> 1) & 1u);
     }
     speechFrames += s;
     nuclei += k;
