@@ -124,11 +124,6 @@ bool tailSettles(const Kernel& kernel, const LagScanner& scan, const double* dpr
   constexpr int32_t G = Kernel::kTailLags;
   const int32_t maxLag = scan.maxLag;
   if (scan.walking || scan.done || scan.bestLag < 0 || runningSum <= 0.0 || maxLag - G + 1 < 1) return false;
-  float approx[kMaxLagLimit + 1];
-  for (int32_t tau0 = known + 1; tau0 <= maxLag; tau0 += G) {
-    const int32_t first = tau0 + G - 1 <= maxLag ? tau0 : maxLag - G + 1;
-    kernel.approximate(first, approx + first);
-  }
   constexpr double kRelative = 1e-4;
   constexpr double kAbsolute = 1e-37;
   constexpr double kQuotient = 1.0 - 1e-9;
@@ -137,7 +132,16 @@ bool tailSettles(const Kernel& kernel, const LagScanner& scan, const double* dpr
   bool keepsBest = bestIsInterior;
   bool allWeak = best > kAcceptMax;
   double highSum = runningSum;
+  float approx[kMaxLagLimit + 1];
+  int32_t estimated = known;  // approx holds the lags up to this one
   for (int32_t tau = known + 1; tau <= maxLag; ++tau) {
+    if (tau > estimated) {
+      // A block at a time, as the lags are checked: a low voice, whose period
+      // lies above the probe, fails within the first block or two.
+      const int32_t first = tau + G - 1 <= maxLag ? tau : maxLag - G + 1;
+      kernel.approximate(first, approx + first);
+      estimated = first + G - 1;
+    }
     const double a = approx[tau];
     const double low = a * (1.0 - kRelative) - kAbsolute;
     const double high = a * (1.0 + kRelative) + kAbsolute;

@@ -145,35 +145,37 @@ KW_AVX2 void Avx2Kernel::exact(int32_t tau0, double* d) const {
 
 }  // namespace
 
+// Even and odd samples go to separate sums, so that eight chains of FMA
+// hide its latency; the estimate may add in any order.
 KW_AVX2 void period_search::approximateAvx2(const float* window, int32_t tau0, float* d) {
+  constexpr int32_t kGroups = kAvx2TailLags / 8;
   const float* s = window - (tau0 + kAvx2TailLags - 1);
-  __m256 acc0 = _mm256_setzero_ps();
-  __m256 acc1 = _mm256_setzero_ps();
-  __m256 acc2 = _mm256_setzero_ps();
-  __m256 acc3 = _mm256_setzero_ps();
-  for (int32_t j = 0; j < kPitchWindowSamples; ++j) {
+  __m256 even[kGroups];
+  __m256 odd[kGroups];
+#pragma GCC unroll 4
+  for (int32_t g = 0; g < kGroups; ++g) even[g] = odd[g] = _mm256_setzero_ps();
+  static_assert(kPitchWindowSamples % 2 == 0);
+  for (int32_t j = 0; j < kPitchWindowSamples; j += 2) {
     const __m256 x = _mm256_set1_ps(window[j]);
-    const __m256 d0 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j));
-    const __m256 d1 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 8));
-    const __m256 d2 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 16));
-    const __m256 d3 = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 24));
-    acc0 = _mm256_fmadd_ps(d0, d0, acc0);
-    acc1 = _mm256_fmadd_ps(d1, d1, acc1);
-    acc2 = _mm256_fmadd_ps(d2, d2, acc2);
-    acc3 = _mm256_fmadd_ps(d3, d3, acc3);
+    const __m256 y = _mm256_set1_ps(window[j + 1]);
+#pragma GCC unroll 4
+    for (int32_t g = 0; g < kGroups; ++g) {
+      const __m256 e = _mm256_sub_ps(x, _mm256_loadu_ps(s + j + 8 * g));
+      const __m256 o = _mm256_sub_ps(y, _mm256_loadu_ps(s + j + 1 + 8 * g));
+      even[g] = _mm256_fmadd_ps(e, e, even[g]);
+      odd[g] = _mm256_fmadd_ps(o, o, odd[g]);
+    }
   }
   float lanes[kAvx2TailLags];
-  _mm256_storeu_ps(lanes, acc0);
-  _mm256_storeu_ps(lanes + 8, acc1);
-  _mm256_storeu_ps(lanes + 16, acc2);
-  _mm256_storeu_ps(lanes + 24, acc3);
+#pragma GCC unroll 4
+  for (int32_t g = 0; g < kGroups; ++g) _mm256_storeu_ps(lanes + 8 * g, _mm256_add_ps(even[g], odd[g]));
   _mm256_zeroupper();
   fallingLanesInto<kAvx2TailLags>(lanes, d);
 }
 
-namespace {
-
 #undef KW_AVX2
+
+namespace {
 
 PitchKernel resolve(PitchKernel k) {
   if (k == PitchKernel::Fast) return cpuHasAvx2() ? PitchKernel::Avx2 : PitchKernel::Sse2;
