@@ -125,7 +125,9 @@ hold_m() {
   sleep 0.3
   kw_expect_ini "MelodieAnzeigen=$2" -- "after holding M for $1 s"
   written="$(stat -c '%.9Y' "$(kw_ini_path)")"
-  awk -v p="$pressed" -v w="$written" 'BEGIN { exit !(w >= p && w - p <= 0.6) }' ||
+  # A file's time comes from the kernel's coarse clock, which may lag the
+  # clock date reads by a few milliseconds.
+  awk -v p="$pressed" -v w="$written" 'BEGIN { exit !(w >= p - 0.02 && w - p <= 0.6) }' ||
     kw_fail "holding M for $1 s: the settings file was last written $(awk -v p="$pressed" -v w="$written" 'BEGIN { printf "%.2f", w - p }') s after the press, not once at the press"
 }
 hold_m 1.3 0.00
