@@ -7,15 +7,16 @@ set -eu
 cd "$(dirname "$0")"
 
 # One 256-pixel master on a transparent ground: a dark housing with rounded
-# corners and a light rim, three lamps (red, yellow, green) with a darker ring
-# and a small highlight each, so the shape still reads at 16 pixels.
+# corners and a light rim, three lamps with a darker ring and a small
+# highlight each, so the shape still reads at 16 pixels. The lamps stand as in
+# the main window: red at the top, green in the middle, yellow at the bottom.
 convert -size 256x256 xc:none \
   -fill '#3a3f45' -stroke '#c9ced4' -strokewidth 8 \
   -draw 'roundrectangle 60,8 196,248 36,36' \
   -stroke '#1e2226' -strokewidth 6 \
   -fill '#e53935' -draw 'circle 128,56 128,90' \
-  -fill '#fdd835' -draw 'circle 128,128 128,162' \
-  -fill '#43a047' -draw 'circle 128,200 128,234' \
+  -fill '#43a047' -draw 'circle 128,128 128,162' \
+  -fill '#fdd835' -draw 'circle 128,200 128,234' \
   -stroke none -fill '#ffffff80' \
   -draw 'circle 116,44 116,54' \
   -draw 'circle 116,116 116,126' \
