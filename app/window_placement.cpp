@@ -23,4 +23,22 @@ bool savedWindowSize(const AppSettings& s, WindowSize* size) {
   return true;
 }
 
+namespace {
+
+// The sum in 64 bits, pinned to 32 (a nonsense rectangle then lies on no
+// monitor and is not used at the next start).
+int32_t shifted(int32_t value, int64_t by) {
+  const int64_t sum = int64_t{value} + by;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
+
+}  // namespace
+
+WindowRect screenFromWorkspace(const WindowRect& workspace, const WindowRect& monitor, const WindowRect& workArea) {
+  const int64_t dx = int64_t{workArea.left} - monitor.left;
+  const int64_t dy = int64_t{workArea.top} - monitor.top;
+  return WindowRect{shifted(workspace.left, dx), shifted(workspace.top, dy), shifted(workspace.right, dx),
+                    shifted(workspace.bottom, dy)};
+}
+
 }  // namespace kw

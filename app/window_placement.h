@@ -17,6 +17,11 @@ struct WindowSize {
   int32_t height = 0;
 };
 
+// A rectangle by its edges, right and bottom exclusive.
+struct WindowRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // 520 x 380 scaled by the vertical dpi (value * dpi / 96, truncated).
 WindowSize defaultWindowSize(int32_t dpi);
 
@@ -24,5 +29,13 @@ WindowSize defaultWindowSize(int32_t dpi);
 // edges) when it is at least 160 x 160 and fits a 32-bit size; false otherwise.
 // Whether the rectangle lies on a monitor is for the platform to say.
 bool savedWindowSize(const AppSettings& settings, WindowSize* size);
+
+// The placement query reports the normal rectangle in workspace coordinates:
+// shifted by how far the work area of the window's monitor (the monitor minus
+// the taskbar and other docked bars) begins right of and below the monitor's
+// own corner. Window creation takes screen coordinates, so the rectangle is
+// saved in those; saving the workspace values would move the window by the
+// taskbar's thickness at every start when the taskbar is at the top or left.
+WindowRect screenFromWorkspace(const WindowRect& workspace, const WindowRect& monitor, const WindowRect& workArea);
 
 }  // namespace kw

@@ -113,11 +113,13 @@ void SwitchAlwaysOnTop(HWND hwnd) {
 
 }  // namespace
 
-void OnContextMenu(HWND hwnd, LPARAM lParam) {
+bool OnContextMenu(HWND hwnd, LPARAM lParam) {
   POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   if (LOWORD(lParam) == 0xFFFF && HIWORD(lParam) == 0xFFFF) {
     at = kKeyboardMenuPoint;
     ClientToScreen(hwnd, &at);
+  } else if (SendMessageW(hwnd, WM_NCHITTEST, 0, lParam) != HTCLIENT) {
+    return false;  // the caption, the frame: the window's own menu, not ours
   }
 
   const std::vector<MicrophoneDevice> devices = QueryMicrophones(kMaxListedDevices);
@@ -127,13 +129,14 @@ void OnContextMenu(HWND hwnd, LPARAM lParam) {
   if (!menu || !microphones) {
     if (menu) DestroyMenu(menu);
     if (microphones) DestroyMenu(microphones);
-    return;
+    return true;
   }
   AppendEntries(microphones, content.microphones, nullptr);
   AppendEntries(menu, content.entries, microphones);
   // The choice arrives afterwards as WM_COMMAND; the return value says nothing more.
   TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd, nullptr);
   DestroyMenu(menu);  // and with it the submenu
+  return true;
 }
 
 void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {

@@ -62,18 +62,30 @@ void OnCreate(HWND hwnd) {
   SetTimer(hwnd, kTickTimer, kTickMs, nullptr);
 }
 
-void OnDestroy(HWND hwnd) {
+WindowRect FromRect(const RECT& r) { return WindowRect{r.left, r.top, r.right, r.bottom}; }
+
+// The normal rectangle (a maximised or minimised window as it would be when
+// restored) in screen coordinates, and the settings with it.
+void SaveWindowAndSettings(HWND hwnd) {
   WINDOWPLACEMENT placement = {};
   placement.length = sizeof placement;
   if (GetWindowPlacement(hwnd, &placement)) {
-    // The normal rectangle: a maximised or minimised window is saved as it
-    // would be when restored.
-    g_app.settings.X = placement.rcNormalPosition.left;
-    g_app.settings.Y = placement.rcNormalPosition.top;
-    g_app.settings.B = placement.rcNormalPosition.right;
-    g_app.settings.H = placement.rcNormalPosition.bottom;
+    WindowRect normal = FromRect(placement.rcNormalPosition);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      normal = screenFromWorkspace(normal, FromRect(monitor.rcMonitor), FromRect(monitor.rcWork));
+    }
+    g_app.settings.X = normal.left;
+    g_app.settings.Y = normal.top;
+    g_app.settings.B = normal.right;
+    g_app.settings.H = normal.bottom;
   }
   SaveSettings(g_app.settings);
+}
+
+void OnDestroy(HWND hwnd) {
+  SaveWindowAndSettings(hwnd);
   KillTimer(hwnd, kTickTimer);
   stopCapture(g_app, Win32Host());
   // Nothing may address the window any more (InvalidateRect on a null window
@@ -112,7 +124,14 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
     case WM_TIMER: OnTimer(); return 0;
-    case WM_CONTEXTMENU: OnContextMenu(hwnd, lParam); return 0;
+    case WM_CONTEXTMENU:
+      // A right-click on the frame (the caption's system menu) is the system's.
+      if (!OnContextMenu(hwnd, lParam)) return DefWindowProcW(hwnd, message, wParam, lParam);
+      return 0;
+    case WM_ENDSESSION:
+      // Logging off or shutting down ends the process without WM_DESTROY.
+      if (wParam) SaveWindowAndSettings(hwnd);
+      return 0;
     case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
@@ -219,7 +238,8 @@ HWND WorkingWindowOf(HWND main) {
 void BringFirstInstanceForward() {
   HWND first = FindWindowW(kMainClass, nullptr);
   if (!first) return;  // not created yet, or already ending: leave silently
-  ShowWindow(first, SW_RESTORE);
+  // Only a minimised window is restored: a maximised one stays maximised.
+  if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
   SetForegroundWindow(WorkingWindowOf(first));
 }
 

@@ -61,5 +61,34 @@ TEST(WindowPlacement, EdgesThatWrapIn32BitsAreRefused) {
   }
 }
 
+// The normal rectangle as the placement query reports it (workspace
+// coordinates) becomes the screen rectangle the window is created at next
+// time: shifted by where the work area of its monitor begins. Without the
+// shift a taskbar at the top or left moves the window by its thickness at
+// every start.
+TEST(WindowPlacement, WorkspaceRectanglesAreSavedInScreenCoordinates) {
+  struct Case {
+    const char* what;
+    WindowRect monitor, work, workspace, screen;
+  } cases[] = {
+      {"taskbar at the bottom", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, {100, 100, 620, 480}, {100, 100, 620, 480}},
+      {"taskbar at the top", {0, 0, 1920, 1080}, {0, 40, 1920, 1080}, {100, 100, 620, 480}, {100, 140, 620, 520}},
+      {"taskbar at the left", {0, 0, 1920, 1080}, {62, 0, 1920, 1080}, {0, 0, 520, 380}, {62, 0, 582, 380}},
+      {"second monitor, bar on top", {1920, 0, 3840, 1080}, {1920, 48, 3840, 1080}, {2000, 10, 2520, 390},
+       {2000, 58, 2520, 438}},
+      {"monitor left of the first", {-1280, 0, 0, 1024}, {-1280, 0, 0, 984}, {-1200, 50, -680, 430},
+       {-1200, 50, -680, 430}},
+      {"edges at the 32-bit limit are pinned", {0, 0, 1920, 1080}, {0, 40, 1920, 1080},
+       {0, INT32_MAX - 10, 520, INT32_MAX}, {0, INT32_MAX, 520, INT32_MAX}},
+  };
+  for (const Case& c : cases) {
+    const WindowRect r = screenFromWorkspace(c.workspace, c.monitor, c.work);
+    EXPECT_EQ(r.left, c.screen.left) << c.what;
+    EXPECT_EQ(r.top, c.screen.top) << c.what;
+    EXPECT_EQ(r.right, c.screen.right) << c.what;
+    EXPECT_EQ(r.bottom, c.screen.bottom) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kw

@@ -165,9 +165,43 @@ int SetClient(HWND hwnd, int width, int height) {
 int State(HWND hwnd) {
   if (!IsWindow(hwnd)) return 1;
   const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-  Print(Format(L"iconic=%d visible=%d topmost=%d enabled=%d foreground=%d", IsIconic(hwnd) ? 1 : 0,
+  Print(Format(L"iconic=%d visible=%d topmost=%d enabled=%d foreground=%d zoomed=%d", IsIconic(hwnd) ? 1 : 0,
                IsWindowVisible(hwnd) ? 1 : 0, (exStyle & WS_EX_TOPMOST) ? 1 : 0, IsWindowEnabled(hwnd) ? 1 : 0,
-               GetForegroundWindow() == hwnd ? 1 : 0));
+               GetForegroundWindow() == hwnd ? 1 : 0, IsZoomed(hwnd) ? 1 : 0));
+  return 0;
+}
+
+// The width of a text in the system's menu font, in pixels: what a menu entry
+// needs at least to show it whole.
+int MenuTextWidth(const wchar_t* text) {
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 1;
+  HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size = {};
+  const BOOL ok = GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  if (!ok) return 1;
+  Print(Format(L"%ld", size.cx));
+  return 0;
+}
+
+// Every visible popup menu (class #32768): handle and rectangle (x y w h).
+int Menus() {
+  EnumWindows(
+      [](HWND hwnd, LPARAM) -> BOOL {
+        RECT r;
+        if (ClassOf(hwnd) == L"#32768" && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &r)) {
+          Print(Format(L"%ls %ld %ld %ld %ld", HwndText(hwnd).c_str(), r.left, r.top, r.right - r.left,
+                       r.bottom - r.top));
+        }
+        return TRUE;
+      },
+      0);
   return 0;
 }
 
@@ -247,7 +281,8 @@ int Usage() {
       "               settext HWND ID TEXT | close HWND | rect HWND | client HWND |\n"
       "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
       "               foreground HWND | exists HWND | clipboard | focus HWND |\n"
-      "               workarea HWND | lastline HWND ID | wraps HWND ID      ('*' = any class or title)\n",
+      "               workarea HWND | lastline HWND ID | wraps HWND ID |\n"
+      "               post HWND MSG WPARAM LPARAM | menus | textwidth TEXT      ('*' = any class or title)\n",
       stderr);
   return 2;
 }
@@ -294,6 +329,8 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"list") return List();
   if (cmd == L"count" && need(1)) return Count(a[0]);
   if (cmd == L"clipboard") return Clipboard();
+  if (cmd == L"menus") return Menus();
+  if (cmd == L"textwidth" && need(1)) return MenuTextWidth(a[0]);
   if (!need(1)) return Usage();
 
   HWND hwnd = ParseHwnd(a[0]);
@@ -308,6 +345,14 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"client") return Client(hwnd);
   if (cmd == L"state") return State(hwnd);
   if (cmd == L"foreground") return SetForegroundWindow(hwnd) ? 0 : 1;
+  if (cmd == L"post" && need(4)) {
+    // Numbers in any base strtoul reads; a negative word as its 32-bit pattern.
+    const auto number = [](const wchar_t* t) { return static_cast<UINT_PTR>(std::wcstoll(t, nullptr, 0)); };
+    return PostMessageW(hwnd, static_cast<UINT>(number(a[1])), static_cast<WPARAM>(number(a[2])),
+                        static_cast<LPARAM>(number(a[3])))
+               ? 0
+               : 1;
+  }
   if (cmd == L"focus") return Focus(hwnd);
   if (cmd == L"workarea") return WorkArea(hwnd);
   if ((cmd == L"lastline" || cmd == L"wraps") && need(2)) {
