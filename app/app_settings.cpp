@@ -36,11 +36,35 @@ int32_t& settingCoordinate(AppSettings& s, SettingKey key) {
 }
 
 
+// A device's name or endpoint id: the record's field of a Text row.
+char16_t* settingTextField(AppSettings& s, SettingKey key) { return key == K::MikrofonId ? s.MikrofonId : s.Mikrofon; }
+
+std::u16string_view textOf(const char16_t* field) {
+  std::size_t n = 0;
+  while (n < kMikrofonChars && field[n] != 0) ++n;
+  return std::u16string_view(field, n);
+}
+
+void setText(char16_t* field, std::u16string_view text) {
+  const std::size_t n = text.size() < kMikrofonChars - 1 ? text.size() : kMikrofonChars - 1;
+  for (std::size_t i = 0; i < n; ++i) field[i] = text[i];
+  for (std::size_t i = n; i < kMikrofonChars; ++i) field[i] = 0;
+}
+
+std::size_t textLimit(SettingKey key) {
+  return settingRow(key).kind == SettingKind::Text ? kMikrofonChars - 1 : kSettingTextChars - 1;
+}
+
 std::u16string_view keyText(const SettingTexts& texts, SettingKey key) {
   std::u16string_view text = texts[static_cast<std::size_t>(key)];
-  // The profile layer hands over at most 63 characters.
-  if (text.size() > kSettingTextChars - 1) text = text.substr(0, kSettingTextChars - 1);
+  if (text.size() > textLimit(key)) text = text.substr(0, textLimit(key));
   return text;
+}
+
+// What the profile layer may strip from either end of a value.
+bool isProfileBlank(char16_t c) {
+  return c <= 0x20 || c == 0x7f || c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
 }
 
 double readNumber(const SettingTexts& texts, SettingKey key, double fallback) {
@@ -88,7 +112,7 @@ AppSettings settingsFromTexts(const SettingTexts& texts) {
     switch (row.kind) {
       case SettingKind::Number: settingNumber(s, row.key) = readNumber(texts, row.key, row.defaultValue); break;
       case SettingKind::Switch: settingSwitch(s, row.key) = readSwitch(texts, row.key); break;
-      case SettingKind::Text: setMikrofonName(s, keyText(texts, row.key)); break;
+      case SettingKind::Text: setText(settingTextField(s, row.key), keyText(texts, row.key)); break;
       case SettingKind::Coordinate: settingCoordinate(s, row.key) = readCoordinate(texts, row.key); break;
     }
   }
@@ -104,13 +128,12 @@ SettingTexts settingsToTexts(const AppSettings& settings) {
     switch (row.kind) {
       case SettingKind::Number: text = ascii16(formatFixed(settingNumber(s, row.key), 2)); break;
       case SettingKind::Switch: text = ascii16(formatFixed(settingSwitch(s, row.key) ? 1.0 : 0.0, 2)); break;
-      case SettingKind::Text: text = std::u16string(mikrofonName(s)); break;
+      case SettingKind::Text: text = profileText(textOf(settingTextField(s, row.key))); break;
       case SettingKind::Coordinate: text = ascii16(formatFixed(settingCoordinate(s, row.key), 2)); break;
     }
-    // The profile layer takes at most 63 characters of formatted text per
-    // key; only values far outside anything a window or a bound can hold are
-    // longer.
-    if (text.size() > kSettingTextChars - 1) text.resize(kSettingTextChars - 1);
+    // A number's text is read back into 63 characters; only values far
+    // outside anything a window or a bound can hold are longer.
+    if (row.kind != SettingKind::Text && text.size() > kSettingTextChars - 1) text.resize(kSettingTextChars - 1);
   }
   return texts;
 }
@@ -167,16 +190,28 @@ void applySettingsInput(AppSettings& s, const SettingsInput& in) {
   s.MelodieOben = in.melodieOben;
 }
 
-std::u16string_view mikrofonName(const AppSettings& s) {
-  std::size_t n = 0;
-  while (n < kMikrofonChars && s.Mikrofon[n] != 0) ++n;
-  return std::u16string_view(s.Mikrofon, n);
+std::u16string profileValueAsRead(std::u16string_view written) {
+  while (!written.empty() && isProfileBlank(written.front())) written.remove_prefix(1);
+  while (!written.empty() && isProfileBlank(written.back())) written.remove_suffix(1);
+  if (written.size() >= 2 && (written.front() == u'"' || written.front() == u'\'') && written.back() == written.front()) {
+    written = written.substr(1, written.size() - 2);
+  }
+  return std::u16string(written);
 }
 
-void setMikrofonName(AppSettings& s, std::u16string_view name) {
-  std::size_t n = name.size() < kMikrofonChars - 1 ? name.size() : kMikrofonChars - 1;
-  for (std::size_t i = 0; i < n; ++i) s.Mikrofon[i] = name[i];
-  for (std::size_t i = n; i < kMikrofonChars; ++i) s.Mikrofon[i] = 0;
+std::u16string profileText(std::u16string_view value) {
+  if (profileValueAsRead(value) == value) return std::u16string(value);
+  std::u16string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted += u'"';
+  quoted += value;
+  quoted += u'"';
+  return quoted;
 }
+
+std::u16string_view mikrofonName(const AppSettings& s) { return textOf(s.Mikrofon); }
+void setMikrofonName(AppSettings& s, std::u16string_view name) { setText(s.Mikrofon, name); }
+std::u16string_view mikrofonId(const AppSettings& s) { return textOf(s.MikrofonId); }
+void setMikrofonId(AppSettings& s, std::u16string_view id) { setText(s.MikrofonId, id); }
 
 }  // namespace kw

@@ -12,8 +12,11 @@
 
 namespace kw {
 
-constexpr int32_t kMikrofonChars = 64;  // including the terminator
-constexpr int32_t kSettingTextChars = 64;  // read buffer per key, including the terminator
+// A device's full name or endpoint id, including the terminator. Full names
+// ("Mikrofonarray (…)" with the adapter's name) run longer than the 31
+// characters wave input reports.
+constexpr int32_t kMikrofonChars = 256;
+constexpr int32_t kSettingTextChars = 64;  // a number key's text, including the terminator
 
 struct AppSettings {
   double Untergrenze = 3.5;   // lower bound of the green range, syllables/s
@@ -24,21 +27,25 @@ struct AppSettings {
   bool Vordergrund = true;    // main window always on top
   bool MelodieAnzeigen = true;
   char16_t Mikrofon[kMikrofonChars] = {};  // device name, UTF-16, empty = system default
-  int32_t X = 0, Y = 0, B = 0, H = 0;      // normal window rectangle: left, top, right, bottom
+  int32_t X = 0, Y = 0, B = 0, H = 0;      // normal window rectangle in screen pixels: left, top, right, bottom
+  // The chosen device's endpoint id beside its name: it tells apart devices
+  // whose names agree. Empty in files written before it was kept.
+  char16_t MikrofonId[kMikrofonChars] = {};
 };
 
-// The twelve keys of section "Ampel", in the order a save writes them.
+// The keys of section "Ampel", in the order a save writes them. MikrofonId
+// came last, so a save into an older file appends it where a new file has it.
 enum class SettingKey : int32_t {
   Untergrenze, Obergrenze, Messfenster, Vordergrund, MelodieUnten, MelodieOben,
-  MelodieAnzeigen, Mikrofon, X, Y, B, H,
+  MelodieAnzeigen, Mikrofon, X, Y, B, H, MikrofonId,
 };
-constexpr int32_t kSettingKeyCount = 12;
+constexpr int32_t kSettingKeyCount = 13;
 constexpr const char16_t* kSettingsSection = u"Ampel";
 
 enum class SettingKind : int32_t {
   Number,      // a decimal number; repaired into its range on loading
   Switch,      // 1.00 on, 0.00 off; anything but a number equal to 0 reads as on
-  Text,        // the device name
+  Text,        // the device's name or endpoint id, kept exactly (see profileText)
   Coordinate,  // a window edge in screen pixels, whole numbers
 };
 
@@ -84,7 +91,7 @@ constexpr SettingRow other(SettingKey key, const char16_t* name, SettingKind kin
 
 }  // namespace setting_rows
 
-// The twelve rows, in the order of SettingKey (the order a save writes them).
+// The rows, in the order of SettingKey (the order a save writes them).
 inline constexpr std::array<SettingRow, kSettingKeyCount> kSettingRows = [] {
   using K = SettingKey;
   using namespace setting_rows;
@@ -109,6 +116,7 @@ inline constexpr std::array<SettingRow, kSettingKeyCount> kSettingRows = [] {
     other(K::Y, u"Y", SettingKind::Coordinate, 0),
     other(K::B, u"B", SettingKind::Coordinate, 0),
     other(K::H, u"H", SettingKind::Coordinate, 0),
+    other(K::MikrofonId, u"MikrofonId", SettingKind::Text, 0),
 }};
 }();
 
@@ -118,7 +126,8 @@ double& settingNumber(AppSettings& settings, SettingKey key);
 double settingNumber(const AppSettings& settings, SettingKey key);
 
 // The text of each key as the profile layer returned it (empty when missing),
-// indexed by SettingKey. Longer texts are cut to 63 characters on reading.
+// indexed by SettingKey. Longer texts are cut on reading: a number's to 63
+// characters, a device's name or id to kMikrofonChars - 1.
 using SettingTexts = std::array<std::u16string, kSettingKeyCount>;
 
 // Converts the key texts into a record and applies the repair rules. The result
@@ -126,8 +135,21 @@ using SettingTexts = std::array<std::u16string, kSettingKeyCount>;
 AppSettings settingsFromTexts(const SettingTexts& texts);
 // The repair rules, each using the values already repaired before it.
 void repairSettings(AppSettings& settings);
-// The twelve texts a save writes ("%.2f" numbers, the device name as held).
+// The texts a save writes ("%.2f" numbers, the device's name and id as
+// profileText gives them).
 SettingTexts settingsToTexts(const AppSettings& settings);
+
+// What the private-profile layer hands back for a value written as `written`:
+// blanks at either end dropped, then one pair of enclosing quotes (" or ')
+// removed. Blanks count generously here (every control character and Unicode
+// space), so that profileText quotes wherever the platform might strip.
+std::u16string profileValueAsRead(std::u16string_view written);
+// The text to write so that the profile layer hands back exactly `value`: the
+// value itself, or the value in double quotes where it begins or ends with a
+// blank or is enclosed in quotes. Wave input cuts names after 31 characters, so
+// "Mikrofonarray (USB-Headset Pro " with its final blank is a real name. Files
+// written before hold names without quotes and read as they always did.
+std::u16string profileText(std::u16string_view value);
 
 // The five numbers the settings window edits and the analyser's options set,
 // in the order the window reads them.
@@ -161,9 +183,11 @@ bool settingsRangeValid(SettingKey upper, double lowerValue, double upperValue);
 // Stores an accepted input into the settings.
 void applySettingsInput(AppSettings& settings, const SettingsInput& input);
 
-// The device name as a string view (up to the terminator) and its setter, which
-// cuts the name to 63 characters.
+// The device name and endpoint id as string views (up to the terminator) and
+// their setters, which cut to kMikrofonChars - 1 characters.
 std::u16string_view mikrofonName(const AppSettings& settings);
 void setMikrofonName(AppSettings& settings, std::u16string_view name);
+std::u16string_view mikrofonId(const AppSettings& settings);
+void setMikrofonId(AppSettings& settings, std::u16string_view id);
 
 }  // namespace kw

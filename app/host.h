@@ -29,7 +29,7 @@ struct Prompt {
 class Host {
  public:
   virtual ~Host() = default;
-  // Writes all twelve keys of these settings.
+  // Writes every key of these settings.
   virtual void saveSettings(const AppSettings& settings) = 0;
   // Opens device deviceId (-1 = default) and starts recording; false on failure.
   virtual bool openCapture(int32_t deviceId) = 0;

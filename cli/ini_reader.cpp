@@ -136,14 +136,11 @@ SettingTexts settingTextsFromIni(std::u16string_view text) {
     const std::size_t eq = line.find(u'=');
     if (eq == std::u16string_view::npos) continue;
     const std::u16string_view key = trim(line.substr(0, eq));
-    std::u16string_view value = trim(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
-      value = value.substr(1, value.size() - 2);
-    }
+    const std::u16string value = profileValueAsRead(line.substr(eq + 1));
     for (std::size_t k = 0; k < kSettingKeyCount; ++k) {
       if (seen[k] || !equalNoCase(key, kSettingRows[k].name)) continue;
       seen[k] = true;
-      texts[k] = std::u16string(value.substr(0, kSettingTextChars - 1));
+      texts[k] = value;  // the loader cuts it to what its key holds
     }
   }
   return texts;

@@ -14,10 +14,10 @@ namespace kw {
 // ANSI code page of a German system).
 std::u16string decodeIniBytes(std::string_view bytes);
 
-// The texts of the twelve keys of section [Ampel], empty where missing. Section
-// and key names compare without regard to ASCII letter case, blanks around keys
-// and values are dropped, one pair of enclosing quotes is removed, the first
-// occurrence counts, and a value is cut to 63 characters as the profile layer does.
+// The texts of the keys of section [Ampel], empty where missing. Section and
+// key names compare without regard to ASCII letter case, blanks around keys are
+// dropped, a value reads as profileValueAsRead gives it, and the first
+// occurrence counts.
 SettingTexts settingTextsFromIni(std::u16string_view text);
 
 enum class IniReadResult {

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstddef>
+#include <iterator>
 
 #include "win32/main_window_win.h"
 #include "app/app_settings.h"
@@ -98,8 +99,11 @@ AppSettings LoadSettings() {
   g_settingsPath = ChooseSettingsPath();
   SettingTexts texts;
   for (int32_t i = 0; i < kSettingKeyCount; ++i) {
-    wchar_t buffer[kSettingTextChars] = {};
-    GetPrivateProfileStringW(wide(kSettingsSection), wide(kSettingRows[i].name), L"", buffer, kSettingTextChars,
+    // Room for a device name in quotes: the profile layer strips the quotes
+    // only when the closing one fits in the buffer. The loader cuts each
+    // text to what its key holds.
+    wchar_t buffer[kMikrofonChars + 8] = {};
+    GetPrivateProfileStringW(wide(kSettingsSection), wide(kSettingRows[i].name), L"", buffer, std::size(buffer),
                              g_settingsPath.c_str());
     texts[i].assign(reinterpret_cast<const char16_t*>(buffer));
   }

@@ -7,10 +7,10 @@
 
 namespace kw {
 
-// Reads all twelve keys and repairs them. Called once at start; it also
+// Reads every key and repairs them. Called once at start; it also
 // chooses the file's path.
 AppSettings LoadSettings();
-// Writes all twelve keys of these settings.
+// Writes every key of these settings.
 void SaveSettings(const AppSettings& settings);
 // The path chosen by LoadSettings (the bare file name when the folder query failed).
 const std::wstring& SettingsPath();

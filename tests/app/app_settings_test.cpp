@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "base/number_text.h"
@@ -117,11 +118,45 @@ TEST(AppSettings, SaveTextsAreTwoDecimalNumbersInKeyOrder) {
   s.Vordergrund = false;
   s.Untergrenze = 3.456;  // held exactly during the run, rounded in the file
   setMikrofonName(s, u"Mikrofon (USB) – Grün Ω");
+  setMikrofonId(s, u"{0.0.1.00000000}.{16727fc2-4ee6-4be4-8ad8-0bb4845bf983}");
   const SettingTexts t = settingsToTexts(s);
-  const char* expected[] = {"3.46", "5.00", "10.00", "0.00", "2.00", "5.00",
-                            "1.00", "Mikrofon (USB) – Grün Ω", "96.00", "64.00", "-8.00", "444.00"};
+  const char* expected[] = {"3.46", "5.00", "10.00", "0.00", "2.00", "5.00", "1.00", "Mikrofon (USB) – Grün Ω",
+                            "96.00", "64.00", "-8.00", "444.00",
+                            "{0.0.1.00000000}.{16727fc2-4ee6-4be4-8ad8-0bb4845bf983}"};
+  static_assert(std::size(expected) == kSettingKeyCount);
   for (int k = 0; k < kSettingKeyCount; ++k) EXPECT_EQ(utf16ToUtf8(t[k]), expected[k]) << k;
   EXPECT_EQ(utf16ToUtf8(kSettingRows[3].name), "Vordergrund");
+}
+
+// The profile layer drops blanks around a value and one pair of enclosing
+// quotes; wave input cuts names after 31 characters, so a name can end in a
+// blank. Such names are written in quotes and come back exactly; every other
+// name is written as before, so files written so far read as they always did.
+TEST(AppSettings, DeviceTextsTheProfileLayerWouldAlterAreWrittenInQuotes) {
+  struct Case {
+    const char16_t* value;
+    const char16_t* written;
+  } cases[] = {
+      {u"KW-Mikrofon", u"KW-Mikrofon"},
+      {u"Mic \"A\" Pro", u"Mic \"A\" Pro"},  // quotes inside only
+      {u"", u""},
+      {u"Mikrofonarray (USB-Headset Pro ", u"\"Mikrofonarray (USB-Headset Pro \""},
+      {u" Vorne", u"\" Vorne\""},
+      {u"Tisch\t", u"\"Tisch\t\""},
+      {u"Funk\u00a0", u"\"Funk\u00a0\""},  // a no-break space counts as a blank
+      {u"\"Studio\"", u"\"\"Studio\"\""},
+      {u"'Studio'", u"\"'Studio'\""},
+  };
+  for (const Case& c : cases) {
+    AppSettings s;
+    setMikrofonName(s, c.value);
+    setMikrofonId(s, c.value);
+    const SettingTexts texts = settingsToTexts(s);
+    const std::u16string& name = texts[static_cast<std::size_t>(SettingKey::Mikrofon)];
+    EXPECT_EQ(name, c.written) << utf16ToUtf8(c.value);
+    EXPECT_EQ(texts[static_cast<std::size_t>(SettingKey::MikrofonId)], c.written) << utf16ToUtf8(c.value);
+    EXPECT_EQ(profileValueAsRead(name), c.value) << utf16ToUtf8(c.value);
+  }
 }
 
 TEST(AppSettings, SavedTextsLoadBackToTheSameRecord) {
@@ -150,10 +185,12 @@ TEST(AppSettings, SavedTextsLoadBackToTheSameRecord) {
   EXPECT_EQ(back.B, 1912);
 }
 
-TEST(AppSettings, LongTextsAreCutTo63Characters) {
-  const std::string longName(200, 'x');
-  const AppSettings s = settingsFromTexts(textsWith({{SettingKey::Mikrofon, longName.c_str()}}));
-  EXPECT_EQ(mikrofonName(s).size(), 63u);
+TEST(AppSettings, LongTextsAreCutToWhatTheirKeysHold) {
+  const std::string longName(400, 'x');
+  const AppSettings s = settingsFromTexts(
+      textsWith({{SettingKey::Mikrofon, longName.c_str()}, {SettingKey::MikrofonId, longName.c_str()}}));
+  EXPECT_EQ(mikrofonName(s).size(), std::size_t{kMikrofonChars - 1});
+  EXPECT_EQ(mikrofonId(s).size(), std::size_t{kMikrofonChars - 1});
   // A 1 MB line of digits is cut before it is read: 63 digits of 9 are 1e63,
   // far above every bound, and repaired.
   const std::string digits(1 << 20, '9');

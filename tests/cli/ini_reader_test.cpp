@@ -60,7 +60,7 @@ TEST(IniReader, FollowsTheProfileLayersSyntax) {
   EXPECT_EQ(text(t, SettingKey::Obergrenze), u"6.5");
   EXPECT_EQ(text(t, SettingKey::Messfenster), u"");
   EXPECT_EQ(text(t, SettingKey::Mikrofon), u"a=b");
-  EXPECT_EQ(text(t, SettingKey::MelodieOben), std::u16string(63, u'7'));  // cut as the 64-character buffer does
+  EXPECT_EQ(text(t, SettingKey::MelodieOben), std::u16string(70, u'7'));  // the loader cuts what its key holds
   EXPECT_EQ(text(t, SettingKey::MelodieUnten), u"");
 }
 

@@ -10,7 +10,7 @@
 using kw::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The input is split at 0xFF bytes into up to twelve key texts; each pair of
+  // The input is split at 0xFF bytes into up to one text per key; each pair of
   // bytes is one UTF-16 code unit, so every character the profile layer could
   // hand over is reachable.
   kw::SettingTexts texts;
@@ -34,11 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(s.Messfenster >= 5.0 && s.Messfenster <= 55.0);
   require(s.MelodieUnten >= 0.3 && s.MelodieUnten <= 10.0);
   require(s.MelodieOben > s.MelodieUnten && s.MelodieOben <= 15.0 + 3.0);
-  require(kw::mikrofonName(s).size() <= 63);
-  // What a save writes must load back to the same numbers (two decimals).
-  const kw::AppSettings back = kw::settingsFromTexts(kw::settingsToTexts(s));
+  require(kw::mikrofonName(s).size() < kw::kMikrofonChars && kw::mikrofonId(s).size() < kw::kMikrofonChars);
+  // What a save writes must load back, through the profile layer, to the same
+  // numbers (two decimals) and the same device.
+  kw::SettingTexts written = kw::settingsToTexts(s);
+  for (std::u16string& text : written) text = kw::profileValueAsRead(text);
+  const kw::AppSettings back = kw::settingsFromTexts(written);
   require(back.X == s.X && back.Y == s.Y && back.B == s.B && back.H == s.H);
   require(back.Vordergrund == s.Vordergrund && back.MelodieAnzeigen == s.MelodieAnzeigen);
-  require(kw::mikrofonName(back) == kw::mikrofonName(s));
+  require(kw::mikrofonName(back) == kw::mikrofonName(s) && kw::mikrofonId(back) == kw::mikrofonId(s));
   return 0;
 }

@@ -154,15 +154,16 @@ kw_analyser_proposal() {
 
 # ---------------------------------------------------------------- settings file
 
-# The twelve keys of section [Ampel] in the order the program writes them, and
-# the values of a first start (X Y B H = 0: no saved place, the default one).
+# The keys of section [Ampel] in the order the program writes them, and the
+# values of a first start (X Y B H = 0: no saved place, the default one).
 readonly KW_INI_KEYS=(Untergrenze Obergrenze Messfenster Vordergrund MelodieUnten MelodieOben MelodieAnzeigen
-  Mikrofon X Y B H)
+  Mikrofon X Y B H MikrofonId)
 declare -grA KW_INI_DEFAULTS=([Untergrenze]=3.50 [Obergrenze]=5.00 [Messfenster]=10.00 [Vordergrund]=1.00
-  [MelodieUnten]=2.00 [MelodieOben]=5.00 [MelodieAnzeigen]=1.00 [Mikrofon]='' [X]=0.00 [Y]=0.00 [B]=0.00 [H]=0.00)
+  [MelodieUnten]=2.00 [MelodieOben]=5.00 [MelodieAnzeigen]=1.00 [Mikrofon]='' [X]=0.00 [Y]=0.00 [B]=0.00 [H]=0.00
+  [MikrofonId]='')
 
 # kw_settings [KEY=VALUE...]: writes the settings file (UTF-16LE with BOM, CRLF)
-# with all twelve keys in their order: the given values, the defaults for the rest.
+# with all keys in their order: the given values, the defaults for the rest.
 kw_settings() {
   local -A given=()
   local pair key lines=('[Ampel]')
@@ -249,6 +250,22 @@ kw_speech_clip() {
     sox "$once" "$out" trim 0 "$seconds"
   fi
   rm -f "$once"
+}
+
+# kw_mic_play_on SINK FILE: as kw_mic_play, into another sink of the sound
+# server (one a test has added, whose monitor feeds a source of its own).
+kw_mic_play_on() {
+  paplay --device="$1" --latency-msec=20 "$2" >>"$KW_RUN/paplay.log" 2>&1 &
+  KW_PLAY_PID=$!
+  KW_PIDS+=("$KW_PLAY_PID")
+  printf '%s paplay\n' "$KW_PLAY_PID" >>"$KW_RUN/pids"
+}
+
+# kw_add_source NAME DESCRIPTION MASTER: a further virtual microphone with
+# that description (blanks and all), fed from MASTER (a sink's monitor).
+kw_add_source() {
+  pactl load-module module-remap-source source_name="$1" master="$3" \
+    "source_properties=\"device.description='$2'\"" >/dev/null || kw_die "the sound server refused the source $1"
 }
 
 # kw_mic_wait: waits until the sound started with kw_mic_play has played.

@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # Damaged settings files, each put in place before a start: the program starts
 # (window up, alive) with repaired values, shows the switches it read (always
-# on top or not), and closing it writes all twelve keys with well-formed values:
-# numbers with two decimals, the repaired values, the device name cut to 63
+# on top or not), and closing it writes all keys with well-formed values:
+# numbers with two decimals, the repaired values, the device name cut to 255
 # characters.
 #   garbage  binary garbage with NUL bytes, CRs and brackets, no section at all
 #   values   an ANSI (CP1252) file: "nan", "1e999", "-1e999", "-0", "0x10",
-#            "inf", and a device name of 200 characters with umlauts
+#            "inf", and a device name of 300 characters with umlauts
 #   layout   a UTF-16 file: keys repeated with different values, one value on
 #            a line of 1 MB, a key in other letter case, stray blanks
 # usage: test_fault_damaged_settings.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 
-# 200 characters, all in CP1252; the first 63 are what the program can hold.
+# 300 characters, all in CP1252; the first 255 are what the program can hold.
 # (Substrings count characters in the UTF-8 locale the harness sets.)
-LONG_NAME="$(printf 'Mikrofon Grün für Überlänge %03d – ' $(seq 1 6))"
-LONG_NAME="${LONG_NAME:0:200}"
-NAME_63="${LONG_NAME:0:63}"
-[ "${#LONG_NAME}" = 200 ] || kw_die "the long device name has ${#LONG_NAME} characters"
+LONG_NAME="$(printf 'Mikrofon Grün für Überlänge %03d – ' $(seq 1 9))"
+LONG_NAME="${LONG_NAME:0:300}"
+NAME_CUT="${LONG_NAME:0:255}"
+[ "${#LONG_NAME}" = 300 ] || kw_die "the long device name has ${#LONG_NAME} characters"
 
 # ---------------------------------------------------------------- fixtures
 
@@ -33,7 +33,7 @@ write_values() {  # FILE, in the ANSI code page with CRLF
 
 write_layout() {  # FILE, UTF-16LE with BOM
   # The first of two equal keys counts; a value longer than 63 characters is
-  # cut by the profile layer, so only "6.000…" reaches the program.
+  # cut on reading, so only "6.000…" reaches the program.
   local megabyte
   megabyte="$(head -c 1048576 /dev/zero | tr '\0' '0')"
   {
@@ -112,22 +112,22 @@ kw_up
 
 run_case garbage write_garbage 1
 check_saved garbage 'Untergrenze=3\.50' 'Obergrenze=5\.00' 'Messfenster=10\.00' 'Vordergrund=1\.00' \
-  'MelodieUnten=2\.00' 'MelodieOben=5\.00' 'MelodieAnzeigen=1\.00' 'Mikrofon=' "X=$NUM" "Y=$NUM" "B=$NUM" "H=$NUM"
-kw_log "ok: binary garbage: defaults, twelve keys written"
+  'MelodieUnten=2\.00' 'MelodieOben=5\.00' 'MelodieAnzeigen=1\.00' 'Mikrofon=' "X=$NUM" "Y=$NUM" "B=$NUM" "H=$NUM" 'MikrofonId='
+kw_log "ok: binary garbage: defaults, all keys written"
 
 # nan and inf are no numbers (0), 1e999 is out of range, 0x10 reads as 0 and
 # -0 is exactly 0: every bound repaired, both switches off; the edges are held
 # in 32 bits, and the window, finding no usable rectangle, takes its default place.
 run_case values write_values 0 "520 380"
 check_saved values 'Untergrenze=3\.50' 'Obergrenze=5\.00' 'Messfenster=10\.00' 'Vordergrund=0\.00' \
-  'MelodieUnten=2\.00' 'MelodieOben=5\.00' 'MelodieAnzeigen=0\.00' "Mikrofon=$NAME_63" \
-  "X=$NUM" "Y=$NUM" "B=$NUM" "H=$NUM"
-kw_log "ok: nan, 1e999, -0, 0x10, inf repaired, device name cut to 63 characters"
+  'MelodieUnten=2\.00' 'MelodieOben=5\.00' 'MelodieAnzeigen=0\.00' "Mikrofon=$NAME_CUT" \
+  "X=$NUM" "Y=$NUM" "B=$NUM" "H=$NUM" 'MikrofonId='
+kw_log "ok: nan, 1e999, -0, 0x10, inf repaired, device name cut to 255 characters"
 
 # X=8.75 counts as 8 and the first X wins: 600 - 8 by 500 - (-5).
 run_case layout write_layout 0 "592 505"
 check_saved layout 'Untergrenze=4\.20' 'Obergrenze=6\.00' 'Messfenster=55\.00' 'Vordergrund=0\.00' \
-  'MelodieUnten=3\.00' 'MelodieOben=6\.00' 'MelodieAnzeigen=1\.00' 'Mikrofon=' "X=$NUM" "Y=$NUM" "B=$NUM" "H=$NUM"
+  'MelodieUnten=3\.00' 'MelodieOben=6\.00' 'MelodieAnzeigen=1\.00' 'Mikrofon=' "X=$NUM" "Y=$NUM" "B=$NUM" "H=$NUM" 'MikrofonId='
 kw_log "ok: repeated keys (the first counts), a 1 MB line, other letter case"
 
-kw_log "ok: three damaged settings files: program started, values repaired, twelve keys saved"
+kw_log "ok: three damaged settings files: program started, values repaired, all keys saved"

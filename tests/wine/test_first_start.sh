@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # First start without a settings file: the main window's class, title and
 # default size at 96 and 144 dpi, always on top; closing it writes the settings file as
-# UTF-16 with the twelve keys in their order and format. A device name outside
+# UTF-16 with all keys in their order and format. A device name outside
 # the ANSI code page, put into the file beforehand, survives a start and a save.
 # usage: test_first_start.sh KADENZWACHT_EXE WINTOOL_EXE
 source "$(dirname "$0")/kit.sh" "$@"
@@ -12,7 +12,7 @@ expect_bom() {
   [ "$bom" = fffe ] || kw_fail "settings file should start with the UTF-16LE BOM ff fe, starts with '$bom'"
 }
 
-# The twelve keys in the order of writing, each line matched as a whole: the
+# The keys in the order of writing, each line matched as a whole: the
 # defaults as written, the window's edges as whole numbers.
 expect_saved_keys() {
   local mikrofon="$1" text keys key
