@@ -41,6 +41,7 @@ void tick(AppState& state, Host& host) {
   updateQuietInput(state.quiet, state.detector, state.settings.Messfenster, state.capture);
 
   if (state.calibration.calibrating) calibrationStep(state, host);
+  if (state.capture.missingMicrophoneTicks > 0) --state.capture.missingMicrophoneTicks;
 
   // Bounds are read after the calibration step: a proposal accepted in this
   // tick already counts for this tick's lamp.

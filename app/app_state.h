@@ -27,6 +27,9 @@ struct CaptureState {
   bool stopped = false;         // paused by the user
   bool micUnavailable = false;  // the last open failed (or the device went away)
   bool deviceOpen = false;      // a wave-input device is open and recording
+  // Ticks for which the status line still says that the saved microphone was
+  // not found and the default device records instead.
+  int32_t missingMicrophoneTicks = 0;
 };
 
 struct CalibrationState {

@@ -6,16 +6,31 @@ namespace kw {
 
 void noteCaptureAlive(CaptureWatchdog& watchdog, int64_t nowMs) { watchdog.lastBufferMs = nowMs; }
 
+void noteCaptureAttempt(CaptureWatchdog& watchdog, int64_t nowMs) { watchdog.lastAttemptMs = nowMs; }
+
 bool captureWentSilent(const CaptureWatchdog& watchdog, const CaptureState& capture, int64_t nowMs) {
   // Eight queued 50 ms buffers mean a healthy device answers every 50 ms; even
   // a sound server that renders in large blocks starts within about 2 s.
   return capture.deviceOpen && !capture.stopped && nowMs - watchdog.lastBufferMs >= kCaptureSilenceMs;
 }
 
-bool checkCaptureWatchdog(AppState& state, Host& host, const CaptureWatchdog& watchdog, int64_t nowMs) {
+bool checkCaptureWatchdog(AppState& state, Host& host, CaptureWatchdog& watchdog, int64_t nowMs) {
   if (!captureWentSilent(watchdog, state.capture, nowMs)) return false;
   captureLost(state, host);
+  noteCaptureAttempt(watchdog, nowMs);
   return true;
+}
+
+bool captureRetryDue(const CaptureWatchdog& watchdog, const CaptureState& capture, int64_t nowMs) {
+  return capture.micUnavailable && !capture.stopped && !capture.deviceOpen &&
+         nowMs - watchdog.lastAttemptMs >= kCaptureRetryMs;
+}
+
+void retryCapture(AppState& state, Host& host, CaptureWatchdog& watchdog, std::span<const MicrophoneDevice> devices,
+                  int64_t nowMs) {
+  noteCaptureAttempt(watchdog, nowMs);
+  lookUpSavedMicrophone(state, devices);
+  startCapture(state, host);
 }
 
 }  // namespace kw

@@ -28,12 +28,15 @@ void toggleAlwaysOnTop(AppState& state, Host& host) {
   host.saveSettings(state.settings);
 }
 
-void chooseMicrophone(AppState& state, Host& host, int32_t deviceId, const std::u16string_view* deviceName) {
+void chooseMicrophone(AppState& state, Host& host, int32_t deviceId, const MicrophoneDevice* device) {
   state.capture.deviceId = deviceId < 0 ? -1 : deviceId;
+  state.capture.missingMicrophoneTicks = 0;  // the user has chosen: nothing to point out
   if (deviceId < 0) {
     setMikrofonName(state.settings, u"");
-  } else if (deviceName) {
-    setMikrofonName(state.settings, *deviceName);
+    setMikrofonId(state.settings, u"");
+  } else if (device && device->queried) {
+    setMikrofonName(state.settings, shownName(*device));
+    setMikrofonId(state.settings, device->endpointId);
   }
   host.saveSettings(state.settings);
   state.detector.init(kSampleRate);

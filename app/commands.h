@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "app/app_state.h"
+#include "app/microphone.h"
 
 namespace kw {
 
@@ -15,8 +15,9 @@ void toggleMelodyDisplay(AppState& state, Host& host);
 // "Immer im Vordergrund": flips and saves; the caller changes the z-order.
 void toggleAlwaysOnTop(AppState& state, Host& host);
 // A microphone chosen: deviceId -1 = the system default, else device n.
-// deviceName is the name the capability query gave for that device, or null
-// when it failed (the saved name is then kept).
-void chooseMicrophone(AppState& state, Host& host, int32_t deviceId, const std::u16string_view* deviceName);
+// device is what the system says about device n, or null when its query
+// failed (the saved choice is then kept). The settings keep the device's
+// full name and endpoint id, so that the choice names exactly this device.
+void chooseMicrophone(AppState& state, Host& host, int32_t deviceId, const MicrophoneDevice* device);
 
 }  // namespace kw

@@ -1,5 +1,5 @@
-// The wave-input devices as the program sees them, and which of them the saved
-// name picks.
+// The wave-input devices as the program sees them, which of them the saved
+// choice picks, and the notice when it picks none.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +7,41 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_state.h"
+
 namespace kw {
 
 // The menu lists at most this many devices; numbers from here on are never offered.
 constexpr int32_t kMaxListedDevices = 50;
 
-// One wave-input device as the capability query saw it. Device n is element n
-// of a list.
+// How long the status line says that the saved microphone was not found.
+constexpr int32_t kMissingMicrophoneNoticeTicks = 8000 / kTickMs;
+
+// One wave-input device as the system describes it. Device n is element n of
+// a list.
 struct MicrophoneDevice {
-  bool queried = false;  // false when the capability query failed
-  std::u16string name;   // the device name (queried only)
+  bool queried = false;       // false when the capability query failed
+  std::u16string name;        // the wave-input name, cut to 31 characters (queried only)
+  std::u16string fullName;    // the endpoint's full name; empty when the system gave none
+  std::u16string endpointId;  // the endpoint's id; empty when the system gave none
 };
 
-// The device the saved name stands for: the first queried device with exactly
-// that name; -1 (the system default) for an empty name or when none matches.
-// A device that is not connected now keeps its name saved, so that it is
-// chosen again at a later start when it is back.
-int32_t findSavedMicrophone(std::u16string_view savedName, std::span<const MicrophoneDevice> devices);
+// The name the menu shows and the settings keep: the full name where known.
+std::u16string_view shownName(const MicrophoneDevice& device);
+
+// The device the saved choice stands for, or -1 (the system default): the
+// device with the saved endpoint id; else the first whose full name is the
+// saved name; else the first whose wave-input name is (files written before
+// ids were kept hold that name). Names compare exactly. Nothing saved, or no
+// match, gives -1.
+int32_t findSavedMicrophone(std::u16string_view savedName, std::u16string_view savedId,
+                            std::span<const MicrophoneDevice> devices);
+
+// Start-up and every retry: sets the device to open from the saved choice.
+// A device found has its current full name and id kept in the settings, so
+// the next save names it exactly; a saved device that is missing stays saved
+// (it is chosen again once it is back), the default device records meanwhile,
+// and the status line says so for a few seconds.
+void lookUpSavedMicrophone(AppState& state, std::span<const MicrophoneDevice> devices);
 
 }  // namespace kw

@@ -291,6 +291,14 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
     // A paused calibration measures nothing: grey like the paused lamp state.
     out.label(DrawRole::Status, calibrationStatusText(state), 1.15f * u, FontStyle::Bold,
               state.capture.stopped ? Palette::Grey : Palette::NearWhite, RectF{x0, y0, tw, 1.7f * u});
+  } else if (state.capture.missingMicrophoneTicks > 0 && lamp != LampState::MicUnavailable) {
+    // The saved microphone is missing: two smaller lines in the status box,
+    // each set to its width on its own.
+    MissingMicrophoneNotice notice = missingMicrophoneNotice(mikrofonName(settings));
+    out.label(DrawRole::Status, std::move(notice.missing), 0.7f * u, FontStyle::Bold, Palette::Yellow,
+              RectF{x0, y0, tw, 0.85f * u});
+    out.label(DrawRole::Status, std::move(notice.instead), 0.7f * u, FontStyle::Bold, Palette::Yellow,
+              RectF{x0, y0 + 0.85f * u, tw, 0.85f * u});
   } else {
     out.label(DrawRole::Status, statusText(lamp), 1.15f * u, FontStyle::Bold, statusColour(lamp),
               RectF{x0, y0, tw, 1.7f * u});

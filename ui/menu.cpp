@@ -62,7 +62,8 @@ std::vector<MenuEntry> microphoneEntries(const CaptureState& capture, std::span<
   for (std::size_t n = 0; n < listed; ++n) {
     if (!devices[n].queried) continue;
     const int32_t device = static_cast<int32_t>(n);
-    entries.push_back({MenuEntryKind::Command, menuLiteral(devices[n].name), kMicrophoneFirstDeviceId + device,
+    entries.push_back({MenuEntryKind::Command, menuLiteral(std::u16string(shownName(devices[n]))),
+                       kMicrophoneFirstDeviceId + device,
                        capture.deviceId == device});
   }
   return entries;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/number_text.h"
+#include "base/utf.h"
 
 namespace kw {
 
@@ -24,6 +25,12 @@ const char* statusText(LampState state) {
     case LampState::MicUnavailable: return "Mikrofon nicht verfügbar";
   }
   return "";
+}
+
+MissingMicrophoneNotice missingMicrophoneNotice(std::u16string_view savedName) {
+  std::string missing = savedName.empty() ? "Mikrofon nicht gefunden"
+                                          : "Mikrofon „" + utf16ToUtf8(savedName) + "“ nicht gefunden";
+  return {std::move(missing), "Aufnahme über Windows-Standard"};
 }
 
 double shownRate(const TempoDisplay& tempo) {

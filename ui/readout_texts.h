@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "analysis/melody_stats.h"
 #include "analysis/tempo.h"
@@ -12,6 +13,15 @@ namespace kw {
 
 // Status line text of a lamp state.
 const char* statusText(LampState state);
+
+// While the saved microphone is missing: its two lines, "Mikrofon
+// „Ansteckmikrofon“ nicht gefunden" (the saved name, UTF-16) and what records
+// instead. Two lines, so that a long name cut short leaves the second whole.
+struct MissingMicrophoneNotice {
+  std::string missing;
+  std::string instead;
+};
+MissingMicrophoneNotice missingMicrophoneNotice(std::u16string_view savedName);
 
 // The rate the readout shows: currentRate in a rate state, else lastValidRate.
 double shownRate(const TempoDisplay& tempo);

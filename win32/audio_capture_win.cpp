@@ -2,9 +2,13 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <mmddk.h>  // DRV_QUERYFUNCTIONINSTANCEID
+#include <mmdeviceapi.h>
+#include <objbase.h>
 
 #include <climits>
 #include <cwchar>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +38,10 @@ WAVEHDR g_headers[kBufferCount];
 HWAVEIN g_waveIn = nullptr;
 
 // A device that stops returning buffers (pulled out while recording) tells the
-// program nothing. A thread timer, dispatched also inside menus and message
-// boxes, looks for that while a device is open; the frame's tick timer stays
-// the only timer of the main window.
+// program nothing, and one that is back says nothing either. A thread timer,
+// dispatched also inside menus and message boxes, looks for the one while a
+// device is open and retries the other while none could be opened; the
+// frame's tick timer stays the only timer of the main window.
 constexpr UINT kWatchdogPeriodMs = 500;
 CaptureWatchdog g_watchdog;
 UINT_PTR g_watchdogTimer = 0;
@@ -44,17 +49,99 @@ UINT_PTR g_watchdogTimer = 0;
 int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
 
 void CALLBACK OnWatchdogTimer(HWND, UINT, UINT_PTR, DWORD) {
-  if (checkCaptureWatchdog(g_app, Win32Host(), g_watchdog, NowMs())) InvalidateMainWindow();
+  if (!g_mainWindow) {  // the window is gone: nothing to open for any more
+    KillTimer(nullptr, g_watchdogTimer);
+    g_watchdogTimer = 0;
+    return;
+  }
+  const int64_t now = NowMs();
+  bool changed = checkCaptureWatchdog(g_app, Win32Host(), g_watchdog, now);
+  if (captureRetryDue(g_watchdog, g_app.capture, now)) {
+    retryCapture(g_app, Win32Host(), g_watchdog, QueryMicrophones(UINT_MAX), now);
+    changed = true;
+  }
+  if (changed) InvalidateMainWindow();
 }
+
+std::u16string FromWide(const wchar_t* text) { return std::u16string(reinterpret_cast<const char16_t*>(text)); }
 
 // The device name of a capability record; szPname need not be terminated.
-std::u16string_view DeviceName(const WAVEINCAPSW& caps) {
+std::u16string DeviceName(const WAVEINCAPSW& caps) {
   const std::size_t length = wcsnlen(caps.szPname, sizeof caps.szPname / sizeof caps.szPname[0]);
-  return std::u16string_view(reinterpret_cast<const char16_t*>(caps.szPname), length);
+  return std::u16string(reinterpret_cast<const char16_t*>(caps.szPname), length);
 }
 
-bool QueryDevice(UINT device, WAVEINCAPSW* caps) {
-  return waveInGetDevCapsW(device, caps, sizeof *caps) == MMSYSERR_NOERROR;
+// The endpoint id of wave-input device n, as the audio endpoints know it;
+// empty when the driver does not say.
+std::u16string EndpointId(UINT device) {
+  HWAVEIN asDevice = reinterpret_cast<HWAVEIN>(static_cast<UINT_PTR>(device));
+  ULONG bytes = 0;
+  if (waveInMessage(asDevice, DRV_QUERYFUNCTIONINSTANCEIDSIZE, reinterpret_cast<DWORD_PTR>(&bytes), 0) !=
+          MMSYSERR_NOERROR ||
+      bytes < sizeof(wchar_t) || bytes > 64 * 1024) {
+    return {};
+  }
+  std::vector<wchar_t> id(bytes / sizeof(wchar_t) + 1, L'\0');  // room for a terminator the driver left out
+  if (waveInMessage(asDevice, DRV_QUERYFUNCTIONINSTANCEID, reinterpret_cast<DWORD_PTR>(id.data()), bytes) !=
+      MMSYSERR_NOERROR) {
+    return {};
+  }
+  return FromWide(id.data());
+}
+
+// The endpoint's friendly name: PKEY_Device_FriendlyName, spelt out here
+// instead of instantiating the whole property-key header's GUIDs.
+constexpr PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
+
+// The full names of the audio endpoints (wave input cuts them to 31
+// characters). Without the endpoint service every name is empty, and the
+// program gets along with the cut ones.
+class EndpointNames {
+ public:
+  EndpointNames() {
+    CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IMMDeviceEnumerator),
+                     reinterpret_cast<void**>(&enumerator_));
+  }
+  ~EndpointNames() {
+    if (enumerator_) enumerator_->Release();
+  }
+  EndpointNames(const EndpointNames&) = delete;
+  EndpointNames& operator=(const EndpointNames&) = delete;
+
+  std::u16string fullName(const std::u16string& endpointId) const {
+    std::u16string name;
+    IMMDevice* device = nullptr;
+    if (!enumerator_ || endpointId.empty() ||
+        FAILED(enumerator_->GetDevice(reinterpret_cast<const wchar_t*>(endpointId.c_str()), &device))) {
+      return name;
+    }
+    IPropertyStore* properties = nullptr;
+    if (SUCCEEDED(device->OpenPropertyStore(STGM_READ, &properties))) {
+      PROPVARIANT value;
+      PropVariantInit(&value);
+      if (SUCCEEDED(properties->GetValue(kFriendlyName, &value)) && value.vt == VT_LPWSTR && value.pwszVal) {
+        name = FromWide(value.pwszVal);
+      }
+      PropVariantClear(&value);
+      properties->Release();
+    }
+    device->Release();
+    return name;
+  }
+
+ private:
+  IMMDeviceEnumerator* enumerator_ = nullptr;
+};
+
+MicrophoneDevice QueryDevice(UINT n, const EndpointNames& names) {
+  MicrophoneDevice device;
+  WAVEINCAPSW caps = {};
+  if (waveInGetDevCapsW(n, &caps, sizeof caps) != MMSYSERR_NOERROR) return device;
+  device.queried = true;
+  device.name = DeviceName(caps);
+  device.endpointId = EndpointId(n);
+  device.fullName = names.fullName(device.endpointId);
+  return device;
 }
 
 }  // namespace
@@ -70,6 +157,10 @@ bool OpenWaveIn(int32_t deviceId) {
   format.cbSize = 0;
 
   const UINT device = deviceId < 0 ? WAVE_MAPPER : static_cast<UINT>(deviceId);
+  // The watch starts with the first attempt and lasts as long as the window:
+  // a device that fails to open is retried from here on.
+  noteCaptureAttempt(g_watchdog, NowMs());
+  if (!g_watchdogTimer) g_watchdogTimer = SetTimer(nullptr, 0, kWatchdogPeriodMs, OnWatchdogTimer);
   HWAVEIN handle = nullptr;
   if (waveInOpen(&handle, device, &format, reinterpret_cast<DWORD_PTR>(g_mainWindow), 0, CALLBACK_WINDOW) !=
       MMSYSERR_NOERROR) {
@@ -85,7 +176,6 @@ bool OpenWaveIn(int32_t deviceId) {
   g_waveIn = handle;
   waveInStart(handle);
   noteCaptureAlive(g_watchdog, NowMs());
-  if (!g_watchdogTimer) g_watchdogTimer = SetTimer(nullptr, 0, kWatchdogPeriodMs, OnWatchdogTimer);
   return true;
 }
 
@@ -95,10 +185,6 @@ void CloseWaveIn() {
   // MM_WIM_DATA messages arrive only after this function has returned.
   HWAVEIN handle = g_waveIn;
   g_waveIn = nullptr;
-  if (g_watchdogTimer) {
-    KillTimer(nullptr, g_watchdogTimer);
-    g_watchdogTimer = 0;
-  }
   waveInReset(handle);
   for (WAVEHDR& header : g_headers) waveInUnprepareHeader(handle, &header, sizeof(WAVEHDR));
   waveInClose(handle);
@@ -121,30 +207,20 @@ void OnWaveData(WPARAM wParam, LPARAM lParam) {
 }
 
 std::vector<MicrophoneDevice> QueryMicrophones(UINT limit) {
+  const EndpointNames names;
   const UINT count = waveInGetNumDevs();
   std::vector<MicrophoneDevice> devices;
-  for (UINT n = 0; n < count && n < limit; ++n) {
-    WAVEINCAPSW caps = {};
-    MicrophoneDevice device;
-    if (QueryDevice(n, &caps)) {
-      device.queried = true;
-      device.name.assign(DeviceName(caps));
-    }
-    devices.push_back(std::move(device));
-  }
+  for (UINT n = 0; n < count && n < limit; ++n) devices.push_back(QueryDevice(n, names));
   return devices;
 }
 
-void LookUpSavedMicrophone() {
-  g_app.capture.deviceId = findSavedMicrophone(mikrofonName(g_app.settings), QueryMicrophones(UINT_MAX));
-}
+void LookUpSavedMicrophone() { lookUpSavedMicrophone(g_app, QueryMicrophones(UINT_MAX)); }
 
 void OnMicrophoneChoice(int id) {
   const int32_t device = deviceOfMicrophoneId(id);
-  WAVEINCAPSW caps = {};
-  if (device >= 0 && QueryDevice(static_cast<UINT>(device), &caps)) {
-    const std::u16string_view name = DeviceName(caps);
-    chooseMicrophone(g_app, Win32Host(), device, &name);
+  if (device >= 0) {
+    const MicrophoneDevice chosen = QueryDevice(static_cast<UINT>(device), EndpointNames());
+    chooseMicrophone(g_app, Win32Host(), device, &chosen);
   } else {
     chooseMicrophone(g_app, Win32Host(), device, nullptr);
   }

@@ -17,9 +17,12 @@ bool OpenWaveIn(int32_t deviceId);
 void CloseWaveIn();
 // MM_WIM_DATA: wParam = device handle, lParam = the filled header.
 void OnWaveData(WPARAM wParam, LPARAM lParam);
-// The devices 0 .. limit - 1 as their capability queries answer.
+// The devices 0 .. limit - 1 as their capability queries answer, each with
+// the full name and id of its audio endpoint (the endpoint id from
+// waveInMessage(DRV_QUERYFUNCTIONINSTANCEID), the name from the endpoint's
+// property store).
 std::vector<MicrophoneDevice> QueryMicrophones(UINT limit);
-// Start-up: finds the saved microphone name among the devices (sets deviceId).
+// Start-up: finds the saved microphone among the devices (sets deviceId).
 void LookUpSavedMicrophone();
 // WM_COMMAND 1000..1099 from the microphone submenu.
 void OnMicrophoneChoice(int id);

@@ -2,6 +2,7 @@
 // frame half of the main window procedure.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 #include <objidl.h>  // gdiplus.h needs it under WIN32_LEAN_AND_MEAN
 #include <gdiplus.h>
 #include <mmsystem.h>
@@ -296,6 +297,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     return 0;
   }
 
+  // The microphone menu asks the system's audio endpoints for full device names.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
   ULONG_PTR gdiplusToken = 0;
   Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no callback, nothing suppressed
   Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
@@ -322,6 +326,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   }
 
   Gdiplus::GdiplusShutdown(gdiplusToken);
+  if (SUCCEEDED(com)) CoUninitialize();
   if (mutex) CloseHandle(mutex);
   return exitCode;
 }

@@ -318,7 +318,7 @@ TEST_F(Calibration, ALostMicrophoneEndsItWithABoxAndStoresNothing) {
     startCapture(state, host);
     spoken(2000, 1500, 60);
     if (byWatchdog) {
-      const CaptureWatchdog watchdog{0};
+      CaptureWatchdog watchdog{};
       ASSERT_TRUE(checkCaptureWatchdog(state, host, watchdog, kCaptureSilenceMs));
     } else {
       togglePause(state, host);
@@ -342,7 +342,7 @@ TEST_F(Calibration, ALostMicrophoneEndsItWithABoxAndStoresNothing) {
   host.messages.clear();
   host.openSucceeds = true;
   startCapture(state, host);
-  const CaptureWatchdog watchdog{0};
+  CaptureWatchdog watchdog{};
   EXPECT_TRUE(checkCaptureWatchdog(state, host, watchdog, kCaptureSilenceMs));
   EXPECT_TRUE(host.messages.empty());
 }

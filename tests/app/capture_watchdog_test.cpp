@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kw {
 namespace {
@@ -63,6 +64,113 @@ TEST(CaptureWatchdog, SilentDeviceIsClosedAndRetriedOnResume) {
   EXPECT_TRUE(state.capture.deviceOpen);
   EXPECT_FALSE(state.capture.micUnavailable);
   EXPECT_NE(state.tempo.lampState, LampState::MicUnavailable);
+}
+
+TEST(CaptureRetry, DueEveryTwoSecondsOnlyWhileUnavailableAndNotPaused) {
+  struct Case {
+    bool micUnavailable, stopped, deviceOpen;
+    int64_t sinceAttemptMs;
+    bool due;
+  } cases[] = {
+      {true, false, false, 1999, false},
+      {true, false, false, 2000, true},
+      {true, false, false, 60000, true},
+      {true, true, false, 60000, false},   // paused by the user
+      {false, false, true, 60000, false},  // recording
+      {false, false, false, 60000, false}, // closed, not failed (before the first open)
+  };
+  for (const Case& c : cases) {
+    CaptureWatchdog watchdog;
+    noteCaptureAttempt(watchdog, 500);
+    CaptureState capture;
+    capture.micUnavailable = c.micUnavailable;
+    capture.stopped = c.stopped;
+    capture.deviceOpen = c.deviceOpen;
+    EXPECT_EQ(captureRetryDue(watchdog, capture, 500 + c.sinceAttemptMs), c.due)
+        << c.micUnavailable << c.stopped << c.deviceOpen << " after " << c.sinceAttemptMs << " ms";
+  }
+}
+
+// A microphone that went silent comes back by itself: 2 s after the silence
+// was noticed, and every 2 s after a failed retry, the capture starts again;
+// once it records, the measurement goes on where it stopped.
+TEST(CaptureRetry, ALostMicrophoneIsOpenedAgainUntilItRecords) {
+  static AppState state;
+  initAppState(state);
+  test::ScriptedHost host;
+  startCapture(state, host);
+  CaptureWatchdog watchdog;
+  noteCaptureAlive(watchdog, 0);
+  const std::vector<int16_t> speech(kBlockSamples, 3000);
+  feedAudio(state, speech.data(), kBlockSamples);
+  const int64_t frames = state.detector.frameCount;
+
+  ASSERT_TRUE(checkCaptureWatchdog(state, host, watchdog, 3000));
+  host.openSucceeds = false;  // the sound server is still away
+  const std::vector<MicrophoneDevice> none;
+  int64_t now = 3000;
+  for (; now <= 9000; now += 500) {
+    if (captureRetryDue(watchdog, state.capture, now)) retryCapture(state, host, watchdog, none, now);
+  }
+  // Opened at the start, then at 5000, 7000 and 9000.
+  EXPECT_EQ(host.opened, (std::vector<int32_t>{-1, -1, -1, -1}));
+  EXPECT_TRUE(state.capture.micUnavailable);
+
+  host.openSucceeds = true;  // back
+  EXPECT_FALSE(captureRetryDue(watchdog, state.capture, 10999));
+  ASSERT_TRUE(captureRetryDue(watchdog, state.capture, 11000));
+  retryCapture(state, host, watchdog, none, 11000);
+  EXPECT_TRUE(state.capture.deviceOpen);
+  EXPECT_FALSE(state.capture.micUnavailable);
+  EXPECT_EQ(state.detector.frameCount, frames);  // as after a pause: nothing measured is lost
+  tick(state, host);
+  EXPECT_NE(state.tempo.lampState, LampState::MicUnavailable);
+  EXPECT_FALSE(captureRetryDue(watchdog, state.capture, 60000));
+}
+
+// A pause by the user stops the retries; the resume tries once, as always.
+TEST(CaptureRetry, APauseStopsTheRetries) {
+  static AppState state;
+  initAppState(state);
+  test::ScriptedHost host;
+  host.openSucceeds = false;
+  startCapture(state, host);
+  CaptureWatchdog watchdog;
+  noteCaptureAttempt(watchdog, 0);
+  togglePause(state, host);
+  for (int64_t now = 0; now <= 20000; now += 500) EXPECT_FALSE(captureRetryDue(watchdog, state.capture, now));
+  EXPECT_EQ(host.opened.size(), 1u);
+  togglePause(state, host);
+  EXPECT_EQ(host.opened.size(), 2u);
+  EXPECT_TRUE(captureRetryDue(watchdog, state.capture, 20000));
+}
+
+// A retry looks the saved choice up again as the start does: the saved device
+// where it is now, else the default, with the notice that it is missing.
+TEST(CaptureRetry, ARetryFindsTheSavedDeviceOrFallsBackToTheDefault) {
+  static AppState state;
+  initAppState(state);
+  setMikrofonName(state.settings, u"Ansteckmikrofon");
+  setMikrofonId(state.settings, u"{ansteck}");
+  test::ScriptedHost host;
+  host.openSucceeds = false;
+  startCapture(state, host);
+  CaptureWatchdog watchdog;
+
+  MicrophoneDevice other;
+  other.queried = true;
+  other.name = other.fullName = u"Headset";
+  MicrophoneDevice clip = other;
+  clip.name = clip.fullName = u"Ansteckmikrofon";
+  clip.endpointId = u"{ansteck}";
+
+  retryCapture(state, host, watchdog, std::vector<MicrophoneDevice>{other}, 2000);
+  EXPECT_EQ(host.opened.back(), -1);
+  EXPECT_GT(state.capture.missingMicrophoneTicks, 0);
+  EXPECT_EQ(mikrofonName(state.settings), u"Ansteckmikrofon");
+
+  retryCapture(state, host, watchdog, std::vector<MicrophoneDevice>{other, clip}, 4000);
+  EXPECT_EQ(host.opened.back(), 1);
 }
 
 }  // namespace

@@ -83,12 +83,18 @@ TEST_F(Commands, AlwaysOnTopFlipsAndSavesTheNewValue) {
 TEST_F(Commands, ChoosingADeviceRemembersItsNameRestartsTheCaptureAndEndsTheCalibration) {
   measureSomething();
   state.calibration.calibrating = true;
-  const std::u16string_view name = u"USB-Mikrofon";
-  chooseMicrophone(state, host, 2, &name);
+  state.capture.missingMicrophoneTicks = 30;  // a notice from the start: the user has chosen now
+  MicrophoneDevice device;
+  device.queried = true;
+  device.name = u"Konferenzmikrofon Raum 12 Nord-";
+  device.fullName = u"Konferenzmikrofon Raum 12 Nord-rechts";
+  device.endpointId = u"{0.0.1.00000000}.{29dbb5f0-ff6a-4634-97ad-e3c9b7abea65}";
+  chooseMicrophone(state, host, 2, &device);
   EXPECT_EQ(state.capture.deviceId, 2);
-  EXPECT_EQ(mikrofonName(state.settings), name);
+  EXPECT_EQ(state.capture.missingMicrophoneTicks, 0);
   ASSERT_EQ(host.saved.size(), 1u);
-  EXPECT_EQ(mikrofonName(host.saved[0]), name);
+  EXPECT_EQ(mikrofonName(host.saved[0]), device.fullName);
+  EXPECT_EQ(mikrofonId(host.saved[0]), device.endpointId);
   EXPECT_EQ(host.opened, std::vector<int32_t>{2});
   EXPECT_FALSE(state.calibration.calibrating);
   EXPECT_EQ(state.detector.frameCount, 0);
@@ -96,10 +102,11 @@ TEST_F(Commands, ChoosingADeviceRemembersItsNameRestartsTheCaptureAndEndsTheCali
   EXPECT_EQ(state.tempo.lastValidRate, -1.0);
   EXPECT_EQ(state.melody.lastSpread, -1.0);
 
-  // Back to the system default: the name is cleared.
+  // Back to the system default: name and id are cleared.
   chooseMicrophone(state, host, -1, nullptr);
   EXPECT_EQ(state.capture.deviceId, -1);
   EXPECT_TRUE(mikrofonName(state.settings).empty());
+  EXPECT_TRUE(mikrofonId(state.settings).empty());
   EXPECT_EQ(host.opened.back(), -1);
 }
 

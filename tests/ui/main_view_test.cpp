@@ -475,6 +475,57 @@ TEST_F(MainViewTest, LabelsTooWideForTheirBoxAreSetSmallerOrCut) {
   EXPECT_NEAR(target.size, 0.72f * 15.475f, kPx);
 }
 
+// The saved microphone was missing at start: for the first seconds the status
+// box names it on two lines (in yellow, whatever the lamps show), unless the
+// default device failed too or a calibration speaks.
+TEST_F(MainViewTest, MissingSavedMicrophoneIsNamedWhileItsNoticeLasts) {
+  setMikrofonName(state->settings, u"Ansteckmikrofon");
+  struct Case {
+    int32_t ticks;
+    LampState lamp;
+    bool calibrating;
+    std::vector<std::string> status;
+    Argb colour;
+  } cases[] = {
+      {80, LampState::WaitingForSpeech, false,
+       {"Mikrofon „Ansteckmikrofon“ nicht gefunden", "Aufnahme über Windows-Standard"}, Palette::Yellow},
+      {1, LampState::Good, false,
+       {"Mikrofon „Ansteckmikrofon“ nicht gefunden", "Aufnahme über Windows-Standard"}, Palette::Yellow},
+      {0, LampState::Good, false, {"Gutes Tempo"}, Palette::Green},
+      {80, LampState::MicUnavailable, false, {"Mikrofon nicht verfügbar"}, Palette::Red},
+      {80, LampState::Good, true, {"Kalibrierung: 0 / 30 s – normal sprechen"}, Palette::NearWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status[0]);
+    state->capture.missingMicrophoneTicks = c.ticks;
+    state->tempo.lampState = c.lamp;
+    state->calibration.calibrating = c.calibrating;
+    state->calibration.calibrationStartFrame = state->detector.frameCount;
+    const MainFrame f = build(400, 300);
+    const auto lines = find(f, DrawRole::Status);
+    ASSERT_EQ(lines.size(), c.status.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(lines[k]->text, c.status[k]);
+      EXPECT_EQ(lines[k]->colour, c.colour);
+    }
+  }
+}
+
+// A long name is cut on the first line; the second stays whole.
+TEST_F(MainViewTest, ALongMissingNameLeavesTheSecondLineWhole) {
+  setMikrofonName(state->settings, u"Mikrofonarray (Intel® Smart Sound Technologie für digitale Mikrofone)");
+  state->capture.missingMicrophoneTicks = 80;
+  const auto width = [](std::string_view t, float size, FontStyle) { return 0.55f * size * static_cast<float>(t.size()); };
+  const MainFrame f = buildMainFrame(*state, 400, 300, width);
+  const auto lines = find(f, DrawRole::Status);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->text.rfind("Mikrofon „Mikrofonarray", 0), 0u);
+  EXPECT_EQ(lines[0]->text.substr(lines[0]->text.size() - 3), "…");
+  EXPECT_EQ(lines[1]->text, "Aufnahme über Windows-Standard");
+  for (const DrawOp* line : lines) EXPECT_LE(width(line->text, line->size, FontStyle::Bold), line->rect.w);
+  EXPECT_NEAR(lines[1]->rect.y, lines[0]->rect.y + lines[0]->rect.h, kPx);
+}
+
 TEST_F(MainViewTest, BoundsAndRatesOutsideTheScalesArePinnedToItsEnds) {
   const MainLayout l = mainLayout(400, 300, true);
   const float left = l.x0, right = l.x0 + l.tw;

@@ -15,7 +15,12 @@ std::vector<MicrophoneDevice> devicesNamed(std::initializer_list<const char*> na
   std::vector<MicrophoneDevice> devices;
   for (const char* name : names) {
     // nullptr stands for a device whose capability query failed.
-    devices.push_back(name ? MicrophoneDevice{true, utf8ToUtf16(name)} : MicrophoneDevice{});
+    MicrophoneDevice device;
+    if (name) {
+      device.queried = true;
+      device.name = utf8ToUtf16(name);
+    }
+    devices.push_back(device);
   }
   return devices;
 }
@@ -103,7 +108,12 @@ TEST(ContextMenu, FailedQueriesLeaveGapsInTheNumberingAndTheCheckFollowsTheDevic
 
 TEST(ContextMenu, ListsAtMostFiftyDevices) {
   std::vector<MicrophoneDevice> devices;
-  for (int n = 0; n < 60; ++n) devices.push_back({true, utf8ToUtf16("Gerät " + std::to_string(n))});
+  for (int n = 0; n < 60; ++n) {
+    MicrophoneDevice device;
+    device.queried = true;
+    device.name = utf8ToUtf16("Gerät " + std::to_string(n));
+    devices.push_back(device);
+  }
   CaptureState capture;
   capture.deviceId = 55;  // chosen earlier, out of the menu's reach now: nothing is checked
   const ContextMenu menu = buildContextMenu(AppSettings{}, capture, devices);
@@ -111,6 +121,20 @@ TEST(ContextMenu, ListsAtMostFiftyDevices) {
   EXPECT_EQ(labelOf(menu.microphones.back()), "Gerät 49");
   EXPECT_EQ(menu.microphones.back().id, 1050);
   for (const MenuEntry& entry : menu.microphones) EXPECT_FALSE(entry.checked) << labelOf(entry);
+}
+
+// Wave input cuts names after 31 characters, so two devices can read alike
+// there; the menu shows the endpoints' full names, and the cut name only where
+// the system gave none.
+TEST(ContextMenu, DevicesAppearWithTheirFullNames) {
+  auto devices = devicesNamed({"Konferenzmikrofon Raum 12 Nord-", "Konferenzmikrofon Raum 12 Nord-", "Headset"});
+  devices[0].fullName = u"Konferenzmikrofon Raum 12 Nord-links";
+  devices[1].fullName = u"Konferenzmikrofon Raum 12 Nord-rechts";
+  const ContextMenu menu = buildContextMenu(AppSettings{}, CaptureState{}, devices);
+  ASSERT_EQ(menu.microphones.size(), 4u);
+  EXPECT_EQ(labelOf(menu.microphones[1]), "Konferenzmikrofon Raum 12 Nord-links");
+  EXPECT_EQ(labelOf(menu.microphones[2]), "Konferenzmikrofon Raum 12 Nord-rechts");
+  EXPECT_EQ(labelOf(menu.microphones[3]), "Headset");
 }
 
 TEST(ContextMenu, AmpersandInADeviceNameIsShownNotTakenAsMnemonic) {

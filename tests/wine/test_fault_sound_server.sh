@@ -2,9 +2,11 @@
 # The sound server disappears while the program records speech, and comes back.
 # Within a few seconds of the server's end the window shows "Mikrofon nicht
 # verfügbar" in red with an empty level bar, and it keeps running and painting
-# (a resize is repainted in the same state). After the server has been started
-# again with the same configuration, the space bar twice opens the device
-# afresh: speech played afterwards fills the level bar and the red text is gone.
+# (a resize is repainted in the same state). When the server comes back while
+# speech plays, the program opens the device again by itself: the lamps follow
+# the speech within 5 s of the server's return, without a key. A pause by the
+# user stops these retries: the server gone and back while paused, nothing
+# records until the space bar resumes.
 # A device that opens but never delivers a buffer (the server's sink and source
 # suspended) shows the same state 3 s after its opening, not at once; once the
 # devices wake, choosing "Windows-Standard" in the menu records again. The
@@ -16,9 +18,23 @@ source "$(dirname "$0")/kit.sh" "$@"
 # and a repaint, plus the time a screenshot takes.
 readonly GONE_WITHIN_S=5
 
+# From the server's return: a retry every 2 s, the device's first buffers, a
+# few ticks of speech, a repaint and a screenshot.
+readonly BACK_WITHIN_S=5
+
+# green_lit: the green lamp of KW_FRAME lit in KW_PNG (every speech rate lies
+# in the green range of this test).
+green_lit() {
+  local pixel
+  kw_lamp_look 1 1
+  pixel="$(kw_client_pixel "$KW_PNG" "$KW_LOOK_X" "$KW_LOOK_Y")"
+  kw_between "$pixel" "$KW_LOOK_FILL" "$KW_LOOK_CENTRE" 24
+}
+
 kw_up
 fixture="$KW_RUN/speech.wav"
 kw_speech_clip "$fixture" 12
+kw_settings Untergrenze=1.00 Obergrenze=12.00
 
 kw_launch
 hwnd="$KW_MAIN"
@@ -52,23 +68,35 @@ kw_wait_for_picture 3 sound-server-resized kw_unavailable_shown ||
 kw_check_lamps "$KW_PNG" -
 kw_log "ok: repainted at 600 x 440 in the microphone state"
 
-# ---- the server comes back; nothing changes until the user retries
+# ---- the server comes back while speech plays: the lamps follow by themselves
 kw_start_pulse
-sleep 1.5
-KW_PNG="$(kw_screenshot sound-server-back)"
-kw_read_picture "$KW_PNG"
-kw_unavailable_shown || kw_fail "the microphone state should stay until a retry: ${KW_STATUS_PX[Red]} red, $KW_LEVEL_PX level pixels in $KW_PNG"
+kw_mic_play "$fixture"
+t_back="$(date +%s%N)"
+kw_frame "$KW_CW" "$KW_CH"
+kw_wait_for_picture "$BACK_WITHIN_S" sound-server-back green_lit ||
+  kw_fail "$BACK_WITHIN_S s after the sound server's return the lamps do not follow the speech (green lamp dark, $KW_LEVEL_PX level pixels in $KW_PNG)"
+back_ms=$(((KW_SHOT_NS - t_back) / 1000000))
+kw_log "ok: recording again $back_ms ms after the sound server's return, without a key"
 
-# ---- space twice: pause (the microphone state still ranks first), resume = open again
+# ---- paused by the user: no retries while the pause lasts
+kw_kill_sound_server
+kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0
+kw_wait_for_picture "$GONE_WITHIN_S" sound-server-gone-again kw_unavailable_shown ||
+  kw_fail "the sound server ended a second time: no \"Mikrofon nicht verfügbar\" in $KW_PNG"
 kw_focus "$hwnd"
 kw_key space
-sleep 0.5
-kw_key space
+kw_start_pulse
 kw_mic_play "$fixture"
+sleep 4.5  # two retry periods and more
+KW_PNG="$(kw_screenshot sound-server-back-paused)"
+kw_read_picture "$KW_PNG"
+kw_unavailable_shown || kw_fail "paused, yet the device was opened again: ${KW_STATUS_PX[Red]} red, $KW_LEVEL_PX level pixels in $KW_PNG"
+kw_focus "$hwnd"
+kw_key space
 kw_frame "$KW_CW" "$KW_CH"
 kw_wait_for_fresh_audio 8 sound-server-resumed ||
-  kw_fail "after the server's return and space twice no sound arrives: $KW_LEVEL_PX level pixels in $KW_PNG"
-kw_log "ok: space twice opened the microphone again, level bar filled ($KW_LEVEL_PX pixels)"
+  kw_fail "after the pause the space bar opens no device: $KW_LEVEL_PX level pixels in $KW_PNG"
+kw_log "ok: no retries while paused; the space bar resumes the recording"
 
 # ---- a device that opens but never delivers (the sound server's devices
 # suspended): the silence counts from the opening, not from a first buffer
@@ -105,4 +133,4 @@ kw_log "ok: records again after the devices woke and a device choice"
 
 kw_alive "after the sound server came back"
 kw_quit
-kw_log "ok: sound server gone and back (microphone state after $gone_ms ms), silent device ($silent_ms ms), retries by space twice and by a device choice, exit code 0"
+kw_log "ok: sound server gone (microphone state after $gone_ms ms) and back (recording after $back_ms ms), no retries while paused, silent device ($silent_ms ms), exit code 0"
