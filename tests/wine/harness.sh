@@ -62,6 +62,7 @@ kw_wait_until() {
 kw_pid_alive() { kill -0 "$1" 2>/dev/null; }
 kw_is_child() { [ "$(awk '{ print $4 }' "/proc/$1/stat" 2>/dev/null)" = "$$" ]; }
 kw_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
+kw_all_gone() { local p; for p in "$@"; do kw_pid_gone "$p" || return 1; done; }
 
 # ---------------------------------------------------------------- template prefix
 
@@ -75,7 +76,13 @@ kw_prefix_template() {
   mkdir -p "$(dirname "$template")"
   (
     flock 9
-    if [ -f "$template/kw-stamp" ] && [ "$(cat "$template/kw-stamp")" = "$stamp" ]; then exit 0; fi
+    if [ -f "$template/kw-stamp" ] && [ "$(cat "$template/kw-stamp")" = "$stamp" ]; then
+      # The runs share the template's program files (kw_copy_template): one
+      # written in place through its link shows here by its time, and the
+      # template is made afresh.
+      [ -n "$(find "$template" -newer "$template/kw-stamp" -type f -print -quit)" ] || exit 0
+      kw_log "the template prefix has changed since it was made: $(find "$template" -newer "$template/kw-stamp" -type f | head -n 3)"
+    fi
     kw_log "preparing the template prefix $template ($stamp)"
     local work="$template.new.$$"
     rm -rf "$work" "$template"
@@ -178,9 +185,32 @@ EOF
     --format=s16le </dev/zero
 }
 
+# kw_copy_template FROM TO: a prefix of its own for one run. The program files
+# (DLLs, executables, drivers, code pages: 690 of the template's 700 MB) are
+# hard links into the template, since Wine only reads them; everything else,
+# the registry above all, is a copy. Measured: 0.05 s, and 0.1 s for 14 runs
+# at once, where 14 full copies took 4.4 s, and as long again to delete.
+kw_copy_template() {
+  local from="$1" to="$2"
+  mkdir -p "$to"
+  # No hard links across file systems (a /tmp in memory, say): a full copy then.
+  if ! ln "$from/kw-stamp" "$to/kw-stamp" 2>/dev/null; then
+    rmdir "$to"
+    cp -a "$from" "$to"
+    return
+  fi
+  rm -f "$to/kw-stamp"
+  (cd "$from" && find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.nls' -o -iname '*.drv' \
+    -o -iname '*.sys' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.tlb' -o -iname '*.ds' \
+    -o -iname '*.ax' -o -iname '*.com' -o -iname '*.msstyles' \) -print0 | tar --null -T - -cf -) |
+    (cd "$to" && tar -xpf -)
+  # The rest, folders and links included, as links; the copies stay as they are.
+  cp -a --link --no-clobber "$from/." "$to/"
+}
+
 kw_start_prefix() {
   export WINEPREFIX="$KW_RUN/prefix"
-  cp -a "$(kw_template_dir)" "$WINEPREFIX"
+  kw_copy_template "$(kw_template_dir)" "$WINEPREFIX"
   kw_start_bg wineserver wineserver -f -p
   local logpixels audio=""
   logpixels="$(printf '%08x' "${KW_DPI:-96}")"
@@ -206,7 +236,8 @@ EOF
 # kw_up: the whole environment of one test; knobs above. Sets DISPLAY, WINEPREFIX,
 # PULSE_SERVER and friends for everything the test starts afterwards.
 kw_up() {
-  local t0=$SECONDS
+  local t0 t1
+  t0="$(date +%s%N)"
   KW_TEST_NAME="${KW_TEST_NAME:-$(basename "$0" .sh)}"
   KW_ARTEFACTS="${KW_ARTEFACTS:-${KW_ARTEFACTS_DEFAULT:-$PWD/wine-artefacts}}"
   mkdir -p "$KW_ARTEFACTS"
@@ -224,27 +255,33 @@ kw_up() {
   else
     kw_start_pulse
   fi
+  t1="$(date +%s%N)"
   kw_start_prefix
-  kw_log "up in $((SECONDS - t0)) s: display :$KW_DISPLAY_NUM, prefix $WINEPREFIX, dpi ${KW_DPI:-96}, audio ${KW_AUDIO:-pulse}"
+  kw_log "up in $((($(date +%s%N) - t0) / 1000000)) ms (prefix $((($(date +%s%N) - t1) / 1000000)) ms): display :$KW_DISPLAY_NUM, prefix $WINEPREFIX, dpi ${KW_DPI:-96}, audio ${KW_AUDIO:-pulse}"
 }
 
 # kw_down: ends the Wine processes of this prefix, then the helpers in reverse
 # order of their start, and removes the run folder unless KW_KEEP=1.
 kw_down() {
-  local rc=$?
+  local rc=$? t0
   trap - EXIT
+  t0="$(date +%s%N)"
   if [ -n "${WINEPREFIX:-}" ] && [ -n "$KW_RUN" ] && [[ "$WINEPREFIX" == "$KW_RUN"/* ]]; then
     wineserver -k 2>/dev/null || true
   fi
-  local i pid
+  local i pid pending=()
   for ((i = ${#KW_PIDS[@]} - 1; i >= 0; i--)); do
     pid="${KW_PIDS[$i]}"
     # A helper that ended long ago may have left its number to another
     # process: signal it only while it is still a child of this shell.
     kw_is_child "$pid" || continue
     kill "$pid" 2>/dev/null || true
-    # Give it a moment, then insist.
-    kw_wait_until 3 kw_pid_gone "$pid" || kill -9 "$pid" 2>/dev/null || true
+    pending+=("$pid")
+  done
+  # Give them a moment together, then insist.
+  kw_wait_until 3 kw_all_gone "${pending[@]}" || true
+  for pid in "${pending[@]}"; do
+    kw_is_child "$pid" && kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null || true
   done
   KW_PIDS=()
@@ -254,6 +291,7 @@ kw_down() {
     else
       rm -rf "$KW_RUN"
     fi
+    kw_log "down in $((($(date +%s%N) - t0) / 1000000)) ms"
   fi
   KW_RUN=""
   KW_DISPLAY_NUM=""
