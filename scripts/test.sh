@@ -67,10 +67,18 @@ export WINEPREFIX="$out/windows/wineprefix-console"
 export KW_ANALYSE="$out/native/cli/kadenzwacht-analyse"
 export KW_ARTEFACTS="$out/wine-artefacts"
 mkdir -p "$KW_ARTEFACTS"
+# The tests of the program copy their prefixes from a template made once per
+# Wine version; the core tests' console prefix is a copy of it too, which
+# saves a wineboot of its own.
+(source tests/wine/harness.sh && kw_prefix_template)
 if [ ! -d "$WINEPREFIX" ]; then
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i </dev/null >/dev/null 2>&1 || true
+  cp -a "$(source tests/wine/harness.sh && kw_template_dir)" "$WINEPREFIX"
 fi
+# The Wine tests of the program run side by side (each counts as two of the
+# -j processors, see tests/wine/tools/CMakeLists.txt).
+wine_started=$SECONDS
 run_ctest windows "$out/windows" || status=1
+echo "Windows tests under Wine: $((SECONDS - wine_started)) s"
 wineserver -k 2>/dev/null || true
 
 echo

@@ -3,7 +3,7 @@
 #
 # kw_up starts, for one test run: Xvfb on a free display, openbox, PulseAudio
 # with a null sink and a virtual microphone fed from it, and a private
-# WINEPREFIX copied from a template that is prepared once in ~/.cache.
+# WINEPREFIX made from a template that is prepared once in ~/.cache.
 # kw_down stops exactly what kw_up started. Everything lives in one run folder.
 #
 # Knobs (environment, read by kw_up):
@@ -345,7 +345,14 @@ kw_stop_app() {
 
 # kw_wt ARGS...: the Win32 window helper, run in this prefix. Its output never
 # goes to a pipe that outlives it (the prefix's services run already).
-kw_wt() { wine "$KW_WINTOOL" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# Its own codes are 0, 1 (not there) and 2 (usage); any other comes from Wine
+# and is logged with what Wine said.
+kw_wt() {
+  local rc=0
+  wine "$KW_WINTOOL" "$@" </dev/null 2>"$KW_RUN/wintool.err" | tr -d '\r' || rc=$?
+  if [ "$rc" -gt 2 ]; then kw_log "window helper ($*) ended with exit code $rc: $(tail -n 5 "$KW_RUN/wintool.err")"; fi
+  return "$rc"
+}
 
 # kw_client HWND: sets KW_CX KW_CY KW_CW KW_CH (client origin on screen and size).
 kw_client() {
