@@ -281,7 +281,7 @@ kw_down() {
   # Give them a moment together, then insist.
   kw_wait_until 3 kw_all_gone "${pending[@]}" || true
   for pid in "${pending[@]}"; do
-    kw_is_child "$pid" && kill -9 "$pid" 2>/dev/null
+    if kw_is_child "$pid"; then kill -9 "$pid" 2>/dev/null || true; fi
     wait "$pid" 2>/dev/null || true
   done
   KW_PIDS=()
@@ -348,9 +348,9 @@ kw_stop_app() {
 # Its own codes are 0, 1 (not there) and 2 (usage); any other comes from Wine
 # and is logged with what Wine said.
 kw_wt() {
-  local rc=0
-  wine "$KW_WINTOOL" "$@" </dev/null 2>"$KW_RUN/wintool.err" | tr -d '\r' || rc=$?
-  if [ "$rc" -gt 2 ]; then kw_log "window helper ($*) ended with exit code $rc: $(tail -n 5 "$KW_RUN/wintool.err")"; fi
+  local rc=0 err="${KW_RUN:+$KW_RUN/wintool.err}"
+  wine "$KW_WINTOOL" "$@" </dev/null 2>"${err:-/dev/null}" | tr -d '\r' || rc=$?
+  if [ "$rc" -gt 2 ]; then kw_log "window helper ($*) ended with exit code $rc: $(tail -n 5 "${err:-/dev/null}")"; fi
   return "$rc"
 }
 

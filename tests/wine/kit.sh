@@ -169,16 +169,16 @@ declare -grA KW_INI_DEFAULTS=([Untergrenze]=3.50 [Obergrenze]=5.00 [Messfenster]
 # with all keys in their order: the given values, the defaults for the rest.
 kw_settings() {
   local -A given=()
-  local pair key lines=('[Ampel]')
+  local pair key ini_lines=("[Ampel]")
   for pair in "$@"; do
     key="${pair%%=*}"
     [ -n "${KW_INI_DEFAULTS[$key]+set}" ] || kw_die "kw_settings: no settings key $key"
     given[$key]="${pair#*=}"
   done
   for key in "${KW_INI_KEYS[@]}"; do
-    if [ -n "${given[$key]+set}" ]; then lines+=("$key=${given[$key]}"); else lines+=("$key=${KW_INI_DEFAULTS[$key]}"); fi
+    if [ -n "${given[$key]+set}" ]; then ini_lines+=("$key=${given[$key]}"); else ini_lines+=("$key=${KW_INI_DEFAULTS[$key]}"); fi
   done
-  kw_ini_write "${lines[@]}"
+  kw_ini_write "${ini_lines[@]}"
 }
 
 kw_ini_is() { [ "$(kw_ini_get "$1" 2>/dev/null)" = "$2" ]; }  # KEY VALUE
