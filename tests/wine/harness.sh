@@ -26,11 +26,12 @@ KW_RUN=""
 KW_DISPLAY_NUM=""
 
 kw_log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
-kw_die() { kw_log "ERROR: $*"; exit 1; }
+kw_die() { trap - ERR; kw_log "ERROR: $*"; exit 1; }
 
 # A failed check: says what was expected and what was seen, keeps a screenshot
 # of the moment and ends the test with a non-zero code (kw_down runs from the trap).
 kw_fail() {
+  trap - ERR
   kw_log "FAIL: $*"
   if [ -n "$KW_DISPLAY_NUM" ]; then kw_screenshot "FAILED-${KW_TEST_NAME:-test}" >/dev/null 2>&1 || true; fi
   exit 1
@@ -264,7 +265,7 @@ kw_up() {
 # order of their start, and removes the run folder unless KW_KEEP=1.
 kw_down() {
   local rc=$? t0
-  trap - EXIT
+  trap - EXIT ERR
   t0="$(date +%s%N)"
   if [ -n "${WINEPREFIX:-}" ] && [ -n "$KW_RUN" ] && [[ "$WINEPREFIX" == "$KW_RUN"/* ]]; then
     wineserver -k 2>/dev/null || true

@@ -7,6 +7,7 @@
 # same recording, and Yes writes exactly the box's numbers into the file. The
 # settings window, opened during the calibration, then shows the new bounds,
 # and its OK keeps them instead of writing its old fields back.
+# duration: about 40 s
 # usage: test_calibration_speech.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 kw_require_analyser

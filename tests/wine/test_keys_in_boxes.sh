@@ -7,6 +7,7 @@
 # box or window, keep the keys away from the main window while a box or the
 # settings window has them, and go on receiving audio afterwards (the level
 # meter fills while speech plays).
+# duration: about 45 s
 # usage: test_keys_in_boxes.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 

@@ -20,6 +20,7 @@
 #   X server, its sound server (Wine's winepulse driver talks to PulseAudio
 #   over a unix socket: the only sound path, expected), the wineserver, or the
 #   C library's name service cache. No internet socket is ever created.
+# duration: about 70 s
 # usage: test_privacy_files.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 command -v strace >/dev/null || kw_die "strace is needed (Debian package strace)"

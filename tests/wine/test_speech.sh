@@ -6,6 +6,7 @@
 # lit lamp, the status text colour, a rate number and dots in the curve while
 # speaking, the tempo scale split at the range from the settings file; after
 # the speech "Pause" and then "Bitte sprechen …" with all lamps dark.
+# duration: about 36 s
 # usage: test_speech.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 kw_require_analyser
