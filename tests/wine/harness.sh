@@ -264,7 +264,10 @@ kw_up() {
 # kw_down: ends the Wine processes of this prefix, then the helpers in reverse
 # order of their start, and removes the run folder unless KW_KEEP=1.
 kw_down() {
-  local rc=$? t0
+  local rc=$? t0 err_trap
+  # The ends of the helpers are no errors; a test that goes on afterwards
+  # gets its error trap back.
+  err_trap="$(trap -p ERR)"
   trap - EXIT ERR
   t0="$(date +%s%N)"
   if [ -n "${WINEPREFIX:-}" ] && [ -n "$KW_RUN" ] && [[ "$WINEPREFIX" == "$KW_RUN"/* ]]; then
@@ -296,6 +299,7 @@ kw_down() {
   fi
   KW_RUN=""
   KW_DISPLAY_NUM=""
+  if [ "$rc" -eq 0 ]; then eval "$err_trap"; fi
   return "$rc"
 }
 

@@ -14,7 +14,7 @@
 set -eEuo pipefail
 # A command that fails outside a check ends the test through set -e; this says
 # which one and where (inner first, then its callers), instead of nothing.
-trap 'kw_log "ERROR: \"$BASH_COMMAND\" failed with exit code $? at ${BASH_SOURCE[0]##*/}:$LINENO"' ERR
+trap 'kw_log "ERROR: \"$BASH_COMMAND\" failed with exit code $? at ${BASH_SOURCE[0]:-$0}:$LINENO"' ERR
 KW_KIT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/wine/harness.sh
 source "$KW_KIT_DIR/harness.sh"
