@@ -110,8 +110,8 @@ kw_down
 kw_up
 [ "$(kw_run_setup "$KW_SETUP" /S)" = 0 ] || kw_fail "the silent install did not end with 0"
 mode_paths user
-kw_ini_write '[Ampel]' 'Untergrenze=3.80' 'Obergrenze=5.40' 'Messfenster=12.00' 'Vordergrund=0.00' \
-  'MelodieUnten=2.50' 'MelodieOben=6.00' 'MelodieAnzeigen=0.00' 'Mikrofon=Headset – Grün' 'X=40.00' 'Y=30.00' 'B=600.00' 'H=420.00'
+kw_settings Untergrenze=3.80 Obergrenze=5.40 Messfenster=12.00 Vordergrund=0.00 MelodieUnten=2.50 MelodieOben=6.00 \
+  MelodieAnzeigen=0.00 'Mikrofon=Headset – Grün' X=40.00 Y=30.00 B=600.00 H=420.00
 KW_EXE="$INST_U/kadenzwacht.exe" kw_start_app
 hwnd="$(kw_main_window)" || kw_fail "the installed program showed no main window"
 # Waiting in place (_?=) gives the uninstaller's own exit code.

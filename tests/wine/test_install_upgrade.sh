@@ -23,9 +23,8 @@ inst_u="$(kw_unix "$inst")"
 [ "$(kw_reg_value HKCU DisplayVersion)" = 1.9 ] || kw_fail "the older version's entry says $(kw_reg_value HKCU DisplayVersion)"
 
 # Settings as the older version left them: written by it, from values a user chose.
-kw_ini_write '[Ampel]' 'Untergrenze=3.90' 'Obergrenze=5.30' 'Messfenster=14.00' 'Vordergrund=0.00' \
-  'MelodieUnten=2.40' 'MelodieOben=5.60' 'MelodieAnzeigen=1.00' 'Mikrofon=Studio-Mikrofon Ω (USB) – Grün' \
-  'X=50.00' 'Y=40.00' 'B=610.00' 'H=450.00'
+kw_settings Untergrenze=3.90 Obergrenze=5.30 Messfenster=14.00 Vordergrund=0.00 MelodieUnten=2.40 MelodieOben=5.60 \
+  MelodieAnzeigen=1.00 'Mikrofon=Studio-Mikrofon Ω (USB) – Grün' X=50.00 Y=40.00 B=610.00 H=450.00
 KW_EXE="$inst_u/kadenzwacht.exe" kw_start_app
 hwnd="$(kw_main_window)" || kw_fail "the older version showed no window"
 sleep 0.5
