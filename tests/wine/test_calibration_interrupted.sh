@@ -7,6 +7,7 @@
 # loses its sound server: within 5 s a box says the microphone was lost and
 # nothing was stored, the settings file is unchanged, and the window shows
 # "Mikrofon nicht verfügbar".
+# duration: about 50 s
 # usage: test_calibration_interrupted.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 

@@ -8,6 +8,7 @@
 # silence (the seconds repeat after one), and the window's figure must lie
 # within what they give, give or take its last digit. The time listened and
 # its share are left out: the program listens on after the sample.
+# duration: about 40 s
 # usage: test_review_numbers.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 kw_require_analyser
