@@ -3,7 +3,7 @@
 #
 # kw_up starts, for one test run: Xvfb on a free display, openbox, PulseAudio
 # with a null sink and a virtual microphone fed from it, and a private
-# WINEPREFIX made from a template that is prepared once in ~/.cache.
+# WINEPREFIX copied from a template that is prepared once in ~/.cache.
 # kw_down stops exactly what kw_up started. Everything lives in one run folder.
 #
 # Knobs (environment, read by kw_up):
@@ -77,13 +77,7 @@ kw_prefix_template() {
   mkdir -p "$(dirname "$template")"
   (
     flock 9
-    if [ -f "$template/kw-stamp" ] && [ "$(cat "$template/kw-stamp")" = "$stamp" ]; then
-      # The runs share the template's program files (kw_copy_template): one
-      # written in place through its link shows here by its time, and the
-      # template is made afresh.
-      [ -n "$(find "$template" -newer "$template/kw-stamp" -type f -print -quit)" ] || exit 0
-      kw_log "the template prefix has changed since it was made: $(find "$template" -newer "$template/kw-stamp" -type f | head -n 3)"
-    fi
+    if [ -f "$template/kw-stamp" ] && [ "$(cat "$template/kw-stamp")" = "$stamp" ]; then exit 0; fi
     kw_log "preparing the template prefix $template ($stamp)"
     local work="$template.new.$$"
     rm -rf "$work" "$template"
@@ -116,10 +110,13 @@ EOF
 
 # ---------------------------------------------------------------- up and down
 
-kw_start_bg() {  # LOGNAME COMMAND...: starts a helper in the background, records its PID
+# kw_start_bg LOGNAME COMMAND...: starts a helper in the background and records
+# its PID. Its input is the caller's (</dev/zero on the call for a stream of
+# silence): a background job's own input would be /dev/null.
+kw_start_bg() {
   local name="$1"
   shift
-  "$@" >"$KW_RUN/$name.log" 2>&1 &
+  "$@" <&0 >"$KW_RUN/$name.log" 2>&1 &
   KW_PIDS+=("$!")
   printf '%s %s\n' "$!" "$1" >>"$KW_RUN/pids"
 }
@@ -178,41 +175,31 @@ EOF
   export PULSE_SERVER="unix:$xdg/pulse/native"
   export PULSE_CLIENTCONFIG="$KW_RUN/client.conf"
   HOME="$home" kw_start_bg pulseaudio pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    -n -F "$KW_RUN/run.pa"
+    -n -F "$KW_RUN/run.pa" </dev/null
   kw_wait_until 10 pactl info || kw_die "PulseAudio did not come up (see $KW_RUN/pulseaudio.log)"
   # Without a stream that asks for low latency the null sink renders in blocks
   # of up to 2 s, and the program's first buffer comes that late.
   kw_start_bg keepalive pacat --playback --device=kw_sink --latency-msec=20 --raw --rate=16000 --channels=1 \
     --format=s16le </dev/zero
+  kw_wait_until 5 kw_sink_running kw_sink || kw_die "the stream of silence does not play (see $KW_RUN/keepalive.log)"
 }
-
-# kw_copy_template FROM TO: a prefix of its own for one run. The program files
-# (DLLs, executables, drivers, code pages: 690 of the template's 700 MB) are
-# hard links into the template, since Wine only reads them; everything else,
-# the registry above all, is a copy. Measured: 0.05 s, and 0.1 s for 14 runs
-# at once, where 14 full copies took 4.4 s, and as long again to delete.
-kw_copy_template() {
-  local from="$1" to="$2"
-  mkdir -p "$to"
-  # No hard links across file systems (a /tmp in memory, say): a full copy then.
-  if ! ln "$from/kw-stamp" "$to/kw-stamp" 2>/dev/null; then
-    rmdir "$to"
-    cp -a "$from" "$to"
-    return
-  fi
-  rm -f "$to/kw-stamp"
-  (cd "$from" && find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.nls' -o -iname '*.drv' \
-    -o -iname '*.sys' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.tlb' -o -iname '*.ds' \
-    -o -iname '*.ax' -o -iname '*.com' -o -iname '*.msstyles' \) -print0 | tar --null -T - -cf -) |
-    (cd "$to" && tar -xpf -)
-  # The rest, folders and links included, as links; the copies stay as they are.
-  cp -a --link --no-clobber "$from/." "$to/"
+# kw_sink_settled SINK: the sink's latency is that of a stream asking for low
+# latency; about 2 s after the server starts, when the block it began with
+# has played.
+kw_sink_settled() {
+  pactl list sinks | awk -v s="$1" '$1 == "Name:" { on = ($2 == s) } on && $1 == "Latency:" { found = ($2 < 100000) }
+    END { exit !found }'
 }
+# kw_sink_running SINK: a stream plays into the sink.
+kw_sink_running() { pactl list short sinks | awk -F'\t' -v s="$1" '$2 == s && $5 == "RUNNING" { found = 1 } END { exit !found }'; }
 
 kw_start_prefix() {
   export WINEPREFIX="$KW_RUN/prefix"
-  kw_copy_template "$(kw_template_dir)" "$WINEPREFIX"
-  kw_start_bg wineserver wineserver -f -p
+  # A copy of its own: prefixes that shared the template's program files by
+  # hard links (0.05 s instead of 0.5-1.7 s) made the review's figures come
+  # out lower in 5 of 12 runs, against none in 12 with copies.
+  cp -a "$(kw_template_dir)" "$WINEPREFIX"
+  kw_start_bg wineserver wineserver -f -p </dev/null
   local logpixels audio=""
   logpixels="$(printf '%08x' "${KW_DPI:-96}")"
   if [ "${KW_AUDIO:-pulse}" = none ]; then audio=$'\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Audio"=""\n'; fi
@@ -249,7 +236,7 @@ kw_up() {
   trap 'exit 130' INT TERM
   kw_prefix_template
   kw_start_xvfb
-  kw_start_bg openbox openbox --sm-disable
+  kw_start_bg openbox openbox --sm-disable </dev/null
   if [ "${KW_AUDIO:-pulse}" = none ]; then
     # Point any stray client at a socket that does not exist.
     export PULSE_SERVER="unix:$KW_RUN/no-pulse"
@@ -258,6 +245,10 @@ kw_up() {
   fi
   t1="$(date +%s%N)"
   kw_start_prefix
+  # The program's first buffers come late while the sink still plays its first block.
+  if [ "${KW_AUDIO:-pulse}" != none ]; then
+    kw_wait_until 5 kw_sink_settled kw_sink || kw_die "the sound server's sink stays at a high latency"
+  fi
   kw_log "up in $((($(date +%s%N) - t0) / 1000000)) ms (prefix $((($(date +%s%N) - t1) / 1000000)) ms): display :$KW_DISPLAY_NUM, prefix $WINEPREFIX, dpi ${KW_DPI:-96}, audio ${KW_AUDIO:-pulse}"
 }
 
