@@ -116,7 +116,11 @@ EOF
 kw_start_bg() {
   local name="$1"
   shift
-  "$@" <&0 >"$KW_RUN/$name.log" 2>&1 &
+  if { : <&0; } 2>/dev/null; then
+    "$@" <&0 >"$KW_RUN/$name.log" 2>&1 &
+  else
+    "$@" </dev/null >"$KW_RUN/$name.log" 2>&1 &
+  fi
   KW_PIDS+=("$!")
   printf '%s %s\n' "$!" "$1" >>"$KW_RUN/pids"
 }

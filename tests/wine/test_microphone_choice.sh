@@ -7,6 +7,7 @@
 # sink); the one with the final blank is written in quotes and, found by its
 # name alone, still chosen after a restart. A saved microphone that is not
 # there: the default device records, and the status line says so in yellow.
+# duration: about 45 s
 # usage: test_microphone_choice.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 

@@ -7,6 +7,7 @@
 # text's colour lies right of its box or where a second line would go, and its
 # ink reaches to the end of its last word. (The calibration at 29 s:
 # test_status_fit_calibration.sh.)
+# duration: about 90 s
 # usage: test_status_fit.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 source "$KW_KIT_DIR/status_fit.sh"

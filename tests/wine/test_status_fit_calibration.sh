@@ -6,6 +6,7 @@
 # which holds the progress there, and the status line is checked at each size
 # (the UI font's digits are all equally wide, so any two-digit progress is as
 # wide as 29 s). Then more speech takes the calibration to its result.
+# duration: about 50 s
 # usage: test_status_fit_calibration.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 source "$KW_KIT_DIR/status_fit.sh"
