@@ -159,38 +159,47 @@ struct ChartFrame {
 
 double heldSpan(const ReviewHistory& h) { return static_cast<double>(h.count - h.firstHeld()); }
 
+// The curve over every held second: pointOf gives a second's value and
+// colour, or false where nothing was measured (a gap).
+template <typename PointOf>
+void drawCurve(ChartFrame& f, const ReviewHistory& h, PointOf pointOf) {
+  bool open = false;
+  for (int64_t k = h.firstHeld(); k < h.count; ++k) {
+    double value = 0;
+    Argb colour = 0;
+    if (!pointOf(h.at(k), value, colour)) {
+      f.gap(open);
+      continue;
+    }
+    f.point(static_cast<double>(k - h.firstHeld()), value, colour, open);
+  }
+  f.gap(open);
+}
+
 }  // namespace
 
 ReviewChart tempoChart(const ReviewHistory& h, const AppSettings& settings, RectF box) {
   ChartFrame f(box, "Tempo", "Silben/s", heldSpan(h));
   f.band(settings.Untergrenze, settings.Obergrenze, Palette::Green);
-  bool open = false;
-  for (int64_t k = h.firstHeld(); k < h.count; ++k) {
-    const ReviewSecond& r = h.at(k);
-    if (r.rate < 0) {
-      f.gap(open);
-      continue;
-    }
-    f.point(static_cast<double>(k - h.firstHeld()), r.rate, statusColour(static_cast<LampState>(r.lamp)), open);
-  }
-  f.gap(open);
+  drawCurve(f, h, [](const ReviewSecond& r, double& value, Argb& colour) {
+    if (r.rate < 0) return false;
+    value = r.rate;
+    colour = statusColour(static_cast<LampState>(r.lamp));
+    return true;
+  });
   return f.chart;
 }
 
 ReviewChart melodyChart(const ReviewHistory& h, const AppSettings& settings, RectF box) {
   ChartFrame f(box, "Melodie", "Halbtöne", heldSpan(h));
   f.band(settings.MelodieUnten, settings.MelodieOben, Palette::Green);
-  bool open = false;
-  for (int64_t k = h.firstHeld(); k < h.count; ++k) {
-    const ReviewSecond& r = h.at(k);
+  drawCurve(f, h, [](const ReviewSecond& r, double& value, Argb& colour) {
     const auto verdict = static_cast<MelodyVerdict>(r.verdict);
-    if (verdict == MelodyVerdict::NoVerdict || r.spread < 0) {
-      f.gap(open);
-      continue;
-    }
-    f.point(static_cast<double>(k - h.firstHeld()), r.spread, verdictColour(verdict), open);
-  }
-  f.gap(open);
+    if (verdict == MelodyVerdict::NoVerdict || r.spread < 0) return false;
+    value = r.spread;
+    colour = verdictColour(verdict);
+    return true;
+  });
   return f.chart;
 }
 
