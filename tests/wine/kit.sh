@@ -30,7 +30,16 @@ kw_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
 # ---------------------------------------------------------------- windows
 
-kw_focus() { kw_wt foreground "$1" >/dev/null || true; }
+# kw_focus HWND: brings the window to the front and waits (up to 5 s) until it
+# is the foreground window, so that the keys that follow reach it: under load
+# the display can take a moment to hand the focus over, and a key sent before
+# that goes nowhere.
+kw_in_front() { kw_wt state "$1" | grep -q 'foreground=1'; }
+kw_focus() {
+  local hwnd="$1"
+  kw_front_now() { kw_wt foreground "$hwnd" >/dev/null 2>&1 || true; kw_in_front "$hwnd"; }
+  kw_wait_until 5 kw_front_now || kw_log "note: window $hwnd is not in front after 5 s"
+}
 kw_gone() { ! kw_wt exists "$1"; }
 kw_enabled_is() { kw_wt state "$1" | grep -q "enabled=$2"; }  # HWND 0|1
 kw_topmost_is() { kw_wt state "$1" | grep -q "topmost=$2"; }  # HWND 0|1

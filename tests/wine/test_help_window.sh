@@ -21,7 +21,7 @@ for dpi in 96 120 144 192; do
   KW_DPI=$dpi kw_up
   kw_launch "$WHEN"
   kw_key F1
-  help="$(kw_box "$HELP_TITLE")" || kw_fail "$WHEN F1 showed no window \"$HELP_TITLE\""
+  help="$(kw_box "$HELP_TITLE" 10000)" || kw_fail "$WHEN F1 showed no window \"$HELP_TITLE\""
   sleep 0.3
   read -r hx hy hw hh <<<"$(kw_wt rect "$help")"
   read -r wx wy ww wh <<<"$(kw_wt workarea "$help")"
