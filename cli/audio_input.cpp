@@ -367,6 +367,13 @@ void mixDown(const AVFrame& f, bool planar, double* out) {
   }
   if (channels == 1) return;
   const auto divisor = static_cast<double>(channels);
+  if ((channels & (channels - 1)) == 0) {
+    // Dividing by a power of two is multiplying by its exact reciprocal: the
+    // same bits, without a division per sample (stereo is the common case).
+    const double reciprocal = 1.0 / divisor;
+    for (std::size_t i = 0; i < n; ++i) out[i] *= reciprocal;
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) out[i] /= divisor;
 }
 
