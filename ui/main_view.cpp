@@ -291,7 +291,8 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
     // A paused calibration measures nothing: grey like the paused lamp state.
     out.label(DrawRole::Status, calibrationStatusText(state), 1.15f * u, FontStyle::Bold,
               state.capture.stopped ? Palette::Grey : Palette::NearWhite, RectF{x0, y0, tw, 1.7f * u});
-  } else if (state.capture.missingMicrophoneTicks > 0 && lamp != LampState::MicUnavailable) {
+  } else if (state.capture.missingMicrophoneTicks > 0 && lamp != LampState::MicUnavailable &&
+             lamp != LampState::Stopped) {
     // The saved microphone is missing: two smaller lines in the status box,
     // each set to its width on its own.
     MissingMicrophoneNotice notice = missingMicrophoneNotice(mikrofonName(settings));

@@ -477,7 +477,7 @@ TEST_F(MainViewTest, LabelsTooWideForTheirBoxAreSetSmallerOrCut) {
 
 // The saved microphone was missing at start: for the first seconds the status
 // box names it on two lines (in yellow, whatever the lamps show), unless the
-// default device failed too or a calibration speaks.
+// default device failed too, the user has paused or a calibration speaks.
 TEST_F(MainViewTest, MissingSavedMicrophoneIsNamedWhileItsNoticeLasts) {
   setMikrofonName(state->settings, u"Ansteckmikrofon");
   struct Case {
@@ -493,6 +493,8 @@ TEST_F(MainViewTest, MissingSavedMicrophoneIsNamedWhileItsNoticeLasts) {
        {"Mikrofon „Ansteckmikrofon“ nicht gefunden", "Aufnahme über Windows-Standard"}, Palette::Yellow},
       {0, LampState::Good, false, {"Gutes Tempo"}, Palette::Green},
       {80, LampState::MicUnavailable, false, {"Mikrofon nicht verfügbar"}, Palette::Red},
+      // Paused, nothing records: saying the default device does would be wrong.
+      {80, LampState::Stopped, false, {"Angehalten (Leertaste)"}, Palette::Grey},
       {80, LampState::Good, true, {"Kalibrierung: 0 / 30 s – normal sprechen"}, Palette::NearWhite},
   };
   for (const Case& c : cases) {
