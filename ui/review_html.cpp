@@ -152,13 +152,15 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
   label("Tempo (Median), 0 – 8 Silben/s", labelW, 4, Palette::Grey, "start");
   label("Im Bereich", labelW + barW + gap, 4, Palette::Grey, "start");
   const float scale = barW / 8.0f;
+  // Bounds beyond the scale's end (up to 12 are allowed) keep the band on its bar.
+  const float bandTo = std::min(static_cast<float>(settings.Obergrenze), 8.0f);
+  const float bandFrom = std::min(static_cast<float>(settings.Untergrenze), bandTo);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ReviewSummary& s = rows[i].summary;
     const float y = 26 + rowH * static_cast<float>(i);
     label(rows[i].name, labelW - 10, y + 4, Palette::NearWhite, "end");
     svg += rect(RectF{labelW, y, barW, rowH - 10}, kDotPanel);
-    svg += rect(RectF{labelW + static_cast<float>(settings.Untergrenze) * scale, y,
-                      static_cast<float>(settings.Obergrenze - settings.Untergrenze) * scale, rowH - 10},
+    svg += rect(RectF{labelW + bandFrom * scale, y, (bandTo - bandFrom) * scale, rowH - 10},
                 withAlpha(Palette::Green, 0x48));
     if (s.secondsWithRate > 0) {
       const Argb c = s.medianRate < settings.Untergrenze ? Palette::Yellow

@@ -79,5 +79,29 @@ TEST(ReviewPage, OverviewComparesTheRecordingsInTheirOrder) {
   EXPECT_EQ(page.find("http"), std::string::npos);
 }
 
+// Bounds beyond the 0..8 scale (the analyser takes up to 12): the green band
+// ends with its bar and never reaches into the in-range column beside it.
+TEST(ReviewPage, OverviewBandStaysOnItsBar) {
+  const auto h = talk();
+  const std::pair<double, double> bounds[] = {{3.5, 5.0}, {5.0, 12.0}, {9.0, 12.0}};
+  for (const auto& [lo, hi] : bounds) {
+    SCOPED_TRACE(hi);
+    AppSettings settings;
+    settings.Untergrenze = lo;
+    settings.Obergrenze = hi;
+    const ReviewSummary s = summarizeReview(*h, lo, hi);
+    const std::string page = reviewOverviewPage({{"a.wav", "a.wav.html", s}}, settings);
+    const std::regex rectangle(R"re(<rect x="([0-9.]+)" y="[0-9.]+" width="([0-9.]+)")re");
+    int onBar = 0;
+    for (std::sregex_iterator it(page.begin(), page.end(), rectangle), end; it != end; ++it) {
+      const double x = std::stod((*it)[1]), w = std::stod((*it)[2]);
+      if (x < 260 || x >= 560) continue;  // the tempo bar runs from 260 to 560
+      ++onBar;
+      EXPECT_LE(x + w, 562.0) << it->str();  // the median's marker may stand 2 px over the end
+    }
+    EXPECT_GE(onBar, 2);
+  }
+}
+
 }  // namespace
 }  // namespace kw
