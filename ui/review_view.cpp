@@ -138,11 +138,14 @@ struct ChartFrame {
   }
 
   // Adds the point of second i with value v in colour c to the curve: a new
-  // colour starts a new line at the last point, so the curve stays whole.
+  // colour starts a new line at the last point, so the curve stays whole (a
+  // stretch takes the colour of the second it leads to). A line that holds
+  // only that point is no line: the new one takes its place.
   void point(double i, double v, Argb c, bool& open) {
     const PointF p{x(i + 0.5), y(v)};
     if (open && chart.lines.back().colour != c) {
       const PointF last = chart.lines.back().points.back();
+      if (chart.lines.back().points.size() < 2) chart.lines.pop_back();
       chart.lines.push_back({c, 2.0f, {last}});
     } else if (!open) {
       chart.lines.push_back({c, 2.0f, {}});

@@ -29,9 +29,16 @@ TEST(ReviewChart, TempoLineTakesTheLampsColourAndBreaksAtPauses) {
   for (int i = 0; i < 2; ++i) s.push_back(second(LampState::TooFast, 6.0f));
   s.push_back(second(LampState::Pause, -1));
   s.push_back(second(LampState::Good, 4.5f));  // alone between gaps: no line
+  s.push_back(second(LampState::Pause, -1));
+  s.push_back(second(LampState::TooSlow, 3.0f));  // one second, then another colour:
+  s.push_back(second(LampState::Good, 4.0f));     // one line from it on
+  s.push_back(second(LampState::Good, 4.0f));
   AppSettings settings;
   const ReviewChart c = tempoChart(*historyOf(s), settings, RectF{0, 0, 600, 200});
-  ASSERT_EQ(c.lines.size(), 3u);
+  for (const ChartPolyline& line : c.lines) EXPECT_GE(line.points.size(), 2u);
+  ASSERT_EQ(c.lines.size(), 4u);
+  EXPECT_EQ(c.lines[3].colour, Palette::Green);
+  EXPECT_EQ(c.lines[3].points.size(), 3u);
   EXPECT_EQ(c.lines[0].colour, Palette::Yellow);
   EXPECT_EQ(c.lines[0].points.size(), 3u);
   EXPECT_EQ(c.lines[1].colour, Palette::Green);
