@@ -112,4 +112,9 @@ KeyBinding keyDownBinding(uint32_t virtualKey, uint32_t keyFlags) {
   return keyBinding(virtualKey);
 }
 
+bool reviewKeyCloses(uint32_t virtualKey, uint32_t keyFlags) {
+  if (keyFlags & kKeyWasDown) return false;
+  return virtualKey == kKeyEscape || virtualKey == kKeyF4;
+}
+
 }  // namespace kw

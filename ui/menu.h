@@ -59,6 +59,7 @@ constexpr uint32_t kKeyF1 = 0x70;
 constexpr uint32_t kKeyF2 = 0x71;
 constexpr uint32_t kKeyF3 = 0x72;
 constexpr uint32_t kKeyF4 = 0x73;
+constexpr uint32_t kKeyEscape = 0x1B;
 
 enum class KeyAction : int32_t {
   None,
@@ -85,5 +86,10 @@ constexpr uint32_t kKeyWasDown = 1u << 30;
 // a second; only the press itself acts, so holding the space bar pauses once
 // and holding M switches the melody display (and writes the file) once.
 KeyBinding keyDownBinding(uint32_t virtualKey, uint32_t keyFlags);
+
+// Whether a key-down in the review window closes it: Esc, or F4 that opened
+// it. Only the press: F4 held down in the main window opens the review, which
+// takes the focus, and the repeats that follow must not close it again.
+bool reviewKeyCloses(uint32_t virtualKey, uint32_t keyFlags);
 
 }  // namespace kw

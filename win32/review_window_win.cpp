@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/menu.h"
 #include "ui/review_view.h"
 #include "win32/main_window_win.h"
 
@@ -240,8 +241,8 @@ void OnCreate(HWND hwnd) {
   SetTimer(hwnd, kRefreshTimer, kRefreshMs, nullptr);
 }
 
-void OnKeyDown(HWND hwnd, WPARAM key) {
-  if (key == VK_ESCAPE || key == VK_F4) DestroyWindow(hwnd);
+void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {
+  if (reviewKeyCloses(static_cast<uint32_t>(key), static_cast<uint32_t>(flags))) DestroyWindow(hwnd);
 }
 
 void OnGetMinMaxInfo(LPARAM lParam) {
@@ -260,7 +261,7 @@ LRESULT CALLBACK ReviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: OnPaint(hwnd); return 0;
     case WM_TIMER: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
-    case WM_KEYDOWN: OnKeyDown(hwnd, wParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kCopyButton) {
         CopyToClipboard(hwnd);

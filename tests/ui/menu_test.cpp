@@ -182,5 +182,16 @@ TEST(KeyMap, TheEightKeysAndNothingElse) {
   }
 }
 
+// The review window closes on a press of Esc or F4, never on the repeats of
+// the F4 that opened it, and on no other key.
+TEST(KeyMap, ReviewClosesOnAPressOfEscOrF4Only) {
+  const uint32_t press = 0x00010001u;
+  EXPECT_TRUE(reviewKeyCloses(kKeyEscape, press));
+  EXPECT_TRUE(reviewKeyCloses(kKeyF4, press));
+  EXPECT_FALSE(reviewKeyCloses(kKeyF4, press | kKeyWasDown));
+  EXPECT_FALSE(reviewKeyCloses(kKeyEscape, press | kKeyWasDown));
+  for (const uint32_t key : {kKeySpace, kKeyF1, kKeyF3, uint32_t{'R'}, uint32_t{0x0D}}) EXPECT_FALSE(reviewKeyCloses(key, press));
+}
+
 }  // namespace
 }  // namespace kw

@@ -3,7 +3,8 @@
 # main window's lamps go on following the speech behind it, its charts show
 # the talk (a lamp-coloured tempo line over the green band), "In die
 # Zwischenablage" puts a bitmap of the picture on the clipboard, Esc closes
-# it, and the menu entry opens it again.
+# it, the menu entry opens it again, F4 closes it, and F4 held down opens it
+# and leaves it open.
 # usage: test_review.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 
@@ -57,5 +58,13 @@ review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "the menu 
 kw_focus "$review"
 kw_key F4
 kw_wait_gone "$review" "the review on F4"
+
+# F4 held down opens the review once; its repeats do not close it again.
+kw_focus "$KW_MAIN"
+kw_hold F4 1.5
+review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 held down left no review window open"
+kw_focus "$review"
+kw_key Escape
+kw_wait_gone "$review" "the review on Esc after the held F4"
 kw_mic_wait
 kw_quit
