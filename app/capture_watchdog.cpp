@@ -33,4 +33,28 @@ void retryCapture(AppState& state, Host& host, CaptureWatchdog& watchdog, std::s
   startCapture(state, host);
 }
 
+bool savedMicrophoneLookupDue(const CaptureWatchdog& watchdog, const AppState& state, int64_t nowMs) {
+  const CaptureState& c = state.capture;
+  const bool saved = !mikrofonName(state.settings).empty() || !mikrofonId(state.settings).empty();
+  return saved && c.deviceId < 0 && c.deviceOpen && !c.stopped && !c.micUnavailable &&
+         !state.calibration.calibrating && nowMs >= watchdog.nextLookupMs;
+}
+
+bool returnToSavedMicrophone(AppState& state, Host& host, CaptureWatchdog& watchdog,
+                             std::span<const MicrophoneDevice> devices, int64_t nowMs) {
+  watchdog.nextLookupMs = nowMs + kCaptureRetryMs;
+  if (findSavedMicrophone(mikrofonName(state.settings), mikrofonId(state.settings), devices) < 0) return false;
+  lookUpSavedMicrophone(state, devices);
+  state.capture.missingMicrophoneTicks = 0;  // it is back: nothing missing to point out
+  noteCaptureAttempt(watchdog, nowMs);
+  startCapture(state, host);
+  if (!state.capture.deviceOpen) {
+    // Listed but not ready yet: go on with the default and look again later.
+    state.capture.deviceId = -1;
+    startCapture(state, host);
+    watchdog.nextLookupMs = nowMs + kSavedMicrophoneBackoffMs;
+  }
+  return true;
+}
+
 }  // namespace kw

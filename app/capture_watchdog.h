@@ -15,10 +15,14 @@ namespace kw {
 
 constexpr int64_t kCaptureSilenceMs = 3000;
 constexpr int64_t kCaptureRetryMs = 2000;
+// A saved microphone that is listed but would not open is tried again only
+// after this long: each try interrupts the default device's recording.
+constexpr int64_t kSavedMicrophoneBackoffMs = 30000;
 
 struct CaptureWatchdog {
   int64_t lastBufferMs = 0;   // when the device was opened or last returned a buffer
   int64_t lastAttemptMs = 0;  // the last attempt to open a device, or the moment one went silent
+  int64_t nextLookupMs = 0;   // when to look again for a saved microphone that was missing
 };
 
 // Called when a device has been opened and whenever it returns a buffer.
@@ -45,5 +49,19 @@ bool captureRetryDue(const CaptureWatchdog& watchdog, const CaptureState& captur
 // where it stopped.
 void retryCapture(AppState& state, Host& host, CaptureWatchdog& watchdog, std::span<const MicrophoneDevice> devices,
                   int64_t nowMs);
+
+// True while the default device records in place of a saved microphone that
+// was not there (unplugged before the start, or lost and not back at the
+// retry), no calibration runs, and the next look is due (every
+// kCaptureRetryMs): a headset plugged in again is taken up within seconds,
+// not at the next start.
+bool savedMicrophoneLookupDue(const CaptureWatchdog& watchdog, const AppState& state, int64_t nowMs);
+
+// One look, for the devices present now: when the saved microphone is among
+// them, the capture moves to it and the measurement goes on; when it will not
+// open, the default device records again and the next look waits
+// kSavedMicrophoneBackoffMs. Returns whether the capture was restarted.
+bool returnToSavedMicrophone(AppState& state, Host& host, CaptureWatchdog& watchdog,
+                             std::span<const MicrophoneDevice> devices, int64_t nowMs);
 
 }  // namespace kw

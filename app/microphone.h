@@ -40,8 +40,9 @@ int32_t findSavedMicrophone(std::u16string_view savedName, std::u16string_view s
 // Start-up and every retry: sets the device to open from the saved choice.
 // A device found has its current full name and id kept in the settings, so
 // the next save names it exactly; a saved device that is missing stays saved
-// (it is chosen again once it is back), the default device records meanwhile,
-// and the status line says so for a few seconds.
+// (it is chosen again once it is back: at the next start, or while running
+// through returnToSavedMicrophone), the default device records meanwhile, and
+// the status line says so for a few seconds.
 void lookUpSavedMicrophone(AppState& state, std::span<const MicrophoneDevice> devices);
 
 }  // namespace kw

@@ -59,6 +59,8 @@ void CALLBACK OnWatchdogTimer(HWND, UINT, UINT_PTR, DWORD) {
   if (captureRetryDue(g_watchdog, g_app.capture, now)) {
     retryCapture(g_app, Win32Host(), g_watchdog, QueryMicrophones(UINT_MAX), now);
     changed = true;
+  } else if (savedMicrophoneLookupDue(g_watchdog, g_app, now)) {
+    changed = returnToSavedMicrophone(g_app, Win32Host(), g_watchdog, QueryMicrophones(UINT_MAX), now);
   }
   if (changed) InvalidateMainWindow();
 }

@@ -1,5 +1,6 @@
 #include "support/scripted_host.h"
 #include "app/capture_watchdog.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,89 @@ TEST(CaptureRetry, ARetryFindsTheSavedDeviceOrFallsBackToTheDefault) {
 
   retryCapture(state, host, watchdog, std::vector<MicrophoneDevice>{other, clip}, 4000);
   EXPECT_EQ(host.opened.back(), 1);
+}
+
+// The saved microphone was missing and the default records in its place:
+// every 2 s the devices are looked through, and once it is back the capture
+// moves to it, the measurement going on; no look while paused, calibrating,
+// or when the default is the choice itself.
+TEST(SavedMicrophone, ComesBackWhenItIsPluggedInAgain) {
+  static AppState state;
+  initAppState(state);
+  setMikrofonName(state.settings, u"Ansteckmikrofon");
+  setMikrofonId(state.settings, u"{ansteck}");
+  MicrophoneDevice other;
+  other.queried = true;
+  other.name = other.fullName = u"Headset";
+  MicrophoneDevice clip = other;
+  clip.name = clip.fullName = u"Ansteckmikrofon";
+  clip.endpointId = u"{ansteck}";
+  const std::vector<MicrophoneDevice> without{other}, with{other, clip};
+
+  test::ScriptedHost host;
+  lookUpSavedMicrophone(state, without);
+  startCapture(state, host);
+  CaptureWatchdog watchdog;
+  const std::vector<int16_t> speech(kBlockSamples, 3000);
+  feedAudio(state, speech.data(), kBlockSamples);
+  const int64_t frames = state.detector.frameCount;
+
+  ASSERT_TRUE(savedMicrophoneLookupDue(watchdog, state, 2000));
+  EXPECT_FALSE(returnToSavedMicrophone(state, host, watchdog, without, 2000));
+  EXPECT_EQ(host.opened, (std::vector<int32_t>{-1}));
+  EXPECT_FALSE(savedMicrophoneLookupDue(watchdog, state, 3999));
+
+  // Not while the user pauses or a calibration runs.
+  togglePause(state, host);
+  EXPECT_FALSE(savedMicrophoneLookupDue(watchdog, state, 10000));
+  togglePause(state, host);
+  state.calibration.calibrating = true;
+  EXPECT_FALSE(savedMicrophoneLookupDue(watchdog, state, 10000));
+  state.calibration.calibrating = false;
+
+  // Plugged in again.
+  ASSERT_TRUE(savedMicrophoneLookupDue(watchdog, state, 10000));
+  const std::size_t before = host.opened.size();
+  ASSERT_TRUE(returnToSavedMicrophone(state, host, watchdog, with, 10000));
+  EXPECT_EQ(host.opened.size(), before + 1);
+  EXPECT_EQ(host.opened.back(), 1);
+  EXPECT_EQ(state.capture.deviceId, 1);
+  EXPECT_TRUE(state.capture.deviceOpen);
+  EXPECT_EQ(state.capture.missingMicrophoneTicks, 0);
+  EXPECT_EQ(state.detector.frameCount, frames);  // nothing measured is lost
+  EXPECT_FALSE(savedMicrophoneLookupDue(watchdog, state, 60000));  // it records: nothing to look for
+
+  // The default chosen in the menu is no missing microphone.
+  chooseMicrophone(state, host, -1, nullptr);
+  EXPECT_FALSE(savedMicrophoneLookupDue(watchdog, state, 120000));
+}
+
+// A saved microphone that is listed but will not open leaves the default recording.
+TEST(SavedMicrophone, OneThatWillNotOpenLeavesTheDefaultRecording) {
+  static AppState state;
+  initAppState(state);
+  setMikrofonName(state.settings, u"Ansteckmikrofon");
+  MicrophoneDevice clip;
+  clip.queried = true;
+  clip.name = clip.fullName = u"Ansteckmikrofon";
+  struct RefusesDevice : test::ScriptedHost {
+    bool openCapture(int32_t deviceId) override {
+      openSucceeds = deviceId < 0;
+      return ScriptedHost::openCapture(deviceId);
+    }
+  } host;
+  lookUpSavedMicrophone(state, std::vector<MicrophoneDevice>{});
+  startCapture(state, host);
+  CaptureWatchdog watchdog;
+  ASSERT_TRUE(savedMicrophoneLookupDue(watchdog, state, 2000));
+  EXPECT_TRUE(returnToSavedMicrophone(state, host, watchdog, std::vector<MicrophoneDevice>{clip}, 2000));
+  EXPECT_EQ(host.opened, (std::vector<int32_t>{-1, 0, -1}));
+  EXPECT_EQ(state.capture.deviceId, -1);
+  EXPECT_TRUE(state.capture.deviceOpen);
+  EXPECT_FALSE(state.capture.micUnavailable);
+  // Each try cuts into the default's recording: the next one waits longer.
+  EXPECT_FALSE(savedMicrophoneLookupDue(watchdog, state, 4000));
+  EXPECT_TRUE(savedMicrophoneLookupDue(watchdog, state, 2000 + kSavedMicrophoneBackoffMs));
 }
 
 }  // namespace
