@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The painter draws again only what changed between two frames, into the
-# bitmap it keeps; the picture must be
-# the one a whole new drawing of the frame gives. kw_paint_frames paints the
+# bitmap it keeps, starting from its layer of the parts that stay and copying
+# in labels it drew before; the picture must be the one a whole new drawing
+# of the frame gives. kw_paint_frames paints the
 # same sequence of display states (speech-like sound through the program's own
 # state and tick, no timing involved) both ways, at the default size and at
 # twice it; every frame's window pixels must be the same.
