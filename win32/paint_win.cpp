@@ -7,21 +7,28 @@
 // Wine in silence, against a bare window with the same timer and wave input).
 // So a repaint request does only what the change needs: the new frame is
 // compared with the one in the bitmap, and only the rectangles of operations
-// that changed are drawn again, each cleared and redrawn from every operation
-// that reaches into it, in order, clipped to it; the window is invalidated
-// there alone. In silence most frames equal the last one and cost nothing
-// but the comparison. WM_PAINT copies the invalid part from the bitmap.
+// that changed are drawn again, each clipped to it, as the core plans it
+// (ui/frame_update): from the backdrop, a second bitmap that holds the parts
+// that stay while the readings change (housing, bars, panels, tracks), with
+// only the readings drawn on it, or where the drawing order forbids that
+// cleared and drawn from every operation that reaches into it. A label that
+// comes back over the same operations under it is copied in from where it was
+// drawn before: text is what GDI+ draws slowest, and the readings' numbers
+// repeat.
+// Every shortcut gives the pixels that drawing the whole frame would give.
+// The window is invalidated where something changed alone. In silence most
+// frames equal the last one and cost nothing but the comparison. WM_PAINT
+// copies the invalid part from the bitmap.
 #include "win32/paint_win.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "ui/frame_update.h"
 #include "ui/main_view.h"
 #include "win32/label_font_win.h"
 #include "win32/main_window_win.h"
@@ -73,9 +80,8 @@ class Pens {
   std::map<std::pair<Argb, float>, gp::GpPen*> pens_;
 };
 
-// The off-screen picture: a top-down DIB section that GDI+ draws into and
-// BitBlt copies from, with the frame it holds.
-struct Canvas {
+// A top-down DIB section that GDI+ draws into and BitBlt copies from.
+struct Surface {
   int W = 0, H = 0;
   HDC dc = nullptr;
   HBITMAP dib = nullptr;
@@ -83,16 +89,8 @@ struct Canvas {
   UINT32* pixels = nullptr;  // W x H, rows top down, no padding
   gp::GpBitmap* bitmap = nullptr;
   gp::GpGraphics* g = nullptr;
-  LabelFonts fonts;
-  Brushes brushes;
-  Pens pens;
-  MainFrame frame;
-  bool holdsFrame = false;
 
   void release() {
-    fonts.clear();
-    brushes.clear();
-    pens.clear();
     if (g) GdipDeleteGraphics(g);
     if (bitmap) GdipDisposeImage(bitmap);
     if (dc) {
@@ -106,7 +104,6 @@ struct Canvas {
     dib = nullptr;
     pixels = nullptr;
     W = H = 0;
-    holdsFrame = false;
   }
 
   // A new picture of W x H; false when it cannot be had.
@@ -142,6 +139,96 @@ struct Canvas {
     H = height;
     return true;
   }
+
+  UINT32* row(LONG y) const { return pixels + static_cast<ptrdiff_t>(y) * W; }
+};
+
+// The pixels of labels as they were drawn, to be copied in again while the
+// same label comes back over the same operations under it: drawing text is the
+// costliest part of a frame with GDI+, and the readings' numbers come back
+// often.
+class KeptLabels {
+ public:
+  struct Entry {
+    size_t hash;
+    std::vector<DrawOp> ops;  // those under the label, then the label
+    PixelRect rect;
+    std::vector<UINT32> pixels;  // rect's pixels, rows top down
+  };
+
+  // The key of ops[i] over ops[under...].
+  static size_t HashOf(const std::vector<DrawOp>& ops, const std::vector<size_t>& under, size_t i) {
+    size_t h = drawOpHash(ops[i]);
+    for (size_t j : under) h = (h ^ drawOpHash(ops[j])) * 1099511628211ull;
+    return h;
+  }
+
+  const Entry* find(const std::vector<DrawOp>& ops, const std::vector<size_t>& under, size_t i, size_t hash) const {
+    for (const Entry& e : entries_) {
+      if (e.hash != hash || e.ops.size() != under.size() + 1 || !(e.ops.back() == ops[i])) continue;
+      bool same = true;
+      for (size_t k = 0; k < under.size() && same; ++k) same = e.ops[k] == ops[under[k]];
+      if (same) return &e;
+    }
+    return nullptr;
+  }
+  void keep(const std::vector<DrawOp>& ops, const std::vector<size_t>& under, size_t i, size_t hash,
+            const PixelRect& rect, const Surface& from) {
+    if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
+    Entry e{hash, {}, rect, {}};
+    for (size_t j : under) e.ops.push_back(ops[j]);
+    e.ops.push_back(ops[i]);
+    const LONG w = rect.right - rect.left;
+    e.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(rect.bottom - rect.top));
+    for (LONG y = rect.top; y < rect.bottom; ++y)
+      std::copy_n(from.row(y) + rect.left, w, e.pixels.data() + static_cast<ptrdiff_t>(y - rect.top) * w);
+    entries_.push_back(std::move(e));
+  }
+  void clear() { entries_.clear(); }
+
+ private:
+  // A few hundred kilobytes at the default size; the oldest goes first.
+  static constexpr size_t kMaxEntries = 96;
+  std::vector<Entry> entries_;
+};
+
+// The off-screen picture with the frame it holds, the backdrop layer (the
+// frame's backdrop operations alone) and the resources of the size.
+struct Canvas {
+  int W = 0, H = 0;
+  Surface picture;
+  Surface backdrop;
+  LabelFonts fonts;
+  Brushes brushes;
+  Pens pens;
+  KeptLabels kept;
+  MainFrame frame;
+  std::vector<PixelRect> ink;  // of frame.ops
+  std::vector<DrawOp> backdropOps;
+  std::vector<PixelRect> backdropInk;
+  bool holdsFrame = false;
+
+  void release() {
+    fonts.clear();
+    brushes.clear();
+    pens.clear();
+    kept.clear();
+    picture.release();
+    backdrop.release();
+    W = H = 0;
+    holdsFrame = false;
+  }
+
+  bool create(int width, int height) {
+    release();
+    if (!picture.create(width, height) || !backdrop.create(width, height)) {
+      release();
+      return false;
+    }
+    W = width;
+    H = height;
+    return true;
+  }
 };
 
 // Created on first use and never destroyed: GDI+ is shut down before static
@@ -156,7 +243,7 @@ Canvas& TheCanvas() {
 // The pixels an operation may touch, with a pixel of antialiasing around it.
 // A label touches its box only as far as its glyphs reach (measured with the
 // core's fit, so the width is remembered).
-RECT InkBounds(Canvas& c, const DrawOp& op) {
+PixelRect InkBounds(Canvas& c, const DrawOp& op) {
   float left = op.rect.x, top = op.rect.y, right = op.rect.x + op.rect.w, bottom = op.rect.y + op.rect.h;
   float grow = 1;
   switch (op.kind) {
@@ -184,7 +271,7 @@ RECT InkBounds(Canvas& c, const DrawOp& op) {
       if (op.kind == DrawKind::Line) grow += op.size / 2;
       break;
     case DrawKind::Label: {  // clipped to its box
-      const float reach = std::min(c.fonts.measure(c.g, op.text, op.size, op.style).glyphs + 1, op.rect.w);
+      const float reach = std::min(c.fonts.measure(c.picture.g, op.text, op.size, op.style).glyphs + 1, op.rect.w);
       if (op.align == TextAlign::Far) {
         left = right - reach;
       } else {
@@ -196,109 +283,25 @@ RECT InkBounds(Canvas& c, const DrawOp& op) {
     case DrawKind::FillEllipse:
       break;
   }
-  return RECT{static_cast<LONG>(std::floor(left - grow)), static_cast<LONG>(std::floor(top - grow)),
-              static_cast<LONG>(std::ceil(right + grow)), static_cast<LONG>(std::ceil(bottom + grow))};
+  return PixelRect{static_cast<int32_t>(std::floor(left - grow)), static_cast<int32_t>(std::floor(top - grow)),
+                   static_cast<int32_t>(std::ceil(right + grow)), static_cast<int32_t>(std::ceil(bottom + grow))};
 }
 
-bool Meets(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-RECT Union(const RECT& a, const RECT& b) {
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
-// ---- what changed between two frames
-
-size_t HashOf(const DrawOp& op) {
-  // The fields as they are stored; equal operations give equal bytes.
-  size_t h = std::hash<std::string>()(op.text);
-  const auto mix = [&h](const void* data, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-  };
-  mix(&op.role, sizeof op.role);
-  mix(&op.kind, sizeof op.kind);
-  mix(&op.colour, sizeof op.colour);
-  mix(&op.outline, sizeof op.outline);
-  mix(&op.rect, sizeof op.rect);
-  mix(op.points.data(), sizeof op.points);
-  mix(&op.size, sizeof op.size);
-  mix(&op.size2, sizeof op.size2);
-  mix(&op.style, sizeof op.style);
-  mix(&op.align, sizeof op.align);
-  mix(&op.lit, sizeof op.lit);
-  return h;
-}
-
-// The rectangles to draw again: for each role, the union of the ink of its
-// operations that are in one frame and not in the other (as a multiset, so
-// that a moved marker or a shifted dot counts at both places), then merged
-// where they meet. Clipped to the client area.
-std::vector<RECT> ChangedRects(Canvas& c, const std::vector<DrawOp>& before, const std::vector<DrawOp>& after) {
-  const int W = c.W, H = c.H;
-  std::unordered_multimap<size_t, size_t> unmatched;  // hash -> index in before
-  unmatched.reserve(before.size());
-  for (size_t i = 0; i < before.size(); ++i) unmatched.emplace(HashOf(before[i]), i);
-  std::vector<bool> keptBefore(before.size(), false);
-
-  std::map<DrawRole, RECT> byRole;
-  const auto mark = [&byRole, &c](const DrawOp& op) {
-    const RECT ink = InkBounds(c, op);
-    const auto [it, fresh] = byRole.emplace(op.role, ink);
-    if (!fresh) it->second = Union(it->second, ink);
-  };
-  for (const DrawOp& op : after) {
-    bool kept = false;
-    const auto [first, last] = unmatched.equal_range(HashOf(op));
-    for (auto it = first; it != last; ++it) {
-      if (before[it->second] == op) {
-        keptBefore[it->second] = true;
-        unmatched.erase(it);
-        kept = true;
-        break;
-      }
-    }
-    if (!kept) mark(op);
-  }
-  for (size_t i = 0; i < before.size(); ++i)
-    if (!keptBefore[i]) mark(before[i]);
-
-  const RECT client{0, 0, W, H};
-  std::vector<RECT> rects;
-  for (const auto& entry : byRole) {
-    RECT r = entry.second;
-    r.left = std::max(r.left, client.left);
-    r.top = std::max(r.top, client.top);
-    r.right = std::min(r.right, client.right);
-    r.bottom = std::min(r.bottom, client.bottom);
-    if (r.left < r.right && r.top < r.bottom) rects.push_back(r);
-  }
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i) {
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        if (Meets(rects[i], rects[j])) {
-          rects[i] = Union(rects[i], rects[j]);
-          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
-          break;
-        }
-      }
-    }
-  }
-  return rects;
+std::vector<PixelRect> InksOf(Canvas& c, const std::vector<DrawOp>& ops) {
+  std::vector<PixelRect> ink;
+  ink.reserve(ops.size());
+  for (const DrawOp& op : ops) ink.push_back(InkBounds(c, op));
+  return ink;
 }
 
 // ---- drawing the operations
 
 // One lamp: a dark rim, then the glowing disc with its bright spot at the upper
 // left, or the dimmed disc.
-void DrawLamp(Canvas& c, const DrawOp& op) {
+void DrawLamp(Canvas& c, gp::GpGraphics* g, const DrawOp& op) {
   const LampLook look = lampLook(op.points[0].x, op.points[0].y, op.size, op.colour, op.lit);
   if (gp::GpSolidFill* rim = c.brushes.get(kLampRim))
-    GdipFillEllipse(c.g, rim, look.rim.x, look.rim.y, look.rim.w, look.rim.h);
+    GdipFillEllipse(g, rim, look.rim.x, look.rim.y, look.rim.w, look.rim.h);
   if (look.lit) {
     gp::GpPath* path = nullptr;
     if (GdipCreatePath(gp::FillModeAlternate, &path) != gp::Ok) path = nullptr;
@@ -314,29 +317,29 @@ void DrawLamp(Canvas& c, const DrawOp& op) {
       gp::ARGB surround = look.fill;
       INT count = 1;
       GdipSetPathGradientSurroundColorsWithCount(glow, &surround, &count);
-      GdipFillPath(c.g, glow, path);
+      GdipFillPath(g, glow, path);
       GdipDeleteBrush(glow);
     }
     if (path) GdipDeletePath(path);
   } else if (gp::GpSolidFill* disc = c.brushes.get(look.fill)) {
-    GdipFillEllipse(c.g, disc, look.disc.x, look.disc.y, look.disc.w, look.disc.h);
+    GdipFillEllipse(g, disc, look.disc.x, look.disc.y, look.disc.w, look.disc.h);
   }
 }
 
-void DrawRoundedRect(Canvas& c, const DrawOp& op) {
+void DrawRoundedRect(Canvas& c, gp::GpGraphics* g, const DrawOp& op) {
   gp::GpPath* path = nullptr;
   if (GdipCreatePath(gp::FillModeAlternate, &path) != gp::Ok || !path) return;
   for (const ArcF& arc : roundedRectArcs(op.rect, op.size2))
     GdipAddPathArc(path, arc.box.x, arc.box.y, arc.box.w, arc.box.h, arc.startDeg, arc.sweepDeg);
   GdipClosePathFigure(path);
-  if (gp::GpSolidFill* brush = c.brushes.get(op.colour)) GdipFillPath(c.g, brush, path);
-  if (gp::GpPen* pen = c.pens.get(op.outline, op.size)) GdipDrawPath(c.g, pen, path);
+  if (gp::GpSolidFill* brush = c.brushes.get(op.colour)) GdipFillPath(g, brush, path);
+  if (gp::GpPen* pen = c.pens.get(op.outline, op.size)) GdipDrawPath(g, pen, path);
   GdipDeletePath(path);
 }
 
 // One label in one line, clipped to its box on top of the clip in force
 // (Wine's GDI+ would draw past the box).
-void DrawLabel(Canvas& c, const DrawOp& op, const RECT& clip) {
+void DrawLabel(Canvas& c, gp::GpGraphics* g, const DrawOp& op, const PixelRect& clip) {
   if (op.text.empty()) return;
   gp::GpFont* font = c.fonts.font(op.size, op.style);
   gp::GpSolidFill* brush = c.brushes.get(op.colour);
@@ -344,66 +347,54 @@ void DrawLabel(Canvas& c, const DrawOp& op, const RECT& clip) {
   if (!font || !brush || !format) return;
   const std::wstring text = Widen(op.text);
   const gp::RectF layout(op.rect.x, op.rect.y, op.rect.w, op.rect.h);
-  GdipSetClipRect(c.g, op.rect.x, op.rect.y, op.rect.w, op.rect.h, gp::CombineModeIntersect);
-  GdipDrawString(c.g, text.c_str(), -1, font, &layout, format, brush);
-  GdipSetClipRectI(c.g, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, gp::CombineModeReplace);
+  GdipSetClipRect(g, op.rect.x, op.rect.y, op.rect.w, op.rect.h, gp::CombineModeIntersect);
+  GdipDrawString(g, text.c_str(), -1, font, &layout, format, brush);
+  GdipSetClipRectI(g, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, gp::CombineModeReplace);
 }
 
-void DrawOperation(Canvas& c, const DrawOp& op, const RECT& clip) {
+void DrawOperation(Canvas& c, gp::GpGraphics* g, const DrawOp& op, const PixelRect& clip) {
   switch (op.kind) {
     case DrawKind::RoundedRect:
-      DrawRoundedRect(c, op);
+      DrawRoundedRect(c, g, op);
       break;
     case DrawKind::Lamp:
-      DrawLamp(c, op);
+      DrawLamp(c, g, op);
       break;
     case DrawKind::Label:
-      DrawLabel(c, op, clip);
+      DrawLabel(c, g, op, clip);
       break;
     case DrawKind::FillRect:
       if (gp::GpSolidFill* brush = c.brushes.get(op.colour))
-        GdipFillRectangle(c.g, brush, op.rect.x, op.rect.y, op.rect.w, op.rect.h);
+        GdipFillRectangle(g, brush, op.rect.x, op.rect.y, op.rect.w, op.rect.h);
       break;
     case DrawKind::FillTriangle: {
       const gp::PointF pts[3] = {{op.points[0].x, op.points[0].y},
                                  {op.points[1].x, op.points[1].y},
                                  {op.points[2].x, op.points[2].y}};
-      if (gp::GpSolidFill* brush = c.brushes.get(op.colour)) GdipFillPolygon(c.g, brush, pts, 3, gp::FillModeAlternate);
+      if (gp::GpSolidFill* brush = c.brushes.get(op.colour)) GdipFillPolygon(g, brush, pts, 3, gp::FillModeAlternate);
       break;
     }
     case DrawKind::Line:
       if (gp::GpPen* pen = c.pens.get(op.colour, op.size))
-        GdipDrawLine(c.g, pen, op.points[0].x, op.points[0].y, op.points[1].x, op.points[1].y);
+        GdipDrawLine(g, pen, op.points[0].x, op.points[0].y, op.points[1].x, op.points[1].y);
       break;
     case DrawKind::FillEllipse:  // filled in runs by FillEllipseRun
       break;
   }
 }
 
-// The end of the run of consecutive ellipses from ops[first] on that share its
-// colour (the dots of the curve), and the run's ink.
-size_t EllipseRunEnd(Canvas& c, const std::vector<DrawOp>& ops, size_t first, RECT* ink) {
-  *ink = InkBounds(c, ops[first]);
-  size_t end = first + 1;
-  while (end < ops.size() && ops[end].kind == DrawKind::FillEllipse && ops[end].colour == ops[first].colour) {
-    *ink = Union(*ink, InkBounds(c, ops[end]));
-    ++end;
-  }
-  return end;
-}
-
 // The ellipses of a run filled as one path: every fill costs GDI+ a region of
 // its own, and 400 of them were the costliest part of a frame. Winding fill,
 // so that overlapping dots stay filled where they overlap; the union of opaque
 // circles of one colour is the same picture as the circles one by one.
-void FillEllipseRun(Canvas& c, const std::vector<DrawOp>& ops, size_t first, size_t end) {
+void FillEllipseRun(Canvas& c, gp::GpGraphics* g, const std::vector<DrawOp>& ops, size_t first, size_t end) {
   gp::GpPath* path = nullptr;
   if (GdipCreatePath(gp::FillModeWinding, &path) != gp::Ok || !path) return;
   for (size_t i = first; i < end; ++i) {
     const RectF& box = ops[i].rect;
     GdipAddPathEllipse(path, box.x, box.y, box.w, box.h);
   }
-  if (gp::GpSolidFill* brush = c.brushes.get(ops[first].colour)) GdipFillPath(c.g, brush, path);
+  if (gp::GpSolidFill* brush = c.brushes.get(ops[first].colour)) GdipFillPath(g, brush, path);
   GdipDeletePath(path);
 }
 
@@ -411,51 +402,101 @@ void FillEllipseRun(Canvas& c, const std::vector<DrawOp>& ops, size_t first, siz
 // memory. GDI+ clears an image graphics pixel by pixel through its general
 // blending path, under Wine about a quarter of the painting time of a frame
 // without speech; the result is the same.
-void FillPixels(Canvas& c, const RECT& r, Argb colour) {
-  GdipFlush(c.g, gp::FlushIntentionSync);
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    UINT32* row = c.pixels + static_cast<ptrdiff_t>(y) * c.W;
-    std::fill(row + r.left, row + r.right, static_cast<UINT32>(colour));
+void FillPixels(Surface& s, const PixelRect& r, Argb colour) {
+  for (LONG y = r.top; y < r.bottom; ++y) std::fill(s.row(y) + r.left, s.row(y) + r.right, static_cast<UINT32>(colour));
+}
+
+// The pixels of the rectangle copied from one surface of the size to another.
+void CopyPixels(const Surface& from, Surface& to, const PixelRect& r) {
+  for (LONG y = r.top; y < r.bottom; ++y) std::copy(from.row(y) + r.left, from.row(y) + r.right, to.row(y) + r.left);
+}
+
+// A kept label's pixels where they fall into r.
+void CopyKept(const KeptLabels::Entry& kept, Surface& to, const PixelRect& r) {
+  const PixelRect part = intersect(kept.rect, r);
+  const LONG w = kept.rect.right - kept.rect.left;
+  for (LONG y = part.top; y < part.bottom; ++y) {
+    const UINT32* from = kept.pixels.data() + static_cast<ptrdiff_t>(y - kept.rect.top) * w - kept.rect.left;
+    std::copy(from + part.left, from + part.right, to.row(y) + part.left);
   }
 }
 
-// The rectangle drawn again from the frame: cleared, then every operation that
-// reaches into it, in order, clipped to it.
-void DrawRegion(Canvas& c, const MainFrame& frame, const RECT& r) {
-  GdipSetClipRectI(c.g, r.left, r.top, r.right - r.left, r.bottom - r.top, gp::CombineModeReplace);
-  FillPixels(c, r, frame.background);
-  const std::vector<DrawOp>& ops = frame.ops;
-  for (size_t i = 0; i < ops.size();) {
-    if (ops[i].kind == DrawKind::FillEllipse) {
-      RECT ink;
-      const size_t end = EllipseRunEnd(c, ops, i, &ink);
-      if (Meets(ink, r)) FillEllipseRun(c, ops, i, end);
-      i = end;
-    } else {
-      if (Meets(InkBounds(c, ops[i]), r)) DrawOperation(c, ops[i], r);
-      ++i;
+// The rectangle r of the surface drawn again from the operations as the core
+// plans it: started from the backdrop or cleared, then every step that
+// reaches into it, in order, clipped to it. A label is copied in from an
+// earlier frame where it was drawn whole over the same operations.
+void DrawRegion(Canvas& c, Surface& s, Argb background, const std::vector<DrawOp>& ops,
+                const std::vector<PixelRect>& ink, const PixelRect& r, bool overBackdrop) {
+  const RegionPlan plan = planRegion(ops, ink, r, overBackdrop);
+  GdipSetClipRectI(s.g, r.left, r.top, r.right - r.left, r.bottom - r.top, gp::CombineModeReplace);
+  GdipFlush(s.g, gp::FlushIntentionSync);
+  if (plan.fromBackdrop) {
+    CopyPixels(c.backdrop, s, r);
+  } else {
+    FillPixels(s, r, background);
+  }
+  const PixelRect client{0, 0, s.W, s.H};
+  for (const DrawStep& step : plan.steps) {
+    const DrawOp& op = ops[step.first];
+    if (op.kind == DrawKind::FillEllipse) {
+      FillEllipseRun(c, s.g, ops, step.first, step.end);
+      continue;
+    }
+    if (!step.reusable || !overBackdrop) {  // the backdrop has no labels
+      DrawOperation(c, s.g, op, r);
+      continue;
+    }
+    const std::vector<size_t> under = opsUnder(ink, step.first);
+    const size_t hash = KeptLabels::HashOf(ops, under, step.first);
+    if (const KeptLabels::Entry* kept = c.kept.find(ops, under, step.first, hash)) {
+      GdipFlush(s.g, gp::FlushIntentionSync);
+      CopyKept(*kept, s, r);
+      continue;
+    }
+    DrawOperation(c, s.g, op, r);
+    // Kept where it was drawn whole, over everything under it.
+    const PixelRect whole = intersect(ink[step.first], client);
+    if (contains(r, whole) && whole.left < whole.right && whole.top < whole.bottom) {
+      GdipFlush(s.g, gp::FlushIntentionSync);
+      c.kept.keep(ops, under, step.first, hash, whole, s);
     }
   }
-  GdipResetClip(c.g);
+  GdipResetClip(s.g);
 }
 
 // Brings the bitmap up to the display state for a client area of W x H;
 // returns the rectangles that changed (all of it after a new size).
-std::vector<RECT> UpdateCanvas(int W, int H) {
+std::vector<PixelRect> UpdateCanvas(int W, int H) {
   Canvas& c = TheCanvas();
   const bool fresh = !c.holdsFrame || c.W != W || c.H != H;
   if ((c.W != W || c.H != H) && !c.create(W, H)) return {};
   MainFrame frame = buildMainFrame(g_app, W, H, [&c](std::string_view text, float sizePx, FontStyle style) {
-    return c.fonts.measure(c.g, text, sizePx, style).box;
+    return c.fonts.measure(c.picture.g, text, sizePx, style).box;
   });
-  std::vector<RECT> changed;
-  if (fresh) {
-    changed.push_back(RECT{0, 0, W, H});
-  } else {
-    changed = ChangedRects(c, c.frame.ops, frame.ops);
+  std::vector<PixelRect> ink = InksOf(c, frame.ops);
+  std::vector<DrawOp> backdropOps;
+  std::vector<PixelRect> backdropInk;
+  for (size_t i = 0; i < frame.ops.size(); ++i) {
+    if (!inBackdrop(frame.ops[i].role)) continue;
+    backdropOps.push_back(frame.ops[i]);
+    backdropInk.push_back(ink[i]);
   }
-  for (const RECT& r : changed) DrawRegion(c, frame, r);
+  const PixelRect client{0, 0, W, H};
+  std::vector<PixelRect> backdropChanged, changed;
+  if (fresh) {
+    backdropChanged.push_back(client);
+    changed.push_back(client);
+  } else {
+    backdropChanged = changedRects(c.backdropOps, c.backdropInk, backdropOps, backdropInk, W, H);
+    changed = changedRects(c.frame.ops, c.ink, frame.ops, ink, W, H);
+  }
+  for (const PixelRect& r : backdropChanged)
+    DrawRegion(c, c.backdrop, frame.background, backdropOps, backdropInk, r, false);
+  for (const PixelRect& r : changed) DrawRegion(c, c.picture, frame.background, frame.ops, ink, r, true);
   c.frame = std::move(frame);
+  c.ink = std::move(ink);
+  c.backdropOps = std::move(backdropOps);
+  c.backdropInk = std::move(backdropInk);
   c.holdsFrame = true;
   return changed;
 }
@@ -473,14 +514,15 @@ bool ClientSize(HWND hwnd, int* W, int* H) {
 void RefreshMainWindow(HWND hwnd) {
   int W = 0, H = 0;
   if (!ClientSize(hwnd, &W, &H)) return;
-  const std::vector<RECT> changed = UpdateCanvas(W, H);
+  const std::vector<PixelRect> changed = UpdateCanvas(W, H);
   if (changed.empty()) return;
   // One rectangle around them: every invalidation and every copy is a round
   // trip to the window system, which costs more than copying the pixels
   // between the changed rectangles along.
-  RECT all = changed.front();
-  for (const RECT& r : changed) all = Union(all, r);
-  InvalidateRect(hwnd, &all, FALSE);
+  PixelRect all = changed.front();
+  for (const PixelRect& r : changed) all = unite(all, r);
+  const RECT rect{all.left, all.top, all.right, all.bottom};
+  InvalidateRect(hwnd, &rect, FALSE);
 }
 
 void PaintMainWindow(HWND hwnd) {
@@ -489,10 +531,10 @@ void PaintMainWindow(HWND hwnd) {
   int W = 0, H = 0;
   Canvas& c = TheCanvas();
   if (ClientSize(hwnd, &W, &H) && ((c.W == W && c.H == H && c.holdsFrame) || !UpdateCanvas(W, H).empty())) {
-    GdipFlush(c.g, gp::FlushIntentionSync);
+    GdipFlush(c.picture.g, gp::FlushIntentionSync);
     GdiFlush();
     const RECT& r = ps.rcPaint;
-    BitBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, c.dc, r.left, r.top, SRCCOPY);
+    BitBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, c.picture.dc, r.left, r.top, SRCCOPY);
   }
   EndPaint(hwnd, &ps);
 }
