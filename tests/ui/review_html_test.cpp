@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <cstring>
+#include <string>
 
 #include "base/number_text.h"
 #include "ui/review_view.h"
@@ -91,13 +92,17 @@ TEST(ReviewPage, OverviewBandStaysOnItsBar) {
     settings.Obergrenze = hi;
     const ReviewSummary s = summarizeReview(*h, lo, hi);
     const std::string page = reviewOverviewPage({{"a.wav", "a.wav.html", s}}, settings);
-    const std::regex rectangle(R"re(<rect x="([0-9.]+)" y="[0-9.]+" width="([0-9.]+)")re");
+    // Every rectangle as x and width, read from its attributes in the order the page writes them.
+    const auto attribute = [&](std::size_t from, const char* name) {
+      const std::size_t at = page.find(std::string(" ") + name + "=\"", from);
+      return std::stod(page.substr(at + std::strlen(name) + 3));
+    };
     int onBar = 0;
-    for (std::sregex_iterator it(page.begin(), page.end(), rectangle), end; it != end; ++it) {
-      const double x = std::stod((*it)[1]), w = std::stod((*it)[2]);
+    for (std::size_t at = page.find("<rect "); at != std::string::npos; at = page.find("<rect ", at + 1)) {
+      const double x = attribute(at, "x"), w = attribute(at, "width");
       if (x < 260 || x >= 560) continue;  // the tempo bar runs from 260 to 560
       ++onBar;
-      EXPECT_LE(x + w, 562.0) << it->str();  // the median's marker may stand 2 px over the end
+      EXPECT_LE(x + w, 562.0) << page.substr(at, 80);  // the median's marker may stand 2 px over the end
     }
     EXPECT_GE(onBar, 2);
   }
