@@ -279,7 +279,11 @@ bool outputsUsable(const RunFiles& files, std::ostream& err) {
     err << "Fehler: " << subject << " ist zugleich " << role << "; nichts wurde gelesen oder geschrieben.\n";
     return false;
   };
-  if (sameFile(files.standardOutput, files.input)) return refuse("Die Standardausgabe", inputRole);
+  // A socket carries each direction on its own: what is written into the one
+  // the recording comes from goes back to the sender, not into the recording.
+  if (files.standardOutput.kind != FileKind::Socket && sameFile(files.standardOutput, files.input)) {
+    return refuse("Die Standardausgabe", inputRole);
+  }
   if (sameFile(files.standardOutput, files.settings)) return refuse("Die Standardausgabe", "die Einstellungsdatei");
   for (const std::string* path : {&o.framesPath, &o.pitchPath, &o.reviewPath}) {
     if (path->empty()) continue;

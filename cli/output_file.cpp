@@ -14,8 +14,6 @@ namespace kw {
 
 namespace {
 
-FileIdentity identityOf(const struct stat& st) { return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino}; }
-
 // The umask as the process has it (only readable by setting it).
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
@@ -28,13 +26,13 @@ mode_t currentUmask() {
 FileIdentity identityOfPath(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  return identityOf(st);
+  return fileIdentity(st);
 }
 
 FileIdentity identityOfDescriptor(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
-  return identityOf(st);
+  return fileIdentity(st);
 }
 
 bool sameOutputTarget(const std::string& a, const std::string& b) {

@@ -17,8 +17,8 @@ FileIdentity identityOfPath(const std::string& path);
 // The identity of an open descriptor (standard output, say).
 FileIdentity identityOfDescriptor(int fd);
 
-// Whether two output paths end up in one file: the same regular file when
-// both exist, the same place when neither does yet ("q.csv" and "./q.csv").
+// Whether two output paths end up in one file: the same file (of a kind
+// sameFile compares) when both exist, the same place when neither does yet ("q.csv" and "./q.csv").
 bool sameOutputTarget(const std::string& a, const std::string& b);
 
 class OutputFile {

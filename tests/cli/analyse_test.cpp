@@ -509,7 +509,9 @@ TEST(AnalyseProgram, HelpAndVersionGoToStandardOutput) {
 
 // The recording given as "-" could be overwritten through standard input,
 // through a hard link or through standard output: the names differ, the file
-// is one. Each is refused before anything is read or written.
+// is one. A pipe or FIFO that is both the input and an output hung, one that
+// is standard output and an output mixed frame lines into the CSV. Each is
+// refused before anything is read or written.
 TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
   TempDir dir;
   const std::string rec = dir.file("rec.wav");
@@ -517,7 +519,11 @@ TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
   const std::string original = test::readBytes(rec);
   ASSERT_EQ(::link(rec.c_str(), dir.file("link.wav").c_str()), 0);
   test::writeBytes(dir.file("k.ini"), "[Ampel]\nMessfenster=20\n");
-  const std::string exe = KW_ANALYSE_EXE;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // What hung before is given up after a while (exit 124).
+  const std::string exe = "timeout 20 " + std::string(KW_ANALYSE_EXE);
+  const std::string code = test::quoted(dir.file("code"));
   const struct {
     std::string command;
     std::string message;
@@ -532,6 +538,14 @@ TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
            test::quoted(dir.file("k.ini")),
        "Fehler: Die Standardausgabe ist zugleich die Einstellungsdatei"},
       {exe + " --frames /dev/stdout " + test::quoted(rec) + " >>" + test::quoted(dir.file("out.csv")),
+       "Fehler: Die Ausgabedatei „/dev/stdout“ ist zugleich die Standardausgabe"},
+      {"cat " + test::quoted(rec) + " | " + exe + " --frames /dev/stdin -",
+       "Fehler: Die Ausgabedatei „/dev/stdin“ ist zugleich die Standardeingabe mit der Aufnahme"},
+      {"cat " + test::quoted(rec) + " >" + test::quoted(fifo) + " & " + exe + " --pitch " + test::quoted(fifo) + " " +
+           test::quoted(fifo),
+       "Fehler: Die Ausgabedatei „" + fifo + "“ ist zugleich die Audiodatei"},
+      {"{ " + exe + " --frames /dev/stdout " + test::quoted(rec) + "; echo $? >" + code + "; } | cat; exit $(cat " +
+           code + ")",
        "Fehler: Die Ausgabedatei „/dev/stdout“ ist zugleich die Standardausgabe"},
   };
   for (const auto& c : cases) {
