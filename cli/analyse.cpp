@@ -288,6 +288,12 @@ bool outputsUsable(const RunFiles& files, std::ostream& err) {
   for (const std::string* path : {&o.framesPath, &o.pitchPath, &o.reviewPath}) {
     if (path->empty()) continue;
     const std::string subject = "Die Ausgabedatei " + inQuotes(*path);
+    // As an output "-" can only mean standard output, and that carries the CSV.
+    if (*path == "-") {
+      err << "Fehler: " << subject << " stünde für die Standardausgabe, die schon die CSV-Zeilen trägt (eine Datei "
+          << "dieses Namens: „./-“); nichts wurde gelesen oder geschrieben.\n";
+      return false;
+    }
     const FileIdentity id = identityOfPath(*path);
     if (sameFile(id, files.input)) return refuse(subject, inputRole);
     if (sameFile(id, files.settings)) return refuse(subject, "die Einstellungsdatei");

@@ -510,7 +510,8 @@ TEST(AnalyseProgram, HelpAndVersionGoToStandardOutput) {
 // The recording given as "-" could be overwritten through standard input,
 // through a hard link or through standard output: the names differ, the file
 // is one. A pipe or FIFO that is both the input and an output hung, one that
-// is standard output and an output mixed frame lines into the CSV. Each is
+// is standard output and an output mixed frame lines into the CSV. An output
+// "-" made a file of that name beside the CSV on standard output. Each is
 // refused before anything is read or written.
 TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
   TempDir dir;
@@ -524,10 +525,11 @@ TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
   // What hung before is given up after a while (exit 124).
   const std::string exe = "timeout 20 " + std::string(KW_ANALYSE_EXE);
   const std::string code = test::quoted(dir.file("code"));
-  const struct {
+  struct Case {
     std::string command;
     std::string message;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {exe + " --frames " + test::quoted(rec) + " - <" + test::quoted(rec),
        "Fehler: Die Ausgabedatei „" + rec + "“ ist zugleich die Standardeingabe mit der Aufnahme"},
       {exe + " --pitch " + test::quoted(rec) + " - <" + test::quoted(rec), "ist zugleich die Standardeingabe"},
@@ -548,12 +550,17 @@ TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
            code + ")",
        "Fehler: Die Ausgabedatei „/dev/stdout“ ist zugleich die Standardausgabe"},
   };
-  for (const auto& c : cases) {
+  for (const char* option : {"--frames", "--pitch", "--rueckblick"}) {
+    cases.push_back({"cd " + test::quoted(dir.file("")) + " && " + exe + " " + option + " - " + test::quoted(rec),
+                     "Fehler: Die Ausgabedatei „-“ stünde für die Standardausgabe, die schon die CSV-Zeilen trägt"});
+  }
+  for (const Case& c : cases) {
     EXPECT_EQ(test::runShell(c.command, dir), kAnalyseError) << c.command;
     EXPECT_NE(test::readBytes(dir.file("stderr")).find(c.message), std::string::npos) << test::readBytes(dir.file("stderr"));
     EXPECT_EQ(test::readBytes(dir.file("stdout")), "") << c.command;
     EXPECT_EQ(test::readBytes(rec), original) << c.command;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
   EXPECT_EQ(test::readBytes(dir.file("k.ini")), "[Ampel]\nMessfenster=20\n");
 }
 
