@@ -428,6 +428,15 @@ void namePages(std::vector<ReviewJob>& jobs) {
   }
 }
 
+// Hands what is buffered to standard output; false, with a message, when it
+// did not take everything (a full disk, a closed pipe).
+bool flushOutput(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
+  return false;
+}
+
 // --rueckblick ORDNER with several recordings: each analysed on a core of its
 // own, then one page each and the overview written into the folder. No CSV.
 int runReviews(const AnalyseOptions& options, std::ostream& err) {
@@ -514,13 +523,9 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "Fehler: " << message << "\n\n" << kUsageText;
     return kAnalyseError;
   }
-  if (options.help) {
-    out << kUsageText;
-    return kAnalyseOk;
-  }
-  if (options.version) {
-    out << versionLine();
-    return kAnalyseOk;
+  if (options.help || options.version) {
+    out << (options.help ? std::string(kUsageText) : versionLine());
+    return flushOutput(out, err) ? kAnalyseOk : kAnalyseError;
   }
   if (options.audioPaths.size() > 1) return runReviews(options, err);
 
@@ -646,11 +651,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
       heldBack.copyTo(out);
     }
   }
-  out.flush();
-  if (written && !out) {
-    err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
-    written = false;
-  }
+  if (written) written = flushOutput(out, err);
   for (auto [log, path] : logs) {
     std::string reason;
     if (!written || path->empty() || log->commit(reason)) continue;

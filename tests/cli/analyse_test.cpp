@@ -505,6 +505,12 @@ TEST(AnalyseProgram, HelpAndVersionGoToStandardOutput) {
   }
   EXPECT_EQ(runProgram("--version", dir), 0);
   EXPECT_EQ(test::readBytes(dir.file("stdout")), "kadenzwacht-analyse 2.0\n");
+  // Text that could not be written is no success.
+  for (const char* flag : {"-h", "--version"}) {
+    EXPECT_EQ(runProgram(std::string(flag) + " >/dev/full", dir), kAnalyseError) << flag;
+    EXPECT_EQ(test::readBytes(dir.file("stderr")), "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n")
+        << flag;
+  }
 }
 
 // The recording given as "-" could be overwritten through standard input,
