@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <initializer_list>
 #include <filesystem>
 #include <iostream>
@@ -50,7 +51,7 @@ constexpr int64_t kFlagsFinalAfterFrames = 5951;
 // fed frame by frame (so that a frame's level can be read as it completes;
 // neither analyser's results depend on block boundaries), and a tick after
 // every second block. A trailing odd block is fed, but no timer fires after
-// it. samplesFed counts along.
+// it. samplesFed counts along; onTick returns false to end the run early.
 template <typename OnFrame, typename OnBlock, typename OnTick>
 void feedRecording(AudioInput& input, AppState& state, Host& host, int64_t& samplesFed, OnFrame onFrame,
                    OnBlock onBlock, OnTick onTick) {
@@ -68,7 +69,7 @@ void feedRecording(AudioInput& input, AppState& state, Host& host, int64_t& samp
     onBlock();
     if (blocks % kBlocksPerTick != 0) continue;
     tick(state, host);
-    onTick();
+    if (!onTick()) break;
   }
 }
 
@@ -405,7 +406,10 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
   startCapture(*state, host);
   QuietStretches quiet;
   feedRecording(input, *state, host, samplesFed, [] {}, [] {},
-                [&] { quiet.afterTick(state->quiet.veryQuiet, samplesFed); });
+                [&] {
+                  quiet.afterTick(state->quiet.veryQuiet, samplesFed);
+                  return true;
+                });
   quiet.report(samplesFed, err);
   const std::string damage = damageText(input, job.path, samplesFed);
   err << damage;
@@ -613,8 +617,16 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
         lastTickAt = samplesFed;
         csv.text += csvLine(*state, samplesFed);
         csv.flushIfLarge();
+        if (csv.sink.stream && !*csv.sink.stream) return false;
         calibrateIfDue();
+        return true;
       });
+  // Standard output that takes no more (its reader went away) ends the run:
+  // nothing analysed later could reach it.
+  if (csv.sink.stream && !*csv.sink.stream) {
+    flushOutput(out, err);
+    return kAnalyseError;
+  }
   if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount);
   csv.flush();
   frames->out.flush();
@@ -680,6 +692,10 @@ void reopenClosedStandardDescriptors() {
 
 int analyseMain(int argc, char** argv) {
   reopenClosedStandardDescriptors();
+  // A reader that went away (" | head") is a failed write, reported and
+  // cleaned up like any other, not a sudden end that leaves temporary files.
+  ::signal(SIGPIPE, SIG_IGN);
+  removeTemporariesOnSignals();
   silenceDecoderLog();
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
