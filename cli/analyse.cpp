@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <initializer_list>
 #include <filesystem>
 #include <iostream>
@@ -50,7 +51,7 @@ constexpr int64_t kFlagsFinalAfterFrames = 5951;
 // fed frame by frame (so that a frame's level can be read as it completes;
 // neither analyser's results depend on block boundaries), and a tick after
 // every second block. A trailing odd block is fed, but no timer fires after
-// it. samplesFed counts along.
+// it. samplesFed counts along; onTick returns false to end the run early.
 template <typename OnFrame, typename OnBlock, typename OnTick>
 void feedRecording(AudioInput& input, AppState& state, Host& host, int64_t& samplesFed, OnFrame onFrame,
                    OnBlock onBlock, OnTick onTick) {
@@ -68,7 +69,7 @@ void feedRecording(AudioInput& input, AppState& state, Host& host, int64_t& samp
     onBlock();
     if (blocks % kBlocksPerTick != 0) continue;
     tick(state, host);
-    onTick();
+    if (!onTick()) break;
   }
 }
 
@@ -279,11 +280,21 @@ bool outputsUsable(const RunFiles& files, std::ostream& err) {
     err << "Fehler: " << subject << " ist zugleich " << role << "; nichts wurde gelesen oder geschrieben.\n";
     return false;
   };
-  if (sameFile(files.standardOutput, files.input)) return refuse("Die Standardausgabe", inputRole);
+  // A socket carries each direction on its own: what is written into the one
+  // the recording comes from goes back to the sender, not into the recording.
+  if (files.standardOutput.kind != FileKind::Socket && sameFile(files.standardOutput, files.input)) {
+    return refuse("Die Standardausgabe", inputRole);
+  }
   if (sameFile(files.standardOutput, files.settings)) return refuse("Die Standardausgabe", "die Einstellungsdatei");
   for (const std::string* path : {&o.framesPath, &o.pitchPath, &o.reviewPath}) {
     if (path->empty()) continue;
     const std::string subject = "Die Ausgabedatei " + inQuotes(*path);
+    // As an output "-" can only mean standard output, and that carries the CSV.
+    if (*path == "-") {
+      err << "Fehler: " << subject << " stünde für die Standardausgabe, die schon die CSV-Zeilen trägt (eine Datei "
+          << "dieses Namens: „./-“); nichts wurde gelesen oder geschrieben.\n";
+      return false;
+    }
     const FileIdentity id = identityOfPath(*path);
     if (sameFile(id, files.input)) return refuse(subject, inputRole);
     if (sameFile(id, files.settings)) return refuse(subject, "die Einstellungsdatei");
@@ -395,7 +406,10 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
   startCapture(*state, host);
   QuietStretches quiet;
   feedRecording(input, *state, host, samplesFed, [] {}, [] {},
-                [&] { quiet.afterTick(state->quiet.veryQuiet, samplesFed); });
+                [&] {
+                  quiet.afterTick(state->quiet.veryQuiet, samplesFed);
+                  return true;
+                });
   quiet.report(samplesFed, err);
   const std::string damage = damageText(input, job.path, samplesFed);
   err << damage;
@@ -416,6 +430,15 @@ void namePages(std::vector<ReviewJob>& jobs) {
     taken.insert(name);
     job.pageName = name;
   }
+}
+
+// Hands what is buffered to standard output; false, with a message, when it
+// did not take everything (a full disk, a closed pipe).
+bool flushOutput(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
+  return false;
 }
 
 // --rueckblick ORDNER with several recordings: each analysed on a core of its
@@ -504,13 +527,9 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "Fehler: " << message << "\n\n" << kUsageText;
     return kAnalyseError;
   }
-  if (options.help) {
-    out << kUsageText;
-    return kAnalyseOk;
-  }
-  if (options.version) {
-    out << versionLine();
-    return kAnalyseOk;
+  if (options.help || options.version) {
+    out << (options.help ? std::string(kUsageText) : versionLine());
+    return flushOutput(out, err) ? kAnalyseOk : kAnalyseError;
   }
   if (options.audioPaths.size() > 1) return runReviews(options, err);
 
@@ -598,8 +617,16 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
         lastTickAt = samplesFed;
         csv.text += csvLine(*state, samplesFed);
         csv.flushIfLarge();
+        if (csv.sink.stream && !*csv.sink.stream) return false;
         calibrateIfDue();
+        return true;
       });
+  // Standard output that takes no more (its reader went away) ends the run:
+  // nothing analysed later could reach it.
+  if (csv.sink.stream && !*csv.sink.stream) {
+    flushOutput(out, err);
+    return kAnalyseError;
+  }
   if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount);
   csv.flush();
   frames->out.flush();
@@ -636,11 +663,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
       heldBack.copyTo(out);
     }
   }
-  out.flush();
-  if (written && !out) {
-    err << "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n";
-    written = false;
-  }
+  if (written) written = flushOutput(out, err);
   for (auto [log, path] : logs) {
     std::string reason;
     if (!written || path->empty() || log->commit(reason)) continue;
@@ -669,6 +692,10 @@ void reopenClosedStandardDescriptors() {
 
 int analyseMain(int argc, char** argv) {
   reopenClosedStandardDescriptors();
+  // A reader that went away (" | head") is a failed write, reported and
+  // cleaned up like any other, not a sudden end that leaves temporary files.
+  ::signal(SIGPIPE, SIG_IGN);
+  removeTemporariesOnSignals();
   silenceDecoderLog();
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;

@@ -251,7 +251,7 @@ bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string&
     if (!settingsInputValid(input)) {
       message = settingsRulesText() + "\n(";
       for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
-        message += (i ? ", " : "") + utf16ToUtf8(settingRow(kEditedNumbers[i]).name) + " " + formatShortest(v[i]);
+        message += (i ? ", " : "") + utf16ToUtf8(settingRow(kEditedNumbers[i]).name) + " " + germanShortest(v[i]);
       }
       message += ")";
       return false;

@@ -17,8 +17,10 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
+#include "base/number_text.h"
 
 namespace kw {
 
@@ -156,8 +158,17 @@ AudioInput::~AudioInput() {
   if (ownsFd && fd >= 0) ::close(fd);
 }
 
+FileIdentity fileIdentity(const struct stat& st) {
+  FileKind kind = FileKind::Other;
+  if (S_ISREG(st.st_mode)) kind = FileKind::Regular;
+  if (S_ISFIFO(st.st_mode)) kind = FileKind::Pipe;
+  if (S_ISSOCK(st.st_mode)) kind = FileKind::Socket;
+  return {true, kind, st.st_dev, st.st_ino};
+}
+
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.known && b.known && a.regular && b.regular && a.device == b.device && a.inode == b.inode;
+  return a.known && b.known && a.kind != FileKind::Other && a.kind == b.kind && a.device == b.device &&
+         a.inode == b.inode;
 }
 
 int16_t toPcm16(double fullScale) {
@@ -547,6 +558,54 @@ bool refill(AudioInput& in, AudioDecoder& d) {
   return !d.ready.empty();
 }
 
+// "1:05:03.250000000", the form of a Matroska track's DURATION tag, in
+// seconds; -1 for any other text.
+double durationTagSeconds(std::string_view text) {
+  double parts[2] = {};
+  for (double& part : parts) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || !readNumberText(text.substr(0, colon), false, part)) return -1;
+    text.remove_prefix(colon + 1);
+  }
+  double seconds = 0;
+  if (!readNumberText(text, false, seconds) || parts[0] < 0 || parts[1] < 0 || seconds < 0) return -1;
+  return parts[0] * 3600 + parts[1] * 60 + seconds;
+}
+
+// The length of the sound track st as the container states it, in seconds;
+// -1 when it states none. streamDuration and fileDuration are the lengths
+// the header gave the track and the file before the library estimated any
+// from bit rates: an estimate must never make an intact file look cut.
+// Matroska and WebM keep a track's length in a tag and the whole file's in
+// their header; CAF counts sample frames.
+double statedSeconds(const AVFormatContext& format, const AVStream& st, int64_t streamDuration,
+                     int64_t fileDuration) {
+  if (streamDuration != AV_NOPTS_VALUE && streamDuration > 0) {
+    return static_cast<double>(streamDuration) * av_q2d(st.time_base);
+  }
+  if (const AVDictionaryEntry* tag = av_dict_get(st.metadata, "DURATION", nullptr, 0)) {
+    const double seconds = durationTagSeconds(tag->value);
+    if (seconds > 0) return seconds;
+  }
+  // The file's length is the track's only where nothing else plays beside it
+  // (a picture track may end later); a cover picture plays no time.
+  bool alone = true;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVStream& other = *format.streams[i];
+    const bool still = other.codecpar->codec_type == AVMEDIA_TYPE_ATTACHMENT ||
+                       (other.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    alone = alone && (&other == &st || still);
+  }
+  if (alone && fileDuration != AV_NOPTS_VALUE && fileDuration > 0) {
+    return static_cast<double>(fileDuration) / AV_TIME_BASE;
+  }
+  const int rate = st.codecpar->sample_rate;
+  if (std::strcmp(format.iformat->name, "caf") == 0 && st.nb_frames > 0 && rate > 0) {
+    return static_cast<double>(st.nb_frames) / rate;
+  }
+  return -1;
+}
+
 AudioOpenResult startDecoder(AudioInput& in) {
   silenceDecoderLog();
   AudioDecoder& d = *in.decoder;
@@ -577,6 +636,7 @@ AudioOpenResult startDecoder(AudioInput& in) {
   // The lengths the header states, before the library estimates any.
   std::vector<int64_t> announced;
   for (unsigned i = 0; i < d.format->nb_streams; ++i) announced.push_back(d.format->streams[i]->duration);
+  const int64_t announcedFile = d.format->duration;
   avformat_find_stream_info(d.format, nullptr);
 
   const AVCodec* decoderCodec = nullptr;
@@ -609,9 +669,8 @@ AudioOpenResult startDecoder(AudioInput& in) {
     const int blockAlign = st->codecpar->block_align;
     const int rate = st->codecpar->sample_rate;
     if (bytes >= 0 && blockAlign > 0 && rate > 0) in.announcedSeconds = static_cast<double>(bytes / blockAlign) / rate;
-  } else if (static_cast<std::size_t>(best) < announced.size() && announced[best] != AV_NOPTS_VALUE &&
-             announced[best] > 0) {
-    in.announcedSeconds = static_cast<double>(announced[best]) * av_q2d(st->time_base);
+  } else if (static_cast<std::size_t>(best) < announced.size()) {
+    in.announcedSeconds = statedSeconds(*d.format, *st, announced[best], announcedFile);
   }
 
   if (!refill(in, d)) {
@@ -644,7 +703,7 @@ AudioOpenResult openAudioFile(AudioInput& in, const std::string& path) {
   // Checked on the opened descriptor: a regular file of zero bytes is empty;
   // pipes and devices report 0 too and are left to the decoder.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
-  in.identity = {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino};
+  in.identity = fileIdentity(st);
   in.decoder.reset(new AudioDecoder);
   ByteSource& source = in.decoder->source;
   source.fd = fd;

@@ -24,12 +24,19 @@ std::string formatShortest(double value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string germanSeconds(double seconds, int decimals) {
-  std::string text = formatFixed(seconds, decimals);
+namespace {
+
+std::string withDecimalComma(std::string text) {
   for (char& c : text) {
     if (c == '.') c = ',';
   }
   return text;
 }
+
+}  // namespace
+
+std::string germanShortest(double value) { return withDecimalComma(formatShortest(value)); }
+
+std::string germanSeconds(double seconds, int decimals) { return withDecimalComma(formatFixed(seconds, decimals)); }
 
 }  // namespace kw

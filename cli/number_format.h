@@ -14,6 +14,9 @@ std::string formatG9(float value);
 // "3.3999999999999999"), for numbers in messages.
 std::string formatShortest(double value);
 
+// The same with a decimal comma, for the German messages ("4,3").
+std::string germanShortest(double value);
+
 // Seconds for the messages: fixed decimals with a decimal comma ("19,70").
 std::string germanSeconds(double seconds, int decimals = 2);
 

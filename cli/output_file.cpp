@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -14,8 +17,6 @@ namespace kw {
 
 namespace {
 
-FileIdentity identityOf(const struct stat& st) { return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino}; }
-
 // The umask as the process has it (only readable by setting it).
 mode_t currentUmask() {
   const mode_t mask = ::umask(0);
@@ -23,18 +24,71 @@ mode_t currentUmask() {
   return mask;
 }
 
+// The temporary files being written, for a signal handler to remove: a fixed
+// table, read without locks or allocation. A slot is free (0), being filled
+// (1) or holds a name to remove (2).
+constexpr int kTemporarySlots = 8;
+struct TemporarySlot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+TemporarySlot temporarySlots[kTemporarySlots];
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+// The slot now holding path; -1 when none is free (the file is then only
+// removed by the run itself).
+int registerTemporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    int expected = 0;
+    if (!temporarySlots[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(temporarySlots[i].path, path.c_str(), path.size() + 1);
+    temporarySlots[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void unregisterTemporary(int& slot) {
+  if (slot >= 0) temporarySlots[slot].state.store(0);
+  slot = -1;
+}
+
+void removeTemporariesAndEnd(int signal) {
+  for (TemporarySlot& slot : temporarySlots) {
+    if (slot.state.load() == 2) ::unlink(slot.path);
+  }
+  // The handler was reset to the default action on entry: the signal ends the
+  // process as it would have, with the exit status shells expect.
+  ::raise(signal);
+}
+
 }  // namespace
+
+void removeTemporariesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = removeTemporariesAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int s : signals) sigaddset(&action.sa_mask, s);
+  for (int s : signals) {
+    struct sigaction before {};
+    if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
 
 FileIdentity identityOfPath(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  return identityOf(st);
+  return fileIdentity(st);
 }
 
 FileIdentity identityOfDescriptor(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
-  return identityOf(st);
+  return fileIdentity(st);
 }
 
 bool sameOutputTarget(const std::string& a, const std::string& b) {
@@ -117,6 +171,7 @@ bool OutputFile::open(const std::string& path, std::string& reason) {
     return false;
   }
   temporary_ = pattern;
+  slot_ = registerTemporary(temporary_);
   ::fchmod(fd_, mode);
   return true;
 }
@@ -162,6 +217,7 @@ bool OutputFile::commit(std::string& reason) {
     reason = systemReason(errno);
     return false;
   }
+  unregisterTemporary(slot_);
   temporary_.clear();
   return true;
 }
@@ -170,6 +226,7 @@ void OutputFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  unregisterTemporary(slot_);
   temporary_.clear();
 }
 

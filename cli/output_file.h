@@ -17,8 +17,8 @@ FileIdentity identityOfPath(const std::string& path);
 // The identity of an open descriptor (standard output, say).
 FileIdentity identityOfDescriptor(int fd);
 
-// Whether two output paths end up in one file: the same regular file when
-// both exist, the same place when neither does yet ("q.csv" and "./q.csv").
+// Whether two output paths end up in one file: the same file (of a kind
+// sameFile compares) when both exist, the same place when neither does yet ("q.csv" and "./q.csv").
 bool sameOutputTarget(const std::string& a, const std::string& b);
 
 class OutputFile {
@@ -56,9 +56,15 @@ class OutputFile {
   int error_ = 0;         // errno of the first failed write or close; 0 = none
   bool direct_ = false;   // written to the target itself
   bool scratch_ = false;
+  int slot_ = -1;         // where temporary_ is registered for removal on a signal
   std::string target_;    // where the file ends up
   std::string temporary_; // the file being written, until commit
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the outputs
+// being written before they end the process as they would have (a signal
+// ignored from the start stays ignored). For the process's own run only.
+void removeTemporariesOnSignals();
 
 // A German phrase for an errno value ("kein Platz mehr auf dem Datenträger").
 std::string systemReason(int error);

@@ -165,6 +165,14 @@ TEST(AnalyseOptions, RefusesWhatTheSettingsWindowRefuses) {
       EXPECT_NE(message.find("Bitte gültige Werte eingeben:"), std::string::npos);
     }
   }
+  // The values checked are named as the user reads numbers: with a decimal comma.
+  bool ok = true;
+  std::string message;
+  settingsOf({"--untergrenze", "4,3", "--messfenster", "99", "--melodie-oben", "6,25", "a.wav"}, ok, message);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(message.find("(Untergrenze 4,3, Obergrenze 5, Messfenster 99, MelodieUnten "), std::string::npos)
+      << message;
+  EXPECT_NE(message.find(", MelodieOben 6,25)"), std::string::npos) << message;
 }
 
 TEST(AnalyseOptions, FileValuesCountInTheCheckOnlyWhenANumberIsGiven) {

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/app_state.h"
 #include "base/number_text.h"
@@ -505,11 +511,20 @@ TEST(AnalyseProgram, HelpAndVersionGoToStandardOutput) {
   }
   EXPECT_EQ(runProgram("--version", dir), 0);
   EXPECT_EQ(test::readBytes(dir.file("stdout")), "kadenzwacht-analyse 2.0\n");
+  // Text that could not be written is no success.
+  for (const char* flag : {"-h", "--version"}) {
+    EXPECT_EQ(runProgram(std::string(flag) + " >/dev/full", dir), kAnalyseError) << flag;
+    EXPECT_EQ(test::readBytes(dir.file("stderr")), "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n")
+        << flag;
+  }
 }
 
 // The recording given as "-" could be overwritten through standard input,
 // through a hard link or through standard output: the names differ, the file
-// is one. Each is refused before anything is read or written.
+// is one. A pipe or FIFO that is both the input and an output hung, one that
+// is standard output and an output mixed frame lines into the CSV. An output
+// "-" made a file of that name beside the CSV on standard output. Each is
+// refused before anything is read or written.
 TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
   TempDir dir;
   const std::string rec = dir.file("rec.wav");
@@ -517,11 +532,16 @@ TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
   const std::string original = test::readBytes(rec);
   ASSERT_EQ(::link(rec.c_str(), dir.file("link.wav").c_str()), 0);
   test::writeBytes(dir.file("k.ini"), "[Ampel]\nMessfenster=20\n");
-  const std::string exe = KW_ANALYSE_EXE;
-  const struct {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // What hung before is given up after a while (exit 124).
+  const std::string exe = "timeout 20 " + std::string(KW_ANALYSE_EXE);
+  const std::string code = test::quoted(dir.file("code"));
+  struct Case {
     std::string command;
     std::string message;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {exe + " --frames " + test::quoted(rec) + " - <" + test::quoted(rec),
        "Fehler: Die Ausgabedatei „" + rec + "“ ist zugleich die Standardeingabe mit der Aufnahme"},
       {exe + " --pitch " + test::quoted(rec) + " - <" + test::quoted(rec), "ist zugleich die Standardeingabe"},
@@ -533,13 +553,26 @@ TEST(AnalyseProgram, NoOutputIsTheRecordingWhateverItsName) {
        "Fehler: Die Standardausgabe ist zugleich die Einstellungsdatei"},
       {exe + " --frames /dev/stdout " + test::quoted(rec) + " >>" + test::quoted(dir.file("out.csv")),
        "Fehler: Die Ausgabedatei „/dev/stdout“ ist zugleich die Standardausgabe"},
+      {"cat " + test::quoted(rec) + " | " + exe + " --frames /dev/stdin -",
+       "Fehler: Die Ausgabedatei „/dev/stdin“ ist zugleich die Standardeingabe mit der Aufnahme"},
+      {"cat " + test::quoted(rec) + " >" + test::quoted(fifo) + " & " + exe + " --pitch " + test::quoted(fifo) + " " +
+           test::quoted(fifo),
+       "Fehler: Die Ausgabedatei „" + fifo + "“ ist zugleich die Audiodatei"},
+      {"{ " + exe + " --frames /dev/stdout " + test::quoted(rec) + "; echo $? >" + code + "; } | cat; exit $(cat " +
+           code + ")",
+       "Fehler: Die Ausgabedatei „/dev/stdout“ ist zugleich die Standardausgabe"},
   };
-  for (const auto& c : cases) {
+  for (const char* option : {"--frames", "--pitch", "--rueckblick"}) {
+    cases.push_back({"cd " + test::quoted(dir.file("")) + " && " + exe + " " + option + " - " + test::quoted(rec),
+                     "Fehler: Die Ausgabedatei „-“ stünde für die Standardausgabe, die schon die CSV-Zeilen trägt"});
+  }
+  for (const Case& c : cases) {
     EXPECT_EQ(test::runShell(c.command, dir), kAnalyseError) << c.command;
     EXPECT_NE(test::readBytes(dir.file("stderr")).find(c.message), std::string::npos) << test::readBytes(dir.file("stderr"));
     EXPECT_EQ(test::readBytes(dir.file("stdout")), "") << c.command;
     EXPECT_EQ(test::readBytes(rec), original) << c.command;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
   EXPECT_EQ(test::readBytes(dir.file("k.ini")), "[Ampel]\nMessfenster=20\n");
 }
 
@@ -584,6 +617,101 @@ TEST(AnalyseProgram, AFailedOutputLeavesEverythingAsItWas) {
   struct stat st {};
   ASSERT_EQ(::stat(frames.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The names in a folder, hidden ones included.
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run whose standard output closed (" | head -1") or that a signal ended
+// left the hidden temporary files of its outputs beside their targets. Now
+// a closed output is a failed write (exit 2), a signal still ends the run as
+// it would have, and either way the targets stay as they were, with nothing
+// beside them.
+TEST(AnalyseProgram, AnInterruptedRunLeavesNoTemporaryFiles) {
+  TempDir dir;
+  const std::string rec = dir.file("long.wav");
+  // More CSV than the pipe and the reader take before the reader goes away.
+  test::writeAudio(rec, test::noise(0.3, 300.0), 16000);
+  const std::filesystem::path out = dir.file("o");
+  std::filesystem::create_directory(out);
+  const std::string frames = (out / "f.csv").string();
+  test::writeBytes(frames, "die alten Frames\n");
+  const std::string outputs = "--frames " + test::quoted(frames) + " --pitch " + test::quoted((out / "p.csv").string()) +
+                              " --rueckblick " + test::quoted((out / "r.html").string());
+  const std::string code = test::quoted(dir.file("code"));
+  for (const std::string& arguments : {outputs + " " + test::quoted(rec), test::quoted(rec)}) {
+    EXPECT_EQ(test::runShell("{ " + std::string(KW_ANALYSE_EXE) + " " + arguments + "; echo $? >" + code +
+                                 "; } | head -1 >/dev/null",
+                             dir),
+              0);
+    EXPECT_EQ(test::readBytes(dir.file("code")), "2\n") << arguments;
+    EXPECT_EQ(test::readBytes(dir.file("stderr")), "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n");
+    EXPECT_EQ(folderEntries(out.string()), std::vector<std::string>{"f.csv"});
+  }
+
+  // From a pipe that stays open the run waits for more when the signal comes.
+  const std::string recording = test::readBytes(rec).substr(0, 44 + 2 * 16000 * 10);
+  const std::string streamed = test::wavHeader(0x7ffff000u) + recording.substr(44);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&files, input[1]);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // Whatever the test runner ignores, the program starts as from a terminal.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::vector<std::string> args = {KW_ANALYSE_EXE, "--frames", frames, "--pitch", (out / "p.csv").string(),
+                                     "--rueckblick", (out / "r.html").string(), "-"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, KW_ANALYSE_EXE, &files, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ::close(input[0]);
+    // Should the program end early, the write fails instead of ending the test.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    for (std::size_t at = 0; at < streamed.size();) {
+      const ssize_t n = ::write(input[1], streamed.data() + at, streamed.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    const timespec now{};
+    ::sigtimedwait(&pipeSignal, nullptr, &now);
+    ::pthread_sigmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+    for (int i = 0; i < 500 && folderEntries(out.string()).size() < 4; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(folderEntries(out.string()).size(), 4u);  // f.csv and three temporary files
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(input[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(folderEntries(out.string()), std::vector<std::string>{"f.csv"});
+  }
+  EXPECT_EQ(test::readBytes(frames), "die alten Frames\n");
 }
 
 // With standard input and output closed at the start, the frames file got

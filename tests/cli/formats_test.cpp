@@ -100,6 +100,7 @@ TEST_F(Recording, EveryFormatGivesTheSameTicksAndLamps) {
       {"speech.opus", "-c:a libopus -b:a 32k", false},
       {"speech.m4a", "-c:a aac -b:a 64k", false},
       {"speech.mp4", kVideo + "-c:v mpeg4 -c:a aac -b:a 64k", false},
+      {"speech.mka", "-c:a libvorbis -q:a 3", false},
       {"speech.webm", kVideo + "-c:v libvpx -b:v 20k -c:a libopus -b:a 32k", false},
   };
   const std::size_t ticks = rows(wavCsv()).size();
@@ -192,16 +193,27 @@ TEST_F(Recording, AFormatThatNeedsSeekingIsNamedAsSuchOnAPipe) {
             "nicht aus einer Pipe. Bitte die Datei direkt angeben.\n");
 }
 
-// AIFF, AU and W64 cut short were analysed with exit 0 and no word; WAV and
-// FLAC gave exit 1 already. Every one says how far of how long.
+// AIFF, AU, W64, CAF, Matroska and WebM cut short were analysed with exit 0
+// and no word; WAV and FLAC gave exit 1 already. Every one says how far of
+// how long.
 TEST_F(Recording, CutFilesEndEarlyWithExit1AndSayHowFarOfHowLong) {
+  // Without the track's DURATION tag a Matroska file states its length only in its header.
+  std::string untagged = readBytes(encoded("speech.mka", "-c:a libvorbis -q:a 3"));
+  const std::size_t tag = untagged.find("DURATION");
+  ASSERT_NE(tag, std::string::npos);
+  untagged[tag] = 'X';
+  test::writeBytes(file("untagged.mka"), untagged);
   const struct {
     std::string path;
     const char* analysed;
+    const char* announced = "30,00";  // lossy: the coded length, padding included
   } cases[] = {
       {encoded("speech.aiff", ""), "18,00"},  {encoded("speech.au", "-f au"), "18,00"},
       {encoded("speech.w64", "-f w64"), "18,00"}, {wav(), "18,00"},
+      {encoded("speech.caf", ""), "18,00"},
       {encoded("speech.flac", "-c:a flac"), ""},  // its frames end where they end
+      {encoded("speech.mka", "-c:a libvorbis -q:a 3"), "", "30,02"},  {file("untagged.mka"), "", "30,02"},
+      {encoded("speech.webm", kVideo + "-c:v libvpx -b:v 20k -c:a libopus -b:a 32k"), "", "30,01"},
   };
   for (const auto& c : cases) {
     const std::string bytes = readBytes(c.path);
@@ -215,7 +227,7 @@ TEST_F(Recording, CutFilesEndEarlyWithExit1AndSayHowFarOfHowLong) {
     EXPECT_EQ(r.code, kAnalysePartial) << c.path << ": " << r.err;
     const std::string start = "Warnung: Die Datei „" + cut + "“ endet vorzeitig; analysiert wurden ";
     EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(" s von 30,00 s.\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string(" s von ") + c.announced + " s.\n"), std::string::npos) << r.err;
     if (c.analysed[0]) {
       EXPECT_EQ(r.err, start + c.analysed + " s von 30,00 s.\n");
       EXPECT_EQ(rows(r.out).size(), 180u) << c.path;
