@@ -10,6 +10,14 @@
 namespace kw {
 namespace {
 
+MicrophoneDevice device(const char16_t* name, const char16_t* id) {
+  MicrophoneDevice d;
+  d.queried = true;
+  d.name = d.fullName = name;
+  d.endpointId = id;
+  return d;
+}
+
 
 TEST(CaptureWatchdog, SilenceCountsOnlyWhileRecording) {
   struct Case {
@@ -158,12 +166,8 @@ TEST(CaptureRetry, ARetryFindsTheSavedDeviceOrFallsBackToTheDefault) {
   startCapture(state, host);
   CaptureWatchdog watchdog;
 
-  MicrophoneDevice other;
-  other.queried = true;
-  other.name = other.fullName = u"Headset";
-  MicrophoneDevice clip = other;
-  clip.name = clip.fullName = u"Ansteckmikrofon";
-  clip.endpointId = u"{ansteck}";
+  const MicrophoneDevice other = device(u"Headset", u"{headset}");
+  const MicrophoneDevice clip = device(u"Ansteckmikrofon", u"{ansteck}");
 
   retryCapture(state, host, watchdog, std::vector<MicrophoneDevice>{other}, 2000);
   EXPECT_EQ(host.opened.back(), -1);
@@ -183,12 +187,8 @@ TEST(SavedMicrophone, ComesBackWhenItIsPluggedInAgain) {
   initAppState(state);
   setMikrofonName(state.settings, u"Ansteckmikrofon");
   setMikrofonId(state.settings, u"{ansteck}");
-  MicrophoneDevice other;
-  other.queried = true;
-  other.name = other.fullName = u"Headset";
-  MicrophoneDevice clip = other;
-  clip.name = clip.fullName = u"Ansteckmikrofon";
-  clip.endpointId = u"{ansteck}";
+  const MicrophoneDevice other = device(u"Headset", u"{headset}");
+  const MicrophoneDevice clip = device(u"Ansteckmikrofon", u"{ansteck}");
   const std::vector<MicrophoneDevice> without{other}, with{other, clip};
 
   test::ScriptedHost host;
@@ -234,9 +234,7 @@ TEST(SavedMicrophone, OneThatWillNotOpenLeavesTheDefaultRecording) {
   static AppState state;
   initAppState(state);
   setMikrofonName(state.settings, u"Ansteckmikrofon");
-  MicrophoneDevice clip;
-  clip.queried = true;
-  clip.name = clip.fullName = u"Ansteckmikrofon";
+  const MicrophoneDevice clip = device(u"Ansteckmikrofon", u"");
   struct RefusesDevice : test::ScriptedHost {
     bool openCapture(int32_t deviceId) override {
       openSucceeds = deviceId < 0;
