@@ -1,5 +1,6 @@
 #include "app/quiet_input.h"
 
+#include "analysis/front_end.h"
 #include "app/app_state.h"
 
 namespace kw {
@@ -27,9 +28,7 @@ void updateQuietInput(QuietInput& q, const SyllableDetector& d, double windowSec
   q.seenNucleusFrame = d.lastNucleusFrame;
 
   // The rate's own window: the same frames the shown rate counts.
-  const double scaled = windowSeconds * kFramesPerSecond;
-  const int64_t frames = scaled >= 5950.0 ? 5950 : (scaled >= 1.0 ? static_cast<int64_t>(scaled) : 0);
-  const int64_t start = d.frameCount - frames;
+  const int64_t start = d.frameCount - framesInWindow(windowSeconds);
   int32_t inWindow = 0;
   int32_t quiet = 0;
   for (int32_t k = 0; k < q.stored; ++k) {
