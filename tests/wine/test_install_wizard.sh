@@ -12,6 +12,14 @@ kw_find_packages
 
 IDOK=1 IDCANCEL=2 IDRETRY=4 IDYES=6
 
+# press HWND BUTTON: clicks the button (its id or text) of the window; a page
+# that has just come up may not hold its buttons yet, so it is tried for up to
+# 5 s (a click that was posted is never repeated).
+press() {
+  kw_wait_until 5 kw_wt click "$1" "$2" ||
+    kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
+}
+
 # page TEXT NAME: waits for the wizard page that shows TEXT, screenshots it as NAME.
 page() {
   wizard="$(kw_dialog_with "$1" 10)" || kw_fail "no page showing '$1' within 10 s"
@@ -35,20 +43,20 @@ box="$(kw_dialog_with "Die Kadenzwacht läuft gerade." 10)" || kw_fail "the inst
 kw_wt dump "$box" | grep -q "^$IDRETRY	Button" || kw_fail "the box has no retry button: $(kw_wt dump "$box")"
 kw_screenshot install-running >/dev/null
 kw_stop_app "$hwnd"
-kw_wt click "$box" "$IDRETRY"
+press "$box" "$IDRETRY"
 
 page "Dieser Assistent installiert die Kadenzwacht $KW_VERSION" install-welcome
-kw_wt click "$wizard" "$IDOK"
+press "$wizard" "$IDOK"
 page "Für wen soll die Kadenzwacht installiert werden?" install-mode
-kw_wt click "$wizard" "Verknüpfung auf dem &Desktop anlegen"
+press "$wizard" "Verknüpfung auf dem &Desktop anlegen"
 sleep 0.2
 kw_screenshot install-mode >/dev/null
-kw_wt click "$wizard" "$IDOK"
+press "$wizard" "$IDOK"
 page "Zielverzeichnis auswählen" install-folder
 kw_wt dump "$wizard" | grep -qF "	Edit	$inst" || kw_fail "the folder proposed is not $inst: $(kw_wt dump "$wizard" | grep Edit)"
-kw_wt click "$wizard" "$IDOK"
+press "$wizard" "$IDOK"
 page "Kadenzwacht jetzt starten" install-finish
-kw_wt click "$wizard" "$IDOK"
+press "$wizard" "$IDOK"
 kw_wait_until 10 kw_pid_gone "$setup_pid" || kw_fail "the installer did not end after Fertigstellen"
 rc=0
 wait "$setup_pid" || rc=$?
@@ -69,13 +77,13 @@ kw_log "ok: interactive install after closing the running program, desktop short
 line="$(kw_reg_value HKCU UninstallString)" || kw_fail "no UninstallString"
 [ "$(kw_run_command_line "$line")" = 0 ] || kw_fail "the uninstaller did not start"
 page "wird von Ihrem Computer entfernt" uninstall-confirm
-kw_wt click "$wizard" "$IDOK"
+press "$wizard" "$IDOK"
 box="$(kw_dialog_with "Sollen auch Ihre Einstellungen gelöscht werden?" 10)" || kw_fail "the uninstaller did not ask about the settings"
 kw_screenshot uninstall-question >/dev/null
-kw_wt click "$box" "$IDYES"
+press "$box" "$IDYES"
 kw_wait_until 10 kw_window_gone "$box" || kw_fail "the question stayed open"
 page "Die Deinstallation wurde erfolgreich abgeschlossen." uninstall-done
-kw_wt click "$wizard" "$IDOK"
+press "$wizard" "$IDOK"
 kw_wait_until 10 kw_window_gone "$wizard" || kw_fail "the uninstaller did not close"
 settings_dir="$(dirname "$(kw_ini_path)")"
 kw_wait_until 10 kw_all_gone "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" ||
