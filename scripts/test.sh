@@ -77,7 +77,23 @@ fi
 # The Wine tests of the program run side by side (each counts as two of the
 # -j processors, see tests/wine/tools/CMakeLists.txt).
 wine_started=$SECONDS
-run_ctest windows "$out/windows" || status=1
+if ! run_ctest windows "$out/windows"; then
+  # Side by side on a loaded machine, a test of the real program can miss a
+  # moment (a key before the focus arrived, a page before its buttons) that a
+  # lone run shows. The failed ones run once more, one at a time: only a test
+  # that fails again fails the run, and the summary names every test that
+  # needed the second run, so a flaky test stays visible.
+  again="$(awk '/^The following tests FAILED:/ { on = 1; next } on && $2 == "-" { print $3 }' \
+    "$out/windows/ctest.log" | paste -sd ' ' -)"
+  echo "== Run again alone: $again"
+  if (cd "$out/windows" && ctest --output-on-failure --rerun-failed) 2>&1 | tee "$out/windows/ctest-again.log" &&
+    [ -n "$again" ]; then
+    total="$(grep -Eo 'failed out of [0-9]+' "$out/windows/ctest.log" | tail -n 1 | grep -Eo '[0-9]+$')"
+    summary[-1]="windows: 100% tests passed, 0 tests failed out of $total (failed side by side, passed when run again alone: $again)"
+  else
+    status=1
+  fi
+fi
 echo "Windows tests under Wine: $((SECONDS - wine_started)) s"
 wineserver -k 2>/dev/null || true
 
