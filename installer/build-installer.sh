@@ -19,7 +19,9 @@ for f in kadenzwacht.exe Anleitung.html LICENSE.txt; do
   [ -f "$files/$f" ] || { echo "missing $files/$f" >&2; exit 1; }
 done
 mkdir -p "$(dirname "$outfile")"
-makensis -V2 -INPUTCHARSET UTF8 -WX \
+# makensis converts its arguments through the locale: without a UTF-8 one a
+# path with an umlaut does not survive.
+LC_ALL=C.UTF-8 makensis -V2 -INPUTCHARSET UTF8 -WX \
   "-DVERSION=$version" "-DVERSION4=$version4" "-DFILES=$files" \
   "-DOUTFILE=$outfile" \
   "$here/kadenzwacht.nsi"

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${KW_BUILD_DIR:-$root/build}/fuzz"
+out="$(realpath -m "${KW_BUILD_DIR:-$root/build}")/fuzz"
 seconds="${1:-${KW_FUZZ_SECONDS:-30}}"
 cd "$root"
 

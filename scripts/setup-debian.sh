@@ -16,7 +16,8 @@ package_packages=(nsis zip)
 # the tests under Wine, the ffmpeg tool that makes the analyser's test recordings,
 # and clang's fuzzing and sanitizer runtime.
 test_packages=(xvfb x11-utils xdotool openbox imagemagick pulseaudio pulseaudio-utils
-               espeak-ng sox libsox-fmt-base strace ffmpeg chromium clang libclang-rt-14-dev)
+               espeak-ng sox libsox-fmt-base strace ffmpeg chromium clang libclang-rt-14-dev
+               unzip python3)
 
 case "$purpose" in
   build) wanted=("${build_packages[@]}") ;;

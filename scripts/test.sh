@@ -6,7 +6,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${KW_BUILD_DIR:-$root/build}"
+out="$(realpath -m "${KW_BUILD_DIR:-$root/build}")"  # absolute: later steps change directory
 jobs="$(nproc)"
 cd "$root"
 
