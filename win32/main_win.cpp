@@ -29,6 +29,7 @@ ReviewHistory g_review;
 HINSTANCE g_instance = nullptr;
 HWND g_mainWindow = nullptr;
 HWND g_settingsWindow = nullptr;
+int g_mainWindowBoxes = 0;
 
 namespace {
 
@@ -274,7 +275,15 @@ Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, co
     case MessageKind::YesNo: style = MB_YESNO | MB_ICONQUESTION; break;
   }
   if (cautiousDefault) style |= MB_DEFBUTTON2;
+  // A box disables its owner and enables it again only if it found it
+  // enabled; with the settings window open the main window was disabled
+  // already, and whichever of the two closes last enables it.
+  const bool ownedByMain = owner != nullptr && owner == g_mainWindow;
+  if (ownedByMain) ++g_mainWindowBoxes;
   const int result = MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), style);
+  if (ownedByMain && --g_mainWindowBoxes == 0 && g_settingsWindow == nullptr && g_mainWindow) {
+    EnableWindow(g_mainWindow, TRUE);
+  }
   switch (result) {
     case IDOK: return Answer::Ok;
     case IDYES: return Answer::Yes;

@@ -16,6 +16,7 @@ extern AppState g_app;           // the whole display and mode state
 extern HINSTANCE g_instance;
 extern HWND g_mainWindow;
 extern HWND g_settingsWindow;    // null while the settings window is closed
+extern int g_mainWindowBoxes;    // message boxes owned by the main window now open
 
 // The window classes of the main window and the settings window.
 constexpr wchar_t kMainClass[] = L"KadenzwachtWnd";
@@ -36,7 +37,9 @@ std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 
 // Message box owned by `owner`; kind chooses icon and buttons, cautiousDefault
-// makes the second button (No, Cancel) the default.
+// makes the second button (No, Cancel) the default. The main window stays
+// disabled while a box of its own or the settings window is open, whichever
+// closes first.
 Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, const std::string& text,
                       bool cautiousDefault = false);
 

@@ -124,7 +124,9 @@ void OnActivate(HWND hwnd, WPARAM wParam) {
 }
 
 void OnDestroy() {
-  if (g_mainWindow) {
+  // While a box of the main window's own is open, the main window stays
+  // disabled: the box enables it when it closes.
+  if (g_mainWindow && g_mainWindowBoxes == 0) {
     EnableWindow(g_mainWindow, TRUE);
     SetForegroundWindow(g_mainWindow);
   }

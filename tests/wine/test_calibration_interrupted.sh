@@ -3,10 +3,11 @@
 # space bar, the status line says "Kalibrierung angehalten (Leertaste)" in
 # grey, and after resuming the near-white count goes on. The
 # result box, appearing by itself while the speaker talks, takes M, T and R
-# without effect and space as "Nein": nothing is stored. A second calibration
-# loses its sound server: within 5 s a box says the microphone was lost and
-# nothing was stored, the settings file is unchanged, and the window shows
-# "Mikrofon nicht verfügbar".
+# without effect and space as "Nein": nothing is stored. A second calibration,
+# with the settings window open, loses its sound server: within 5 s a box says
+# the microphone was lost and nothing was stored, the settings file is
+# unchanged; closing the settings window first leaves the main window disabled
+# until the box is closed; then the window shows "Mikrofon nicht verfügbar".
 # duration: about 50 s
 # usage: test_calibration_interrupted.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
@@ -85,9 +86,10 @@ kill "$KW_PLAY_PID" 2>/dev/null || true
 kw_mic_wait
 kw_log "ok: M, T, R and space on the result box stored nothing"
 
-# ---- the sound server ends during a calibration
+# ---- the sound server ends during a calibration, the settings window open
 kw_calibration_start
 kw_mic_play "$fixture"
+kw_open_settings
 sleep 3
 t0="$(date +%s%N)"
 kw_kill_sound_server
@@ -99,7 +101,13 @@ grep -qF "$LOST_TEXT" <<<"$text" && grep -qF 'Es wurde nichts gespeichert.' <<<"
   kw_fail "the box after the sound server's end says:"$'\n'"$text"
 kw_screenshot interrupted-lost-box >/dev/null
 kw_ini_untouched "the lost microphone"
+# The settings window closes first: the main window stays disabled while its
+# own box is open, and only the box's end gives it back.
+kw_press "$KW_SETTINGS" "$KW_SETTINGS_CANCEL" "the settings window (Abbrechen)"
+sleep 0.3
+kw_enabled_is "$KW_MAIN" 0 || kw_fail "closing the settings window enabled the main window under its open box"
 kw_press "$lost" 1 "the box about the lost microphone"
+kw_wait_until 2 kw_enabled_is "$KW_MAIN" 1 || kw_fail "the main window stayed disabled after its box closed"
 kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0
 kw_wait_for_picture 3 interrupted-lost kw_unavailable_shown ||
   kw_fail "after the box: ${KW_STATUS_PX[Red]} red, ${KW_STATUS_PX[Grey]} grey status pixels, $KW_LEVEL_PX level pixels in $KW_PNG, expected \"Mikrofon nicht verfügbar\""
