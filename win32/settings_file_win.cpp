@@ -110,20 +110,70 @@ AppSettings LoadSettings() {
   return settingsFromTexts(texts);
 }
 
-void SaveSettings(const AppSettings& settings) {
-  // The folder may have gone while the program runs; it is made again.
-  if (!g_settingsFolder.empty()) CreateDirectoryW(g_settingsFolder.c_str(), nullptr);
-  CreateUnicodeFileIfMissing(g_settingsPath);
-  const SettingTexts texts = settingsToTexts(settings);
+namespace {
+
+// Writes every key of the settings into the file at path. Returns the first
+// error, or ERROR_SUCCESS.
+DWORD WriteKeys(const SettingTexts& texts, const std::wstring& path) {
   DWORD error = ERROR_SUCCESS;
   for (int32_t i = 0; i < kSettingKeyCount; ++i) {
     if (!WritePrivateProfileStringW(wide(kSettingsSection), wide(kSettingRows[i].name), wide(texts[i].c_str()),
-                                    g_settingsPath.c_str()) &&
+                                    path.c_str()) &&
         error == ERROR_SUCCESS) {
       error = GetLastError();
       if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;  // failed without a reason
     }
   }
+  return error;
+}
+
+void RemoveFile(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // a copy of a read-only file is read-only too
+  DeleteFileW(path.c_str());
+}
+
+// The profile functions rewrite the file in place: truncated first, then
+// written again, so that a crash, a kill or a full disk in between would leave
+// an empty or partial file and the next start would lose every setting. The
+// keys are written into a copy beside it instead (lines and keys of other
+// programs kept as they are), which then replaces the file in one step.
+DWORD WriteReplacing(const SettingTexts& texts, const std::wstring& path) {
+  const std::wstring next = path + L".neu";
+  RemoveFile(next);  // left over from a run that ended in the middle
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (!CopyFileW(path.c_str(), next.c_str(), FALSE)) return GetLastError();
+  } else {
+    CreateUnicodeFileIfMissing(next);
+  }
+  DWORD error = WriteKeys(texts, next);
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, next.c_str());  // nothing left in a cache
+  if (error == ERROR_SUCCESS) {
+    HANDLE file = CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+    } else {
+      if (!FlushFileBuffers(file)) error = GetLastError();
+      CloseHandle(file);
+    }
+  }
+  if (error == ERROR_SUCCESS &&
+      !MoveFileExW(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+  }
+  if (error != ERROR_SUCCESS) RemoveFile(next);
+  return error;
+}
+
+}  // namespace
+
+void SaveSettings(const AppSettings& settings) {
+  // The folder may have gone while the program runs; it is made again.
+  if (!g_settingsFolder.empty()) CreateDirectoryW(g_settingsFolder.c_str(), nullptr);
+  const SettingTexts texts = settingsToTexts(settings);
+  // A bare file name is placed by the profile functions themselves; only a
+  // file whose folder is known can be replaced.
+  const DWORD error = g_settingsPath.find(L'\\') == std::wstring::npos ? WriteKeys(texts, g_settingsPath)
+                                                                         : WriteReplacing(texts, g_settingsPath);
   const SaveProblem problem = error == ERROR_SUCCESS ? SaveProblem::None : ProblemOf(error);
   if (shouldTellSave(g_saveNotice, problem)) TellSaveFailure(problem, error);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main window's keys and context menu: the space bar pauses and resumes
 # (status line "Angehalten (Leertaste)" and back), M and T switch the melody
-# display and always-on-top and save each switch, T changes the z-order at
+# display and always-on-top and save each switch (the file replaced by a
+# complete copy, not rewritten in place), T changes the z-order at
 # once, F1 shows the help box, Shift+F10 opens the context menu at client point
 # (20, 20), and its third entry from the bottom opens the about box.
 # usage: test_interaction_keys.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
@@ -55,8 +56,13 @@ kw_log "ok: M and Shift+M switch the melody display and save"
 
 # ---- T: always on top off and on, z-order at once, saved
 kw_topmost_is "$hwnd" 1 || kw_fail "the main window should start topmost (Vordergrund defaults to on)"
+inode="$(stat -c %i "$(kw_ini_path)")"
 kw_key t
 kw_expect_ini Vordergrund=0.00 -- "after T"
+# A save replaces the file by a complete copy and never rewrites it in place
+# (a crash in between would leave it empty): a new file, nothing left beside it.
+[ "$(stat -c %i "$(kw_ini_path)")" != "$inode" ] || kw_fail "the save after T rewrote kadenzwacht.ini in place"
+[ ! -e "$(kw_ini_path).neu" ] || kw_fail "the save after T left kadenzwacht.ini.neu behind"
 kw_topmost_is "$hwnd" 0 || kw_fail "after T the main window is still topmost: $(kw_wt state "$hwnd")"
 kw_key t
 kw_expect_ini Vordergrund=1.00 -- "after the second T"

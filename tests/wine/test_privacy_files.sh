@@ -11,7 +11,8 @@
 # - files anywhere: under Wine every file is created, written, renamed and
 #   deleted by the wineserver on behalf of the program, so strace on the
 #   harness's wineserver sees all of it, also outside the prefix (drive Z:).
-#   Allowed: the settings folder and file, and the registry files the server
+#   Allowed: the settings folder and file (and the copy that replaces it on
+#   each save), and the registry files the server
 #   saves in the prefix. In the program's own process, files opened for
 #   writing by the libraries themselves (fontconfig, the sound client) are
 #   seen by a second strace: only /dev/null and the names of its threads.
@@ -99,7 +100,10 @@ writes="$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|^(mkdir|mkdirat|rename|rename
   "$KW_RUN/server.trace" | grep -v '= -1 ' || true)"
 # The server runs in the prefix folder and names its registry files relatively.
 settings_unix="$WINEPREFIX/dosdevices/c:/${settings_dir#"$WINEPREFIX"/drive_c/}"
-others="$(grep -v -F -e "\"$settings_unix\"" -e "\"$settings_unix/kadenzwacht.ini\"" <<<"$writes" |
+# The settings are written into kadenzwacht.ini.neu beside the file, which
+# then replaces it.
+others="$(grep -v -F -e "\"$settings_unix\"" -e "\"$settings_unix/kadenzwacht.ini\"" \
+  -e "\"$settings_unix/kadenzwacht.ini.neu\"" <<<"$writes" |
   grep -v -E '^ftruncate\(' |
   grep -v -E '^(openat\(AT_FDCWD, |rename\()"(system|user|userdef)\.reg"|^(openat\(AT_FDCWD, |rename\()"reg[0-9a-f]+\.tmp"' || true)"
 [ -z "$others" ] || kw_fail "the wineserver wrote other files while the program ran:"$'\n'"$others"
