@@ -43,8 +43,12 @@ RequestExecutionLevel user
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 BrandingText "${PRODUCT} ${VERSION}"
-; Chosen in .onInit from the installation mode (or taken from /D=).
-InstallDir ""
+; Chosen in .onInit from the installation mode (or taken from /D=). The
+; stand-in is never used as a folder: it tells .onInit that no /D= was given,
+; and its last part is what "Durchsuchen…" appends to the folder the user
+; picks, so that the files land in a folder of their own, not among others.
+!define UNCHOSEN_DIR "nicht-gewaehlt\${PRODUCT}"
+InstallDir "${UNCHOSEN_DIR}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
@@ -189,7 +193,7 @@ FunctionEnd
 
 Function .onInit
   StrCpy $DirGiven 0
-  ${If} $INSTDIR != ""
+  ${If} $INSTDIR != "${UNCHOSEN_DIR}"
     StrCpy $DirGiven 1
   ${EndIf}
   ${GetParameters} $R0

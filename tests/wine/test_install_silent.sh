@@ -7,6 +7,8 @@
 #   block and import only system libraries;
 # - the silent uninstall refuses while Kadenzwacht runs, then removes files,
 #   shortcut and entry and keeps the settings file byte for byte;
+# - into a folder given with /D= (without blanks: Wine would quote the
+#   argument, which /D= does not take): there, and nowhere else;
 # - for all users with a desktop shortcut (/AllUsers /Desktop): the program
 #   files folder, the common Start menu and desktop and the entry in HKLM, all
 #   removed again by the silent uninstall.
@@ -18,7 +20,12 @@ kw_find_packages
 # Sets INST (Windows path of the installation folder), INST_U, MENU_LNK and
 # DESKTOP_LNK (Linux paths) and ROOT (registry root) for a mode: user or all.
 mode_paths() {
-  if [ "$1" = all ]; then
+  if [ "$1" = given ]; then  # /D=, per user
+    INST='C:\Werkzeuge\Kadenzwacht'
+    MENU_LNK="$(kw_unix "$(kw_win_env APPDATA)")/Microsoft/Windows/Start Menu/Programs/Kadenzwacht.lnk"
+    DESKTOP_LNK="$(kw_unix "$(kw_win_env USERPROFILE)")/Desktop/Kadenzwacht.lnk"
+    ROOT=HKCU
+  elif [ "$1" = all ]; then
     INST="$(kw_win_env ProgramFiles)\\Kadenzwacht"
     MENU_LNK="$(kw_unix "$(kw_win_env ProgramData)")/Microsoft/Windows/Start Menu/Programs/Kadenzwacht.lnk"
     DESKTOP_LNK="$(kw_unix "$(kw_win_env PUBLIC)")/Desktop/Kadenzwacht.lnk"
@@ -124,6 +131,16 @@ ini_before="$(sha256sum <"$(kw_ini_path)")"
 uninstall_silently user
 [ "$(sha256sum <"$(kw_ini_path)" 2>/dev/null)" = "$ini_before" ] || kw_fail "the silent uninstall changed or removed the settings file"
 kw_log "ok: silent uninstall refused while running, then removed files, shortcut and entry; settings kept"
+kw_down
+
+# ---------------------------------------------------------------- a folder given with /D=
+kw_up
+[ "$(kw_run_setup "$KW_SETUP" /S '/D=C:\Werkzeuge\Kadenzwacht')" = 0 ] ||
+  kw_fail "the silent install into a given folder did not end with 0"
+expect_installed given
+[ ! -e "$(kw_unix "$(kw_win_env LOCALAPPDATA)")/Programs/Kadenzwacht" ] || kw_fail "files in the default folder too"
+uninstall_silently given
+kw_log "ok: silent install into the folder given with /D=, removed by the silent uninstall"
 kw_down
 
 # ---------------------------------------------------------------- for all users

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installer and the uninstaller as a user sees them, driven by their
 # buttons: started while Kadenzwacht runs, the installer asks to close it and
-# goes on after "Wiederholen"; its pages are German; a desktop shortcut comes
+# goes on after "Wiederholen"; its pages are German; a folder picked with
+# "Durchsuchen…" gets a Kadenzwacht folder of its own; a desktop shortcut comes
 # on request; the finish page starts the program. The uninstaller asks whether
 # to delete the settings, and with "Ja" removes them with everything else.
 # The screenshots serve the guide (docs/anleitung.html).
@@ -54,6 +55,23 @@ kw_screenshot install-mode >/dev/null
 press "$wizard" "$IDOK"
 page "Zielverzeichnis auswählen" install-folder
 kw_wt dump "$wizard" | grep -qF "	Edit	$inst" || kw_fail "the folder proposed is not $inst: $(kw_wt dump "$wizard" | grep Edit)"
+# A folder picked with "Durchsuchen…" gets a folder of its own for the files:
+# C:\windows is offered, its OK taken, and the page shows C:\windows\Kadenzwacht.
+kw_wt settext "$wizard" "$inst" 'C:\windows' >/dev/null || kw_fail "the folder field cannot be set"
+before_browse="$(kw_wt list | awk -F'\t' '$3 == "#32770" { print $1 }' | sort)"
+press "$wizard" "$(kw_wt dump "$wizard" | awk -F'\t' '$2 == "Button" && $3 ~ /Durchsuchen/ { print $3; exit }')"
+browse_box() {
+  comm -13 <(printf '%s\n' "$before_browse") <(kw_wt list | awk -F'\t' '$2 == 1 && $3 == "#32770" { print $1 }' | sort) |
+    head -n 1 | grep .
+}
+browse="$(kw_wait_until 10 browse_box && browse_box)" || kw_fail "Durchsuchen opened no folder dialog"
+sleep 0.5
+kw_screenshot install-browse >/dev/null
+press "$browse" "$IDOK"
+kw_wait_until 5 kw_window_gone "$browse" || kw_fail "the folder dialog stayed open after OK"
+kw_wt dump "$wizard" | awk -F'\t' '$2 == "Edit" && tolower($3) == "c:\\windows\\kadenzwacht" { found = 1 } END { exit !found }' ||
+  kw_fail "after Durchsuchen the folder is not C:\windows\Kadenzwacht: $(kw_wt dump "$wizard" | grep Edit)"
+kw_wt settext "$wizard" 'C:\windows\Kadenzwacht' "$inst" >/dev/null || kw_fail "the folder field cannot be set back"
 press "$wizard" "$IDOK"
 page "Kadenzwacht jetzt starten" install-finish
 press "$wizard" "$IDOK"
