@@ -334,10 +334,18 @@ kw_start_app() {
 kw_main_window() { kw_wt find KadenzwachtWnd Kadenzwacht "${1:-10000}"; }
 
 # kw_stop_app HWND: closes the window and waits for the program's exit code (0 expected).
+# Under a full parallel run the window helper that posts WM_CLOSE can fail to
+# start; while the window is still there after 3 s, the close is sent again
+# (a second one to a window that is closing is dropped with it).
 kw_stop_app() {
-  local hwnd="$1" rc=0
+  local hwnd="$1" rc=0 round
   kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended before it was closed"
-  kw_wt close "$hwnd" || true
+  for round in 1 2 3 4; do
+    kw_wt close "$hwnd" || true
+    kw_wait_until 3 kw_pid_gone "$KW_APP_PID" && break
+    kw_wt exists "$hwnd" || break
+    kw_log "note: the main window was still open 3 s after WM_CLOSE ($round); sent again"
+  done
   kw_wait_until 10 kw_pid_gone "$KW_APP_PID" || kw_fail "kadenzwacht.exe did not end within 10 s of WM_CLOSE"
   wait "$KW_APP_PID" || rc=$?
   [ "$rc" -eq 0 ] || kw_fail "kadenzwacht.exe ended with exit code $rc after WM_CLOSE, expected 0"
