@@ -8,6 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$(realpath -m "${KW_BUILD_DIR:-$root/build}")"  # absolute: later steps change directory
 cd "$root"
+# shellcheck source=scripts/wine_prefix.sh
+source "$root/scripts/wine_prefix.sh"
 
 case "$(uname -s)" in
   MINGW* | MSYS* | CYGWIN*)
@@ -33,24 +35,13 @@ prepare_prefix() {
   stamp="$(wine --version 2>/dev/null), Open Sans"
   if [ -f "$prefix/kw-stamp" ] && [ "$(cat "$prefix/kw-stamp")" = "$stamp" ]; then return 0; fi
   echo "Setting up the Wine prefix $prefix (once)."
-  mkdir -p "$prefix"
-  WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i </dev/null >/dev/null 2>&1 || true
-  WINEPREFIX="$prefix" wineserver -w
-  # This Wine does not look into its own font folder, and without these links
-  # GDI+ finds no font at all.
-  ln -sf /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
-  cat >"$prefix/drive_c/kw-fonts.reg" <<'REG'
-REGEDIT4
+  WINEDLLOVERRIDES="mscoree,mshtml=" kw_new_prefix "$prefix" 'REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Segoe UI"="Open Sans"
 
 [HKEY_CURRENT_USER\Software\Wine\DllOverrides]
-"winemenubuilder.exe"=""
-REG
-  WINEPREFIX="$prefix" wine regedit /S 'C:\kw-fonts.reg' </dev/null >/dev/null 2>&1
-  WINEPREFIX="$prefix" wineserver -w
-  rm -f "$prefix/drive_c/kw-fonts.reg"
+"winemenubuilder.exe"=""'
   printf '%s' "$stamp" >"$prefix/kw-stamp"
 }
 

@@ -20,6 +20,8 @@
 export WINEDEBUG=-all
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# shellcheck source=scripts/wine_prefix.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine_prefix.sh"
 
 KW_PIDS=()
 KW_RUN=""
@@ -73,7 +75,9 @@ kw_template_dir() { printf '%s' "${KW_TEMPLATE:-$HOME/.cache/kw-wineprefix}"; }
 kw_prefix_template() {
   local template stamp
   template="$(kw_template_dir)"
-  stamp="$(wine --version 2>/dev/null)"
+  # The second part renews templates whose registry settings were never
+  # imported (the file lay outside drive C).
+  stamp="$(wine --version 2>/dev/null), registry 2"
   mkdir -p "$(dirname "$template")"
   (
     flock 9
@@ -82,13 +86,7 @@ kw_prefix_template() {
     local work="$template.new.$$"
     rm -rf "$work" "$template"
     mkdir -p "$work"
-    WINEPREFIX="$work" DISPLAY='' wineboot -i </dev/null >/dev/null 2>&1 || true
-    WINEPREFIX="$work" wineserver -w
-    # Wine does not look into its own font folder: without these links every
-    # GDI+ label is missing.
-    ln -sf /usr/share/wine/fonts/* "$work/drive_c/windows/Fonts/"
-    cat >"$work/kw-template.reg" <<'EOF'
-REGEDIT4
+    DISPLAY='' kw_new_prefix "$work" 'REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
@@ -98,11 +96,7 @@ REGEDIT4
 "Auto"="1"
 
 [HKEY_CURRENT_USER\Software\Wine\DllOverrides]
-"winemenubuilder.exe"=""
-EOF
-    WINEPREFIX="$work" DISPLAY='' wine regedit /S 'C:\kw-template.reg' </dev/null >/dev/null 2>&1
-    WINEPREFIX="$work" wineserver -w
-    rm -f "$work/kw-template.reg"
+"winemenubuilder.exe"=""'
     printf '%s' "$stamp" >"$work/kw-stamp"
     mv "$work" "$template"
   ) 9>"$template.lock"
