@@ -1,7 +1,5 @@
 #include "app/review_history.h"
 
-#include "app/app_state.h"
-
 namespace kw {
 
 void clearReviewHistory(ReviewHistory& h) {
@@ -16,8 +14,7 @@ void clearReviewHistory(ReviewHistory& h) {
   h.longestPauseFrames = 0;
 }
 
-void recordReviewTick(ReviewHistory& h, const AppState& state) {
-  const SyllableDetector& d = state.detector;
+void recordReviewTick(ReviewHistory& h, const SyllableDetector& d, const ReviewShown& shown) {
   if (d.frameCount < h.lastFrameCount) h.nextFrame = 0;  // a fresh detector: follow it from its start
   h.lastFrameCount = d.frameCount;
 
@@ -41,13 +38,11 @@ void recordReviewTick(ReviewHistory& h, const AppState& state) {
     if (++h.framesTaken % kFramesPerSecond != 0) continue;
 
     ReviewSecond& r = h.seconds[h.count % kReviewSeconds];
-    const TempoDisplay& t = state.tempo;
-    const MelodyDisplay& m = state.melody;
-    r.rate = isRateState(t.lampState) ? static_cast<float>(t.currentRate) : -1.0f;
-    r.spread = static_cast<float>(m.currentSpread);
-    r.voicePitchHz = static_cast<float>(m.voicePitchHz);
-    r.lamp = static_cast<uint8_t>(t.lampState);
-    r.verdict = static_cast<uint8_t>(m.melodyVerdict);
+    r.rate = isRateState(shown.lamp) ? static_cast<float>(shown.rate) : -1.0f;
+    r.spread = static_cast<float>(shown.spread);
+    r.voicePitchHz = static_cast<float>(shown.voicePitchHz);
+    r.lamp = static_cast<uint8_t>(shown.lamp);
+    r.verdict = static_cast<uint8_t>(shown.verdict);
     r.speechFrames = static_cast<uint8_t>(h.speechInSecond);
     h.speechInSecond = 0;
     ++h.count;

@@ -11,8 +11,6 @@
 
 namespace kw {
 
-struct AppState;
-
 // More than 9 hours; older seconds drop out.
 constexpr int32_t kReviewSeconds = 32768;
 // A frame's speech flags are final once this many frames have followed it
@@ -29,6 +27,15 @@ struct ReviewSecond {
   uint8_t lamp;        // LampState
   uint8_t verdict;     // MelodyVerdict
   uint8_t speechFrames;  // frames of speech (bridged gaps included) in this second, 0..100
+};
+
+// What the window shows after a tick, as it is handed to the review.
+struct ReviewShown {
+  double rate;            // currentRate, syllables/s; kept only while the lamp shows a tempo
+  LampState lamp;
+  double spread;          // currentSpread, semitones; -1 = none
+  double voicePitchHz;    // 0 = not measured yet
+  MelodyVerdict verdict;
 };
 
 struct ReviewHistory {
@@ -52,10 +59,10 @@ struct ReviewHistory {
 // Back to nothing heard (start, reset).
 void clearReviewHistory(ReviewHistory& history);
 
-// After every tick: counts the frames that became final since the last one
-// and closes a record for each second completed. Paused capture brings no
-// frames and so no records; a detector started afresh (microphone chosen) is
-// followed from its new start. Allocates nothing.
-void recordReviewTick(ReviewHistory& history, const AppState& state);
+// After every tick: counts the detector's frames that became final since the
+// last one and closes a record of what is shown for each second completed.
+// Paused capture brings no frames and so no records; a detector started
+// afresh (microphone chosen) is followed from its new start. Allocates nothing.
+void recordReviewTick(ReviewHistory& history, const SyllableDetector& detector, const ReviewShown& shown);
 
 }  // namespace kw

@@ -192,7 +192,7 @@ TEST(SavedMicrophone, ComesBackWhenItIsPluggedInAgain) {
   const std::vector<MicrophoneDevice> without{other}, with{other, clip};
 
   test::ScriptedHost host;
-  lookUpSavedMicrophone(state, without);
+  lookUpSavedMicrophone(state.settings, state.capture, without);
   startCapture(state, host);
   CaptureWatchdog watchdog;
   const std::vector<int16_t> speech(kBlockSamples, 3000);
@@ -241,7 +241,7 @@ TEST(SavedMicrophone, OneThatWillNotOpenLeavesTheDefaultRecording) {
       return ScriptedHost::openCapture(deviceId);
     }
   } host;
-  lookUpSavedMicrophone(state, std::vector<MicrophoneDevice>{});
+  lookUpSavedMicrophone(state.settings, state.capture, std::vector<MicrophoneDevice>{});
   startCapture(state, host);
   CaptureWatchdog watchdog;
   ASSERT_TRUE(savedMicrophoneLookupDue(watchdog, state, 2000));
