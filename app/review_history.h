@@ -41,15 +41,20 @@ struct ReviewShown {
 struct ReviewHistory {
   ReviewSecond seconds[kReviewSeconds];
   int64_t count = 0;             // seconds recorded since the reset; second k in slot k mod kReviewSeconds
-  int64_t lastFrameCount = 0;    // the detector's frameCount at the last tick seen
-  int64_t framesTaken = 0;       // final frames counted since the reset
-  int64_t nextFrame = 0;         // the detector's frame to count next
-  int32_t speechInSecond = 0;    // speech frames of the second being counted
+  // Where the count stands in the detector's frames.
+  struct Frames {
+    int64_t lastFrameCount = 0;  // the detector's frameCount at the last tick seen
+    int64_t taken = 0;           // final frames counted since the reset
+    int64_t next = 0;            // the detector's frame to count next
+    int32_t speechInSecond = 0;  // speech frames of the second being counted
+  } frames;
   // Pauses between speech: the run of non-speech frames now, and what ended.
-  bool heardSpeech = false;
-  int64_t silentRun = 0;
-  int64_t pauseCount = 0;
-  int64_t longestPauseFrames = 0;
+  struct Pauses {
+    bool heardSpeech = false;
+    int64_t silentRun = 0;     // frames
+    int64_t count = 0;
+    int64_t longestFrames = 0;
+  } pauses;
 
   // Oldest second still held (count - held .. count - 1 are held).
   int64_t firstHeld() const { return count > kReviewSeconds ? count - kReviewSeconds : 0; }
