@@ -2,8 +2,6 @@
 
 #include "app/host.h"
 
-#include "app/calibration.h"
-
 namespace kw {
 
 void initAppState(AppState& state) {
@@ -40,7 +38,9 @@ void tick(AppState& state, Host& host) {
 
   updateQuietInput(state.quiet, state.detector, state.settings.Messfenster, state.capture);
 
-  if (state.calibration.calibrating) calibrationStep(state, host);
+  if (state.calibration.calibrating) {
+    calibrationStep(state.calibration, state.detector, state.tracker, state.settings, host);
+  }
   if (state.capture.missingMicrophoneTicks > 0) --state.capture.missingMicrophoneTicks;
 
   // Bounds are read after the calibration step: a proposal accepted in this
@@ -68,7 +68,15 @@ void tick(AppState& state, Host& host) {
       tempo.lampState = nextTempoState(tempo.lampState, rate, s.Untergrenze, s.Obergrenze);
     }
   }
-  if (state.review) recordReviewTick(*state.review, state);
+  if (state.review) {
+    const MelodyDisplay& m = state.melody;
+    recordReviewTick(*state.review, state.detector,
+                     {.rate = tempo.currentRate,
+                      .lamp = tempo.lampState,
+                      .spread = m.currentSpread,
+                      .voicePitchHz = m.voicePitchHz,
+                      .verdict = m.melodyVerdict});
+  }
 }
 
 void stopCapture(AppState& state, Host& host) {
@@ -82,13 +90,13 @@ void startCapture(AppState& state, Host& host) {
   const bool ok = host.openCapture(state.capture.deviceId);
   state.capture.deviceOpen = ok;
   state.capture.micUnavailable = !ok;
-  if (!ok) endCalibrationForLostCapture(state, host);
+  if (!ok) endCalibrationForLostCapture(state.calibration, host);
 }
 
 void captureLost(AppState& state, Host& host) {
   stopCapture(state, host);
   state.capture.micUnavailable = true;
-  endCalibrationForLostCapture(state, host);
+  endCalibrationForLostCapture(state.calibration, host);
 }
 
 void togglePause(AppState& state, Host& host) {
@@ -99,6 +107,11 @@ void togglePause(AppState& state, Host& host) {
     startCapture(state, host);
   }
   tick(state, host);
+}
+
+void startCalibration(AppState& state, Host& host) {
+  if (state.capture.stopped) togglePause(state, host);
+  askToStartCalibration(state.calibration, state.capture.micUnavailable, state.detector.frameCount, host);
 }
 
 }  // namespace kw

@@ -10,32 +10,14 @@
 #include "analysis/syllable_detector.h"
 #include "analysis/tempo.h"
 #include "app/app_settings.h"
-#include "app/review_history.h"
+#include "app/calibration.h"
+#include "app/capture_state.h"
 #include "app/quiet_input.h"
+#include "app/review_history.h"
 
 namespace kw {
 
 class Host;
-
-constexpr int32_t kSampleRate = 16000;
-constexpr int32_t kBlockSamples = 800;  // one 50 ms capture buffer
-constexpr int32_t kTickMs = 100;
-
-// The platform-free half of the audio capture.
-struct CaptureState {
-  int32_t deviceId = -1;        // -1 = system default device, else 0..n-1
-  bool stopped = false;         // paused by the user
-  bool micUnavailable = false;  // the last open failed (or the device went away)
-  bool deviceOpen = false;      // a wave-input device is open and recording
-  // Ticks for which the status line still says that the saved microphone was
-  // not found and the default device records instead.
-  int32_t missingMicrophoneTicks = 0;
-};
-
-struct CalibrationState {
-  bool calibrating = false;
-  int64_t calibrationStartFrame = 0;  // detector frameCount when the user pressed OK
-};
 
 // Everything the tick, the commands and the painting read and write. One
 // instance lives for the whole program (statically allocated: the analysers
@@ -74,5 +56,9 @@ void togglePause(AppState& state, Host& host);
 // The open device stopped delivering: closed, micUnavailable set as after a
 // failed start, and a running calibration ends.
 void captureLost(AppState& state, Host& host);
+
+// F3 / menu: resumes a pause first, then refuses without a microphone or asks
+// and starts (askToStartCalibration).
+void startCalibration(AppState& state, Host& host);
 
 }  // namespace kw

@@ -8,9 +8,42 @@ namespace kw {
 
 namespace {
 
-double elapsedSeconds(const AppState& state) {
-  return static_cast<double>(state.detector.frameCount - state.calibration.calibrationStartFrame) /
-         kFramesPerSecond;
+double elapsedSeconds(const CalibrationState& calibration, const SyllableDetector& detector) {
+  return static_cast<double>(detector.frameCount - calibration.calibrationStartFrame) / kFramesPerSecond;
+}
+
+// Ends the calibration, shows the result, applies and saves the proposal on Yes.
+void finishCalibration(CalibrationState& calibration, const PitchTracker& tracker, AppSettings& settings, Host& host,
+                       double tempo, double spanSeconds, CalibrationEnding ending) {
+  // Cleared first: the box runs its own message loop, and the ticks during it
+  // must not end the same calibration again.
+  calibration.calibrating = false;
+  Prompt prompt{Notice::CalibrationResult, {}};
+  if (ending == CalibrationEnding::TooLittleSpeech) {
+    prompt.result.ending = ending;
+    host.ask(prompt);
+    return;
+  }
+  MelodyStats stats{};
+  const bool melodyOk = computeMelodyStats(tracker, spanSeconds, stats) == 1;
+  prompt.result = proposeBounds(tempo, melodyOk ? &stats : nullptr);
+  // A tempo of 0 (a steady tone), below about 1.2 or above about 10.4
+  // syllables/s gives bounds that every later rate, the settings window and
+  // the next start would fight with: the measurement failed.
+  prompt.result.ending = tempoProposalUsable(prompt.result) ? ending : CalibrationEnding::Unusable;
+  if (prompt.result.ending == CalibrationEnding::Unusable) {
+    host.ask(prompt);
+    return;
+  }
+  if (host.ask(prompt) != Answer::Yes) return;
+  const CalibrationResult& p = prompt.result;
+  settings.Untergrenze = p.lo;
+  settings.Obergrenze = p.hi;
+  if (p.hasMelody) {
+    settings.MelodieUnten = p.mlo;
+    settings.MelodieOben = p.mhi;
+  }
+  host.saveSettings(settings);
 }
 
 }  // namespace
@@ -43,74 +76,45 @@ CalibrationResult proposeBounds(double tempo, const MelodyStats* melody) {
 
 bool tempoProposalUsable(const CalibrationResult& p) { return settingsRangeValid(SettingKey::Obergrenze, p.lo, p.hi); }
 
-void startCalibration(AppState& state, Host& host) {
-  if (state.capture.stopped) togglePause(state, host);
-  if (state.capture.micUnavailable) {
+void askToStartCalibration(CalibrationState& calibration, bool micUnavailable, int64_t frameCount, Host& host) {
+  if (micUnavailable) {
     host.ask({Notice::NoMicrophone, {}});
     return;
   }
   if (host.ask({Notice::CalibrationPrompt, {}}) == Answer::Ok) {
-    state.calibration.calibrating = true;
-    state.calibration.calibrationStartFrame = state.detector.frameCount;
+    calibration.calibrating = true;
+    calibration.calibrationStartFrame = frameCount;
   }
 }
 
-void calibrationStep(AppState& state, Host& host) {
-  const double elapsed = elapsedSeconds(state);
+void calibrationStep(CalibrationState& calibration, const SyllableDetector& detector, const PitchTracker& tracker,
+                     AppSettings& settings, Host& host) {
+  const double elapsed = elapsedSeconds(calibration, detector);
   double speech = 0.0;
-  const double tempo = state.detector.articulationRate(elapsed, &speech);
+  const double tempo = detector.articulationRate(elapsed, &speech);
+  auto finish = [&](CalibrationEnding ending) {
+    finishCalibration(calibration, tracker, settings, host, tempo, elapsed, ending);
+  };
   if (speech >= kCalibrationSpeechTarget) {
-    finishCalibration(state, host, tempo, elapsed, CalibrationEnding::SpeechGathered);
+    finish(CalibrationEnding::SpeechGathered);
   } else if (elapsed < kCalibrationDeadline) {
     return;
   } else if (speech < kCalibrationMinimumSpeech) {
-    finishCalibration(state, host, tempo, elapsed, CalibrationEnding::TooLittleSpeech);
+    finish(CalibrationEnding::TooLittleSpeech);
   } else {
-    finishCalibration(state, host, tempo, elapsed, CalibrationEnding::Deadline);
+    finish(CalibrationEnding::Deadline);
   }
 }
 
-void finishCalibration(AppState& state, Host& host, double tempo, double spanSeconds, CalibrationEnding ending) {
-  // Cleared first: the box runs its own message loop, and the ticks during it
-  // must not end the same calibration again.
-  state.calibration.calibrating = false;
-  Prompt prompt{Notice::CalibrationResult, {}};
-  if (ending == CalibrationEnding::TooLittleSpeech) {
-    prompt.result.ending = ending;
-    host.ask(prompt);
-    return;
-  }
-  MelodyStats stats{};
-  const bool melodyOk = computeMelodyStats(state.tracker, spanSeconds, stats) == 1;
-  prompt.result = proposeBounds(tempo, melodyOk ? &stats : nullptr);
-  // A tempo of 0 (a steady tone), below about 1.2 or above about 10.4
-  // syllables/s gives bounds that every later rate, the settings window and
-  // the next start would fight with: the measurement failed.
-  prompt.result.ending = tempoProposalUsable(prompt.result) ? ending : CalibrationEnding::Unusable;
-  if (prompt.result.ending == CalibrationEnding::Unusable) {
-    host.ask(prompt);
-    return;
-  }
-  if (host.ask(prompt) != Answer::Yes) return;
-  const CalibrationResult& p = prompt.result;
-  state.settings.Untergrenze = p.lo;
-  state.settings.Obergrenze = p.hi;
-  if (p.hasMelody) {
-    state.settings.MelodieUnten = p.mlo;
-    state.settings.MelodieOben = p.mhi;
-  }
-  host.saveSettings(state.settings);
-}
-
-void endCalibrationForLostCapture(AppState& state, Host& host) {
-  if (!state.calibration.calibrating) return;
-  state.calibration.calibrating = false;  // before the box, whose loop runs ticks
+void endCalibrationForLostCapture(CalibrationState& calibration, Host& host) {
+  if (!calibration.calibrating) return;
+  calibration.calibrating = false;  // before the box, whose loop runs ticks
   host.ask({Notice::MicrophoneLost, {}});
 }
 
-int calibrationProgressSeconds(const AppState& state) {
+int calibrationProgressSeconds(const CalibrationState& calibration, const SyllableDetector& detector) {
   double speech = 0.0;
-  state.detector.articulationRate(elapsedSeconds(state), &speech);
+  detector.articulationRate(elapsedSeconds(calibration, detector), &speech);
   return static_cast<int>(speech);
 }
 

@@ -5,34 +5,26 @@
 #include <cstdint>
 
 #include "analysis/melody_stats.h"
-#include "app/app_state.h"
+#include "analysis/pitch_tracker.h"
+#include "analysis/syllable_detector.h"
+#include "app/app_settings.h"
+#include "app/calibration_result.h"
 
 namespace kw {
+
+class Host;
 
 constexpr double kCalibrationSpeechTarget = 30.0;  // s of speech time
 constexpr double kCalibrationDeadline = 58.0;      // s of processed audio
 constexpr double kCalibrationMinimumSpeech = 10.0; // s of speech time
 
+struct CalibrationState {
+  bool calibrating = false;
+  int64_t calibrationStartFrame = 0;  // detector frameCount when the user pressed OK
+};
+
 // One decimal, halves upward: floor(x * 10 + 0.5) / 10.
 double tenth(double x);
-
-enum class CalibrationEnding : int32_t {
-  SpeechGathered,   // 30 s of speech time were reached
-  Deadline,         // 58 s passed with at least 10 s of speech
-  TooLittleSpeech,  // 58 s passed with less than 10 s of speech: nothing proposed
-  Unusable,         // the green range it would propose is one the settings window refuses: nothing proposed
-};
-
-// What a calibration measured and proposes.
-struct CalibrationResult {
-  CalibrationEnding ending = CalibrationEnding::SpeechGathered;
-  double tempo = 0;        // measured normal tempo T, syllables/s
-  double lo = 0, hi = 0;   // proposed green range
-  bool hasMelody = false;  // the melody statistics succeeded
-  double spread = 0;       // measured spread S, semitones (hasMelody only)
-  double medianHz = 0;     // measured voice pitch H (hasMelody only)
-  double mlo = 0, mhi = 0; // proposed lively range (hasMelody only)
-};
 
 // The proposal for a measured tempo and, when they succeeded, melody statistics.
 // A lively range the settings window would refuse counts as not measured.
@@ -40,18 +32,22 @@ CalibrationResult proposeBounds(double tempo, const MelodyStats* melody);
 // Whether the green range of a proposal is one the settings window accepts.
 bool tempoProposalUsable(const CalibrationResult& result);
 
-// F3 / menu: resume a pause first, refuse without a microphone, ask, start.
-void startCalibration(AppState& state, Host& host);
-// The step inside every tick while calibrating (after the rate, before the lamp).
-void calibrationStep(AppState& state, Host& host);
-// Ends the calibration, shows the result, applies and saves the proposal on Yes.
-void finishCalibration(AppState& state, Host& host, double tempo, double spanSeconds, CalibrationEnding ending);
+// Refuses without a microphone (a box says so), else asks; OK starts the
+// count at the detector's frame frameCount. A paused capture is resumed before
+// (startCalibration in app/app_state.h).
+void askToStartCalibration(CalibrationState& calibration, bool micUnavailable, int64_t frameCount, Host& host);
+// The step inside every tick while calibrating (after the rate, before the
+// lamp): ends the calibration once enough speech is gathered or the deadline
+// passed, shows the result, and on Yes stores the proposal in the settings and
+// saves them.
+void calibrationStep(CalibrationState& calibration, const SyllableDetector& detector, const PitchTracker& tracker,
+                     AppSettings& settings, Host& host);
 
 // The capture failed or went silent: a running calibration could only wait for
 // ever (it counts processed audio), so it ends here with a box that says so.
-void endCalibrationForLostCapture(AppState& state, Host& host);
+void endCalibrationForLostCapture(CalibrationState& calibration, Host& host);
 
 // Whole seconds of speech gathered since the calibration started.
-int calibrationProgressSeconds(const AppState& state);
+int calibrationProgressSeconds(const CalibrationState& calibration, const SyllableDetector& detector);
 
 }  // namespace kw

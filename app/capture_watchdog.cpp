@@ -29,7 +29,7 @@ bool captureRetryDue(const CaptureWatchdog& watchdog, const CaptureState& captur
 void retryCapture(AppState& state, Host& host, CaptureWatchdog& watchdog, std::span<const MicrophoneDevice> devices,
                   int64_t nowMs) {
   noteCaptureAttempt(watchdog, nowMs);
-  lookUpSavedMicrophone(state, devices);
+  lookUpSavedMicrophone(state.settings, state.capture, devices);
   startCapture(state, host);
 }
 
@@ -44,7 +44,7 @@ bool returnToSavedMicrophone(AppState& state, Host& host, CaptureWatchdog& watch
                              std::span<const MicrophoneDevice> devices, int64_t nowMs) {
   watchdog.nextLookupMs = nowMs + kCaptureRetryMs;
   if (findSavedMicrophone(mikrofonName(state.settings), mikrofonId(state.settings), devices) < 0) return false;
-  lookUpSavedMicrophone(state, devices);
+  lookUpSavedMicrophone(state.settings, state.capture, devices);
   state.capture.missingMicrophoneTicks = 0;  // it is back: nothing missing to point out
   noteCaptureAttempt(watchdog, nowMs);
   startCapture(state, host);

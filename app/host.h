@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/app_settings.h"
-#include "app/calibration.h"
+#include "app/calibration_result.h"
 
 namespace kw {
 

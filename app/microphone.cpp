@@ -25,11 +25,10 @@ int32_t findSavedMicrophone(std::u16string_view savedName, std::u16string_view s
   return found;
 }
 
-void lookUpSavedMicrophone(AppState& state, std::span<const MicrophoneDevice> devices) {
-  AppSettings& s = state.settings;
+void lookUpSavedMicrophone(AppSettings& s, CaptureState& capture, std::span<const MicrophoneDevice> devices) {
   const bool saved = !mikrofonName(s).empty() || !mikrofonId(s).empty();
   const int32_t found = findSavedMicrophone(mikrofonName(s), mikrofonId(s), devices);
-  state.capture.deviceId = found;
+  capture.deviceId = found;
   if (found >= 0) {
     const MicrophoneDevice& device = devices[static_cast<std::size_t>(found)];
     // Without a full name (the system's endpoint query failed) the saved
@@ -37,7 +36,7 @@ void lookUpSavedMicrophone(AppState& state, std::span<const MicrophoneDevice> de
     if (!device.fullName.empty() || mikrofonName(s).empty()) setMikrofonName(s, shownName(device));
     if (!device.endpointId.empty()) setMikrofonId(s, device.endpointId);
   } else if (saved) {
-    state.capture.missingMicrophoneTicks = kMissingMicrophoneNoticeTicks;
+    capture.missingMicrophoneTicks = kMissingMicrophoneNoticeTicks;
   }
 }
 

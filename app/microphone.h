@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "app/app_settings.h"
+#include "app/capture_state.h"
 
 namespace kw {
 
@@ -37,12 +38,12 @@ std::u16string_view shownName(const MicrophoneDevice& device);
 int32_t findSavedMicrophone(std::u16string_view savedName, std::u16string_view savedId,
                             std::span<const MicrophoneDevice> devices);
 
-// Start-up and every retry: sets the device to open from the saved choice.
-// A device found has its current full name and id kept in the settings, so
+// Start-up and every retry: sets the capture's device to open from the choice
+// saved in the settings. A device found has its current full name and id kept in the settings, so
 // the next save names it exactly; a saved device that is missing stays saved
 // (it is chosen again once it is back: at the next start, or while running
 // through returnToSavedMicrophone), the default device records meanwhile, and
 // the status line says so for a few seconds.
-void lookUpSavedMicrophone(AppState& state, std::span<const MicrophoneDevice> devices);
+void lookUpSavedMicrophone(AppSettings& settings, CaptureState& capture, std::span<const MicrophoneDevice> devices);
 
 }  // namespace kw

@@ -1,7 +1,6 @@
 #include "app/quiet_input.h"
 
 #include "analysis/front_end.h"
-#include "app/app_state.h"
 
 namespace kw {
 

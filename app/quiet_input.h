@@ -10,10 +10,9 @@
 #include <cstdint>
 
 #include "analysis/syllable_detector.h"
+#include "app/capture_state.h"
 
 namespace kw {
-
-struct CaptureState;
 
 // Measured with the analyser on a minute of German speech (a synthetic voice
 // at -21 dBFS RMS in room noise at -53 dBFS RMS) turned down step by step: the

@@ -1,55 +1,47 @@
 #include "app/review_history.h"
 
-#include "app/app_state.h"
-
 namespace kw {
 
 void clearReviewHistory(ReviewHistory& h) {
+  // The ring keeps its old records: only seconds recorded from now on are read.
   h.count = 0;
-  h.lastFrameCount = 0;
-  h.framesTaken = 0;
-  h.nextFrame = 0;
-  h.speechInSecond = 0;
-  h.heardSpeech = false;
-  h.silentRun = 0;
-  h.pauseCount = 0;
-  h.longestPauseFrames = 0;
+  h.frames = {};
+  h.pauses = {};
 }
 
-void recordReviewTick(ReviewHistory& h, const AppState& state) {
-  const SyllableDetector& d = state.detector;
-  if (d.frameCount < h.lastFrameCount) h.nextFrame = 0;  // a fresh detector: follow it from its start
-  h.lastFrameCount = d.frameCount;
+void recordReviewTick(ReviewHistory& h, const SyllableDetector& d, const ReviewShown& shown) {
+  ReviewHistory::Frames& f = h.frames;
+  ReviewHistory::Pauses& p = h.pauses;
+  if (d.frameCount < f.lastFrameCount) f.next = 0;  // a fresh detector: follow it from its start
+  f.lastFrameCount = d.frameCount;
 
   const int64_t finalEnd = d.frameCount - kReviewFrameLag;
   // Never further back than the detector's ring reaches.
-  if (h.nextFrame < finalEnd - kHistoryFrames + kReviewFrameLag) h.nextFrame = finalEnd - kHistoryFrames + kReviewFrameLag;
-  for (; h.nextFrame < finalEnd; ++h.nextFrame) {
-    const uint8_t flags = d.flagsOf(h.nextFrame);
+  if (f.next < finalEnd - kHistoryFrames + kReviewFrameLag) f.next = finalEnd - kHistoryFrames + kReviewFrameLag;
+  for (; f.next < finalEnd; ++f.next) {
+    const uint8_t flags = d.flagsOf(f.next);
     const bool speech = (flags & (FrameFlags::Speech | FrameFlags::Bridged)) != 0;
     if (speech) {
-      ++h.speechInSecond;
-      if (h.heardSpeech && h.silentRun > kReviewPauseFrames) {
-        ++h.pauseCount;
-        if (h.silentRun > h.longestPauseFrames) h.longestPauseFrames = h.silentRun;
+      ++f.speechInSecond;
+      if (p.heardSpeech && p.silentRun > kReviewPauseFrames) {
+        ++p.count;
+        if (p.silentRun > p.longestFrames) p.longestFrames = p.silentRun;
       }
-      h.heardSpeech = true;
-      h.silentRun = 0;
+      p.heardSpeech = true;
+      p.silentRun = 0;
     } else {
-      ++h.silentRun;
+      ++p.silentRun;
     }
-    if (++h.framesTaken % kFramesPerSecond != 0) continue;
+    if (++f.taken % kFramesPerSecond != 0) continue;
 
     ReviewSecond& r = h.seconds[h.count % kReviewSeconds];
-    const TempoDisplay& t = state.tempo;
-    const MelodyDisplay& m = state.melody;
-    r.rate = isRateState(t.lampState) ? static_cast<float>(t.currentRate) : -1.0f;
-    r.spread = static_cast<float>(m.currentSpread);
-    r.voicePitchHz = static_cast<float>(m.voicePitchHz);
-    r.lamp = static_cast<uint8_t>(t.lampState);
-    r.verdict = static_cast<uint8_t>(m.melodyVerdict);
-    r.speechFrames = static_cast<uint8_t>(h.speechInSecond);
-    h.speechInSecond = 0;
+    r.rate = isRateState(shown.lamp) ? static_cast<float>(shown.rate) : -1.0f;
+    r.spread = static_cast<float>(shown.spread);
+    r.voicePitchHz = static_cast<float>(shown.voicePitchHz);
+    r.lamp = static_cast<uint8_t>(shown.lamp);
+    r.verdict = static_cast<uint8_t>(shown.verdict);
+    r.speechFrames = static_cast<uint8_t>(f.speechInSecond);
+    f.speechInSecond = 0;
     ++h.count;
   }
 }

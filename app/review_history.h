@@ -11,8 +11,6 @@
 
 namespace kw {
 
-struct AppState;
-
 // More than 9 hours; older seconds drop out.
 constexpr int32_t kReviewSeconds = 32768;
 // A frame's speech flags are final once this many frames have followed it
@@ -31,18 +29,32 @@ struct ReviewSecond {
   uint8_t speechFrames;  // frames of speech (bridged gaps included) in this second, 0..100
 };
 
+// What the window shows after a tick, as it is handed to the review.
+struct ReviewShown {
+  double rate;            // currentRate, syllables/s; kept only while the lamp shows a tempo
+  LampState lamp;
+  double spread;          // currentSpread, semitones; -1 = none
+  double voicePitchHz;    // 0 = not measured yet
+  MelodyVerdict verdict;
+};
+
 struct ReviewHistory {
   ReviewSecond seconds[kReviewSeconds];
   int64_t count = 0;             // seconds recorded since the reset; second k in slot k mod kReviewSeconds
-  int64_t lastFrameCount = 0;    // the detector's frameCount at the last tick seen
-  int64_t framesTaken = 0;       // final frames counted since the reset
-  int64_t nextFrame = 0;         // the detector's frame to count next
-  int32_t speechInSecond = 0;    // speech frames of the second being counted
+  // Where the count stands in the detector's frames.
+  struct Frames {
+    int64_t lastFrameCount = 0;  // the detector's frameCount at the last tick seen
+    int64_t taken = 0;           // final frames counted since the reset
+    int64_t next = 0;            // the detector's frame to count next
+    int32_t speechInSecond = 0;  // speech frames of the second being counted
+  } frames;
   // Pauses between speech: the run of non-speech frames now, and what ended.
-  bool heardSpeech = false;
-  int64_t silentRun = 0;
-  int64_t pauseCount = 0;
-  int64_t longestPauseFrames = 0;
+  struct Pauses {
+    bool heardSpeech = false;
+    int64_t silentRun = 0;     // frames
+    int64_t count = 0;
+    int64_t longestFrames = 0;
+  } pauses;
 
   // Oldest second still held (count - held .. count - 1 are held).
   int64_t firstHeld() const { return count > kReviewSeconds ? count - kReviewSeconds : 0; }
@@ -52,10 +64,10 @@ struct ReviewHistory {
 // Back to nothing heard (start, reset).
 void clearReviewHistory(ReviewHistory& history);
 
-// After every tick: counts the frames that became final since the last one
-// and closes a record for each second completed. Paused capture brings no
-// frames and so no records; a detector started afresh (microphone chosen) is
-// followed from its new start. Allocates nothing.
-void recordReviewTick(ReviewHistory& history, const AppState& state);
+// After every tick: counts the detector's frames that became final since the
+// last one and closes a record of what is shown for each second completed.
+// Paused capture brings no frames and so no records; a detector started
+// afresh (microphone chosen) is followed from its new start. Allocates nothing.
+void recordReviewTick(ReviewHistory& history, const SyllableDetector& detector, const ReviewShown& shown);
 
 }  // namespace kw

@@ -53,8 +53,8 @@ ReviewSummary summarizeReview(const ReviewHistory& h, double lo, double hi) {
   out.listenedSeconds = static_cast<double>(held);
   out.speakingSeconds = static_cast<double>(speechFrames) / kFramesPerSecond;
   out.speakingShare = share(out.speakingSeconds, out.listenedSeconds);
-  out.pauseCount = h.pauseCount;
-  out.longestPauseSeconds = static_cast<double>(h.longestPauseFrames) / kFramesPerSecond;
+  out.pauseCount = h.pauses.count;
+  out.longestPauseSeconds = static_cast<double>(h.pauses.longestFrames) / kFramesPerSecond;
   out.secondsWithRate = static_cast<int64_t>(rates.size());
   out.rateP10 = quantile(rates, 0.1);
   out.medianRate = quantile(rates, 0.5);

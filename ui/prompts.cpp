@@ -77,7 +77,7 @@ Answer cautiousAnswer(MessageKind kind) {
 std::string calibrationStatusText(const AppState& state) {
   // While paused nothing is measured; the count goes on after resuming.
   if (state.capture.stopped) return "Kalibrierung angehalten (Leertaste)";
-  return "Kalibrierung: " + std::to_string(calibrationProgressSeconds(state)) + " / 30 s – normal sprechen";
+  return "Kalibrierung: " + std::to_string(calibrationProgressSeconds(state.calibration, state.detector)) + " / 30 s – normal sprechen";
 }
 
 }  // namespace kw

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/app_state.h"
 #include "app/calibration.h"
 #include "app/host.h"
 

@@ -216,7 +216,7 @@ std::vector<MicrophoneDevice> QueryMicrophones(UINT limit) {
   return devices;
 }
 
-void LookUpSavedMicrophone() { lookUpSavedMicrophone(g_app, QueryMicrophones(UINT_MAX)); }
+void LookUpSavedMicrophone() { lookUpSavedMicrophone(g_app.settings, g_app.capture, QueryMicrophones(UINT_MAX)); }
 
 void OnMicrophoneChoice(int id) {
   const int32_t device = deviceOfMicrophoneId(id);

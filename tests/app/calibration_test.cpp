@@ -99,6 +99,9 @@ class Calibration : public ::testing::Test {
     for (int64_t k = t.hopCount - seconds * 100; k < t.hopCount; ++k) t.history[k % kPitchHistoryHops] = 24.0f;
   }
 
+  // The calibration's part of one tick.
+  void step() { calibrationStep(state.calibration, state.detector, state.tracker, state.settings, host); }
+
   void expectBoundsUnchanged() {
     const AppSettings defaults;
     EXPECT_EQ(state.settings.Untergrenze, defaults.Untergrenze);
@@ -189,13 +192,13 @@ TEST_F(Calibration, ThirtySecondsOfSpeechEndItAtOnceAndYesAppliesAndSaves) {
 
 TEST_F(Calibration, AtTheDeadlineEnoughSpeechGivesAResultOverTheWholeSpan) {
   spoken(5799, 2500, 100);  // 57.99 s: not yet
-  calibrationStep(state, host);
+  step();
   EXPECT_TRUE(host.messages.empty());
   EXPECT_TRUE(state.calibration.calibrating);
 
   spoken(5800, 2500, 100);  // 58 s with 25 s of speech: T = 4.0 over all 58 s
   host.answers = {Answer::No};
-  calibrationStep(state, host);
+  step();
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_FALSE(host.messages[0].calibratingWhenShown);
   EXPECT_EQ(host.messages[0].text, proposalText(proposeBounds(4.0, nullptr)));
@@ -207,7 +210,7 @@ TEST_F(Calibration, AtTheDeadlineEnoughSpeechGivesAResultOverTheWholeSpan) {
 
 TEST_F(Calibration, AtTheDeadlineTooLittleSpeechWarnsAndProposesNothing) {
   spoken(5800, 900, 36);
-  calibrationStep(state, host);
+  step();
   ASSERT_EQ(host.messages.size(), 1u);
   const ScriptedHost::Message& box = host.messages[0];
   EXPECT_FALSE(box.calibratingWhenShown);
@@ -223,7 +226,7 @@ TEST_F(Calibration, AMeasuredVoiceProposesAndStoresTheMelodyRangeToo) {
   spoken(4000, 3000, 150);  // 5.0 syllables/s
   voiced(40);               // a steady voice: spread 0, hence the default lively range
   host.answers = {Answer::Yes};
-  calibrationStep(state, host);
+  step();
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
             "Gemessenes Normaltempo: 5,0 Silben/s\nVorschlag grüner Bereich: 4,3 bis 5,8 Silben/s (−15 % bis "
@@ -259,7 +262,7 @@ TEST_F(Calibration, AProposalTheSettingsWindowWouldRefuseIsAFailedMeasurement) {
     host.saved.clear();
     spoken(4000, 3000, c.nuclei);
     host.answers = {Answer::Yes};
-    calibrationStep(state, host);
+    step();
     EXPECT_FALSE(state.calibration.calibrating);
     ASSERT_EQ(host.messages.size(), 1u);
     const ScriptedHost::Message& box = host.messages[0];
@@ -292,7 +295,7 @@ TEST(CalibrationResult, ALivelyRangeTheWindowWouldRefuseCountsAsNotMeasured) {
 
 TEST_F(Calibration, TheResultBoxDefaultsToNoSoThatAStrayKeyStoresNothing) {
   spoken(4000, 3000, 120);
-  calibrationStep(state, host);
+  step();
   ASSERT_EQ(host.messages.size(), 1u);
   const PromptText box = promptText(host.messages[0].prompt);
   EXPECT_EQ(box.kind, MessageKind::YesNo);
@@ -358,7 +361,7 @@ TEST_F(Calibration, APausedCalibrationSaysSoAndCountsOnAfterResuming) {
 
 TEST_F(Calibration, ProgressCountsWholeSecondsOfSpeechSinceTheStart) {
   spoken(2000, 1299, 40);
-  EXPECT_EQ(calibrationProgressSeconds(state), 12);
+  EXPECT_EQ(calibrationProgressSeconds(state.calibration, state.detector), 12);
   EXPECT_EQ(calibrationStatusText(state), "Kalibrierung: 12 / 30 s – normal sprechen");
 }
 

@@ -18,6 +18,12 @@ MicrophoneDevice device(const char16_t* name, const char16_t* id) {
   return d;
 }
 
+// A fresh program whose default device records since 0 ms.
+void startRecording(AppState& state, test::ScriptedHost& host, CaptureWatchdog& watchdog) {
+  initAppState(state);
+  startCapture(state, host);
+  noteCaptureAlive(watchdog, 0);
+}
 
 TEST(CaptureWatchdog, SilenceCountsOnlyWhileRecording) {
   struct Case {
@@ -35,9 +41,7 @@ TEST(CaptureWatchdog, SilenceCountsOnlyWhileRecording) {
   for (const Case& c : cases) {
     CaptureWatchdog watchdog;
     noteCaptureAlive(watchdog, 1000);
-    CaptureState capture;
-    capture.deviceOpen = c.deviceOpen;
-    capture.stopped = c.stopped;
+    const CaptureState capture{.stopped = c.stopped, .deviceOpen = c.deviceOpen};
     EXPECT_EQ(captureWentSilent(watchdog, capture, 1000 + c.sinceBufferMs), c.silent)
         << c.deviceOpen << c.stopped << " after " << c.sinceBufferMs << " ms";
   }
@@ -47,11 +51,9 @@ TEST(CaptureWatchdog, SilenceCountsOnlyWhileRecording) {
 // (space bar twice) opens it again.
 TEST(CaptureWatchdog, SilentDeviceIsClosedAndRetriedOnResume) {
   static AppState state;
-  initAppState(state);
   test::ScriptedHost host;
-  startCapture(state, host);
   CaptureWatchdog watchdog;
-  noteCaptureAlive(watchdog, 0);
+  startRecording(state, host, watchdog);
 
   EXPECT_FALSE(checkCaptureWatchdog(state, host, watchdog, 2000));
   EXPECT_EQ(host.closes, 0);
@@ -91,10 +93,7 @@ TEST(CaptureRetry, DueEveryTwoSecondsOnlyWhileUnavailableAndNotPaused) {
   for (const Case& c : cases) {
     CaptureWatchdog watchdog;
     noteCaptureAttempt(watchdog, 500);
-    CaptureState capture;
-    capture.micUnavailable = c.micUnavailable;
-    capture.stopped = c.stopped;
-    capture.deviceOpen = c.deviceOpen;
+    const CaptureState capture{.stopped = c.stopped, .micUnavailable = c.micUnavailable, .deviceOpen = c.deviceOpen};
     EXPECT_EQ(captureRetryDue(watchdog, capture, 500 + c.sinceAttemptMs), c.due)
         << c.micUnavailable << c.stopped << c.deviceOpen << " after " << c.sinceAttemptMs << " ms";
   }
@@ -105,11 +104,9 @@ TEST(CaptureRetry, DueEveryTwoSecondsOnlyWhileUnavailableAndNotPaused) {
 // once it records, the measurement goes on where it stopped.
 TEST(CaptureRetry, ALostMicrophoneIsOpenedAgainUntilItRecords) {
   static AppState state;
-  initAppState(state);
   test::ScriptedHost host;
-  startCapture(state, host);
   CaptureWatchdog watchdog;
-  noteCaptureAlive(watchdog, 0);
+  startRecording(state, host, watchdog);
   const std::vector<int16_t> speech(kBlockSamples, 3000);
   feedAudio(state, speech.data(), kBlockSamples);
   const int64_t frames = state.detector.frameCount;
@@ -192,7 +189,7 @@ TEST(SavedMicrophone, ComesBackWhenItIsPluggedInAgain) {
   const std::vector<MicrophoneDevice> without{other}, with{other, clip};
 
   test::ScriptedHost host;
-  lookUpSavedMicrophone(state, without);
+  lookUpSavedMicrophone(state.settings, state.capture, without);
   startCapture(state, host);
   CaptureWatchdog watchdog;
   const std::vector<int16_t> speech(kBlockSamples, 3000);
@@ -241,7 +238,7 @@ TEST(SavedMicrophone, OneThatWillNotOpenLeavesTheDefaultRecording) {
       return ScriptedHost::openCapture(deviceId);
     }
   } host;
-  lookUpSavedMicrophone(state, std::vector<MicrophoneDevice>{});
+  lookUpSavedMicrophone(state.settings, state.capture, std::vector<MicrophoneDevice>{});
   startCapture(state, host);
   CaptureWatchdog watchdog;
   ASSERT_TRUE(savedMicrophoneLookupDue(watchdog, state, 2000));

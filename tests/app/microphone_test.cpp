@@ -71,7 +71,7 @@ TEST(Microphone, AFoundDeviceIsSavedByItsFullNameAndId) {
   static AppState state;
   initAppState(state);
   setMikrofonName(state.settings, kCut);  // as a file written before holds it
-  lookUpSavedMicrophone(state, conferenceRoom());
+  lookUpSavedMicrophone(state.settings, state.capture, conferenceRoom());
   EXPECT_EQ(state.capture.deviceId, 1);
   EXPECT_EQ(mikrofonName(state.settings), kLinks);
   EXPECT_EQ(mikrofonId(state.settings), kIdLinks);
@@ -80,7 +80,7 @@ TEST(Microphone, AFoundDeviceIsSavedByItsFullNameAndId) {
   // Without a full name from the system the saved name stays.
   setMikrofonName(state.settings, u"Headset");
   setMikrofonId(state.settings, u"");
-  lookUpSavedMicrophone(state, conferenceRoom());
+  lookUpSavedMicrophone(state.settings, state.capture, conferenceRoom());
   EXPECT_EQ(state.capture.deviceId, 4);
   EXPECT_EQ(mikrofonName(state.settings), u"Headset");
 }
@@ -92,7 +92,7 @@ TEST(Microphone, AMissingDeviceIsNamedForEightSecondsAndStaysSaved) {
   initAppState(state);
   setMikrofonName(state.settings, u"Ansteckmikrofon");
   setMikrofonId(state.settings, u"{weg}");
-  lookUpSavedMicrophone(state, conferenceRoom());
+  lookUpSavedMicrophone(state.settings, state.capture, conferenceRoom());
   EXPECT_EQ(state.capture.deviceId, -1);
   EXPECT_EQ(mikrofonName(state.settings), u"Ansteckmikrofon");
   EXPECT_EQ(mikrofonId(state.settings), u"{weg}");
@@ -108,7 +108,7 @@ TEST(Microphone, AMissingDeviceIsNamedForEightSecondsAndStaysSaved) {
   // Nothing saved: nothing to point out.
   setMikrofonName(state.settings, u"");
   setMikrofonId(state.settings, u"");
-  lookUpSavedMicrophone(state, conferenceRoom());
+  lookUpSavedMicrophone(state.settings, state.capture, conferenceRoom());
   EXPECT_EQ(state.capture.missingMicrophoneTicks, 0);
 }
 

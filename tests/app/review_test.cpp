@@ -31,11 +31,7 @@ struct ScriptedTalk {
     for (int64_t i = 0; i < frames; ++i) {
       d.history[d.frameCount % kHistoryFrames] = speech ? FrameFlags::Speech : 0;
       ++d.frameCount;
-      if (d.frameCount % 10 == 0) {
-        state->tempo.lampState = lamp;
-        state->tempo.currentRate = rate;
-        recordReviewTick(*history, *state);
-      }
+      if (d.frameCount % 10 == 0) recordReviewTick(*history, d, {rate, lamp, -1, 0, MelodyVerdict::NoVerdict});
     }
   }
 };
