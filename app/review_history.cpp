@@ -8,6 +8,7 @@ void clearReviewHistory(ReviewHistory& h) {
   h.count = 0;
   h.lastFrameCount = 0;
   h.framesTaken = 0;
+  h.framesHeard = 0;
   h.nextFrame = 0;
   h.speechInSecond = 0;
   h.heardSpeech = false;
@@ -16,10 +17,19 @@ void clearReviewHistory(ReviewHistory& h) {
   h.longestPauseFrames = 0;
 }
 
+void countHeardFrames(ReviewHistory& h, const SyllableDetector& d) {
+  // A fresh detector (microphone chosen) counts from its own start.
+  if (d.frameCount < h.lastFrameCount) {
+    h.nextFrame = 0;
+    h.lastFrameCount = 0;
+  }
+  h.framesHeard += d.frameCount - h.lastFrameCount;
+  h.lastFrameCount = d.frameCount;
+}
+
 void recordReviewTick(ReviewHistory& h, const AppState& state) {
   const SyllableDetector& d = state.detector;
-  if (d.frameCount < h.lastFrameCount) h.nextFrame = 0;  // a fresh detector: follow it from its start
-  h.lastFrameCount = d.frameCount;
+  countHeardFrames(h, d);
 
   const int64_t finalEnd = d.frameCount - kReviewFrameLag;
   // Never further back than the detector's ring reaches.

@@ -36,6 +36,7 @@ struct ReviewHistory {
   int64_t count = 0;             // seconds recorded since the reset; second k in slot k mod kReviewSeconds
   int64_t lastFrameCount = 0;    // the detector's frameCount at the last tick seen
   int64_t framesTaken = 0;       // final frames counted since the reset
+  int64_t framesHeard = 0;       // every frame of capture since the reset, final or not
   int64_t nextFrame = 0;         // the detector's frame to count next
   int32_t speechInSecond = 0;    // speech frames of the second being counted
   // Pauses between speech: the run of non-speech frames now, and what ended.
@@ -51,6 +52,10 @@ struct ReviewHistory {
 
 // Back to nothing heard (start, reset).
 void clearReviewHistory(ReviewHistory& history);
+
+// Counts the frames the detector completed since the last look, for the time
+// listened; recordReviewTick does it too. Closes no record.
+void countHeardFrames(ReviewHistory& history, const SyllableDetector& detector);
 
 // After every tick: counts the frames that became final since the last one
 // and closes a record for each second completed. Paused capture brings no

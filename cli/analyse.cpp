@@ -410,6 +410,7 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
                   quiet.afterTick(state->quiet.veryQuiet, samplesFed);
                   return true;
                 });
+  countHeardFrames(*review, state->detector);  // those after the last tick were heard too
   quiet.report(samplesFed, err);
   const std::string damage = damageText(input, job.path, samplesFed);
   err << damage;
@@ -644,6 +645,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "Hinweis: Die Aufnahme endete, bevor die Kalibrierung abgeschlossen war.\n";
   }
 
+  if (state->review) countHeardFrames(*review, state->detector);  // those after the last tick were heard too
   if (state->review) reviewFile.write(reviewPage(*review, state->settings, displayName(options.audioPath)));
 
   // Every output complete first, then the CSV, then the files into place.

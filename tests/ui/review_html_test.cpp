@@ -22,6 +22,7 @@ std::unique_ptr<ReviewHistory> talk() {
                               static_cast<uint8_t>(speaking ? MelodyVerdict::Lively : MelodyVerdict::NoVerdict),
                               static_cast<uint8_t>(speaking ? 90 : 0)};
   }
+  h->framesHeard = h->count * kFramesPerSecond;
   return h;
 }
 
