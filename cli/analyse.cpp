@@ -551,6 +551,12 @@ int runReviews(const AnalyseOptions& options, std::ostream& err) {
     return kAnalyseError;
   }
   const std::filesystem::path folder(options.reviewPath);
+  auto folderUnusable = [&] {
+    err << "Fehler: Der Ordner " << inQuotes(options.reviewPath) << " für den Rückblick lässt sich nicht anlegen.\n";
+    return kAnalyseError;
+  };
+  std::error_code ec;
+  if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) return folderUnusable();
   std::vector<ReviewJob> jobs(options.audioPaths.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].path = options.audioPaths[i];
   nameRecordings(jobs);
@@ -579,10 +585,7 @@ int runReviews(const AnalyseOptions& options, std::ostream& err) {
     }
   }
   std::vector<std::filesystem::path> madeFolders;
-  if (!makeFolder(folder, madeFolders)) {
-    err << "Fehler: Der Ordner " << inQuotes(options.reviewPath) << " für den Rückblick lässt sich nicht anlegen.\n";
-    return kAnalyseError;
-  }
+  if (!makeFolder(folder, madeFolders)) return folderUnusable();
 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
