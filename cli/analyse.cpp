@@ -513,8 +513,8 @@ void nameRecordings(std::vector<ReviewJob>& jobs) {
   }
 }
 
-// Creates folder with the folders above it that are missing; those made are
-// added to made, the deepest last.
+// Creates folder with the folders above it that are missing; made then holds
+// those it made, the deepest last.
 bool makeFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& made) {
   std::error_code ec;
   std::vector<std::filesystem::path> missing;

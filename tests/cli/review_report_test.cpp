@@ -128,9 +128,14 @@ std::vector<std::string> linkTargets(const std::string& page) {
 // break or a Latin-1 byte made a page name of the same bytes.
 TEST(ReviewReport, EveryLinkOfTheOverviewOpensThePageOfItsRow) {
   TempDir dir;
-  const std::vector<std::string> names = {"javascript:alert(document.domain).wav", "https:evil.example?x.wav",
-                                          "take#1.wav", "Probe:2.wav", "a\nssh-ed25519 AAAA x\n.wav", "M\xe4rz.wav",
-                                          "50%.wav", "uebersicht"};
+  std::vector<std::string> names = {"javascript:alert(document.domain).wav", "https:evil.example?x.wav",
+                                    "take#1.wav", "Probe:2.wav", "a\nssh-ed25519 AAAA x\n.wav", "M\xe4rz.wav",
+                                    "50%.wav", "uebersicht"};
+  // A name of 254 bytes, as long as a file name may be, is cut for its page
+  // between two characters.
+  std::string longest;
+  for (int i = 0; i < 125; ++i) longest += "ü";
+  names.push_back(longest + ".wav");
   const std::string folder = dir.file("r");
   std::vector<std::string> args = {"--rueckblick", folder};
   for (const std::string& name : names) {
