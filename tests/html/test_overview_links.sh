@@ -9,10 +9,7 @@
 set -euo pipefail
 analyser="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-browser="$(command -v chromium || command -v chromium-browser || true)"
-[ -n "$browser" ] || { echo "no chromium: install it (scripts/setup-debian.sh test)" >&2; exit 1; }
-run="$(mktemp -d)"
-trap 'rm -rf "$run"' EXIT
+source "$here/browser.sh"
 
 sox -n -r 16000 -c 1 -b 16 "$run/ton.wav" synth 2 sine 180 tremolo 4 90
 names=("javascript:alert(document.domain).wav" "https:evil.example?x.wav" "take#1.wav" "Probe:2.wav"
@@ -105,9 +102,9 @@ cat >"$run/kontrolle.html" <<'EOF'
 </body></html>
 EOF
 
-common=(--headless --no-sandbox --disable-gpu --no-first-run --disable-extensions --disable-background-networking
-        --disable-component-update --disable-sync --disable-default-apps --user-data-dir="$run/profile"
-        --allow-file-access-from-files --virtual-time-budget=60000)
+# The frame of the click test reads the pages of the folder; the budget lets
+# its clicks run to the end before the DOM is taken.
+common+=(--allow-file-access-from-files --virtual-time-budget=60000)
 click() {  # PAGE NAME: the report of clicking PAGE's links, in $run/NAME.out
   local url
   url="file://$run/klick.html?seite=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$1")"
