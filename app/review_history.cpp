@@ -9,11 +9,21 @@ void clearReviewHistory(ReviewHistory& h) {
   h.pauses = {};
 }
 
+void countHeardFrames(ReviewHistory& h, const SyllableDetector& d) {
+  ReviewHistory::Frames& f = h.frames;
+  // A fresh detector (microphone chosen) is followed from its own start.
+  if (d.frameCount < f.lastFrameCount) {
+    f.next = 0;
+    f.lastFrameCount = 0;
+  }
+  f.heard += d.frameCount - f.lastFrameCount;
+  f.lastFrameCount = d.frameCount;
+}
+
 void recordReviewTick(ReviewHistory& h, const SyllableDetector& d, const ReviewShown& shown) {
   ReviewHistory::Frames& f = h.frames;
   ReviewHistory::Pauses& p = h.pauses;
-  if (d.frameCount < f.lastFrameCount) f.next = 0;  // a fresh detector: follow it from its start
-  f.lastFrameCount = d.frameCount;
+  countHeardFrames(h, d);
 
   const int64_t finalEnd = d.frameCount - kReviewFrameLag;
   // Never further back than the detector's ring reaches.

@@ -45,6 +45,7 @@ struct ReviewHistory {
   struct Frames {
     int64_t lastFrameCount = 0;  // the detector's frameCount at the last tick seen
     int64_t taken = 0;           // final frames counted since the reset
+    int64_t heard = 0;           // every frame of capture since the reset, final or not
     int64_t next = 0;            // the detector's frame to count next
     int32_t speechInSecond = 0;  // speech frames of the second being counted
   } frames;
@@ -63,6 +64,10 @@ struct ReviewHistory {
 
 // Back to nothing heard (start, reset).
 void clearReviewHistory(ReviewHistory& history);
+
+// Counts the frames the detector completed since the last look, for the time
+// listened; recordReviewTick does it too. Closes no record.
+void countHeardFrames(ReviewHistory& history, const SyllableDetector& detector);
 
 // After every tick: counts the detector's frames that became final since the
 // last one and closes a record of what is shown for each second completed.

@@ -49,8 +49,10 @@ ReviewSummary summarizeReview(const ReviewHistory& h, double lo, double hi) {
     if (r.spread >= 0) spreads.push_back(r.spread);
     if (r.voicePitchHz > 0) pitches.push_back(r.voicePitchHz);
   }
-  const int64_t held = h.count - h.firstHeld();
-  out.listenedSeconds = static_cast<double>(held);
+  // Every frame heard counts, also those of the last second, whose flags are
+  // not final yet; of the seconds dropped from the ring, none.
+  const int64_t heardFrames = std::max<int64_t>(h.frames.heard - h.firstHeld() * kFramesPerSecond, 0);
+  out.listenedSeconds = static_cast<double>(heardFrames) / kFramesPerSecond;
   out.speakingSeconds = static_cast<double>(speechFrames) / kFramesPerSecond;
   out.speakingShare = share(out.speakingSeconds, out.listenedSeconds);
   out.pauseCount = h.pauses.count;

@@ -9,7 +9,7 @@
 namespace kw {
 
 struct ReviewSummary {
-  double listenedSeconds = 0;     // seconds of capture held
+  double listenedSeconds = 0;     // seconds of capture held, to the frame (10 ms)
   double speakingSeconds = 0;     // speech in them, bridged gaps included
   double speakingShare = 0;       // speakingSeconds / listenedSeconds; 0 when nothing was heard
   int64_t pauseCount = 0;         // silences of more than 2 s between speech

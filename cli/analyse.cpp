@@ -46,6 +46,10 @@ constexpr int32_t kFrameSamples = kSampleRate / kFramesPerSecond;
 // A frame's flags are final once this many frames have followed it (the
 // longest look-back of the detector stays below it, the ring above it).
 constexpr int64_t kFlagsFinalAfterFrames = 5951;
+// A calibration moment is taken as given, however large; beyond this (more
+// than eleven days, longer than any recording) a message names it only as
+// "über 1000000 s", not with its hundreds of digits.
+constexpr double kLongestShownSeconds = 1e6;
 
 // The capture loop of the program: the recording in 800-sample blocks, each
 // fed frame by frame (so that a frame's level can be read as it completes;
@@ -249,11 +253,12 @@ struct PitchLog {
 // The overview page of a comparison.
 constexpr const char* kOverviewPage = "uebersicht.html";
 
-// How a page calls a recording: its file name without the folders.
+// How a page calls a recording: its file name without the folders, as text
+// that can be shown.
 std::string displayName(const std::string& path) {
   if (path == kStdinPath) return "Standardeingabe";
   const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return shownText(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // The subject of a message about the audio input.
@@ -375,14 +380,37 @@ std::string damageText(const AudioInput& input, const std::string& path, int64_t
   return text;
 }
 
+// The same for the review page: what the figures rest on, in one line.
+std::string damageNote(const AudioInput& input, int64_t samplesFed) {
+  const std::string analysed = germanSeconds(static_cast<double>(samplesFed) / kSampleRate);
+  std::string text;
+  if (input.gapCount > 0) {
+    text += "Die Aufnahme ist beschädigt: " +
+            (input.gapCount == 1 ? std::string("eine Lücke") : std::to_string(input.gapCount) + " Lücken") +
+            " (zusammen " + germanSeconds(input.gapSeconds, 1) + " s) durch Stille ersetzt.";
+  }
+  if (!text.empty() && (input.readError || input.endedEarly)) text += ' ';
+  if (input.readError) {
+    text += "Die Aufnahme ließ sich nicht zu Ende lesen (Lesefehler); analysiert wurden die ersten " + analysed +
+            " s.";
+  } else if (input.endedEarly) {
+    text += "Die Aufnahme endet vorzeitig; analysiert wurden " + analysed + " s von " +
+            germanSeconds(input.announcedSeconds) + " s.";
+  }
+  return text;
+}
+
 // One recording of a comparison: analysed on its own, its messages kept
 // until the others are done, so that they are printed in order.
 struct ReviewJob {
   std::string path;
+  std::string name;      // how the pages call it, distinct among the run's recordings
+  std::string pageName;  // its page's file name in the folder
   int code = kAnalyseError;
   std::string messages;
+  std::string failure;   // why it could not be analysed; empty when it was
+  std::string damage;    // what was wrong with it, for its page and row
   std::string page;      // the page text
-  std::string pageName;  // its file name in the folder
   ReviewSummary summary;
 };
 
@@ -392,7 +420,8 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
   AudioOpenResult opened = openAudioFile(input, job.path);
   if (opened == AudioOpenResult::Ok) opened = startAudio(input);
   if (opened != AudioOpenResult::Ok) {
-    err << "Fehler: " << openErrorText(opened, job.path, input.formatName) << "\n";
+    job.failure = openErrorText(opened, job.path, input.formatName);
+    err << "Fehler: " << job.failure << "\n";
     job.messages = err.str();
     return;
   }
@@ -410,26 +439,94 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
                   quiet.afterTick(state->quiet.veryQuiet, samplesFed);
                   return true;
                 });
+  countHeardFrames(*review, state->detector);  // those after the last tick were heard too
   quiet.report(samplesFed, err);
   const std::string damage = damageText(input, job.path, samplesFed);
   err << damage;
   job.code = damage.empty() ? kAnalyseOk : kAnalysePartial;
   job.summary = summarizeReview(*review, settings.Untergrenze, settings.Obergrenze);
-  job.page = reviewPage(*review, settings, displayName(job.path));
+  job.damage = damageNote(input, samplesFed);
+  job.page = reviewPage(*review, settings, job.name, job.damage);
   job.messages = err.str();
 }
 
-// A file name for each recording's page: its own name with ".html", made
-// unique where two recordings share a name.
-void namePages(std::vector<ReviewJob>& jobs) {
-  std::set<std::string> taken = {kOverviewPage};
-  for (ReviewJob& job : jobs) {
-    const std::string base = displayName(job.path);
-    std::string name = base + ".html";
-    for (int n = 2; taken.count(name); ++n) name = base + " (" + std::to_string(n) + ").html";
-    taken.insert(name);
-    job.pageName = name;
+// The folders and name of a path, absolute and without "." and "..".
+std::vector<std::string> pathParts(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec).lexically_normal();
+  std::vector<std::string> parts;
+  for (const std::filesystem::path& part : full) {
+    if (!part.empty() && part != full.root_path()) parts.push_back(part.string());
   }
+  if (parts.empty()) parts.push_back(path);
+  return parts;
+}
+
+// The last n parts joined by "/".
+std::string lastParts(const std::vector<std::string>& parts, std::size_t n) {
+  std::string text;
+  for (std::size_t i = parts.size() - std::min(n, parts.size()); i < parts.size(); ++i) {
+    text += (text.empty() ? "" : "/") + parts[i];
+  }
+  return text;
+}
+
+// At most this many bytes of a name go into its page's file name, which must
+// stay within the file system's 255.
+constexpr std::size_t kPageNameBytes = 200;
+
+// A name for each recording and a file name for its page, both distinct: a
+// recording is called by its file name, with as many of its folders as tell
+// it from another of that name ("a/talk.wav", "b/talk.wav"); the page is that
+// name with "/" as "_" and ".html". What is still alike (a recording given
+// twice, names alike once shown) is counted on: "talk.wav (2)".
+void nameRecordings(std::vector<ReviewJob>& jobs) {
+  std::vector<std::vector<std::string>> parts;
+  for (const ReviewJob& job : jobs) parts.push_back(pathParts(job.path));
+  std::set<std::string> names;
+  std::set<std::string> pages = {kOverviewPage};
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    std::size_t depth = 1;
+    for (bool alike = true; alike && depth < parts[i].size(); depth += alike ? 1 : 0) {
+      alike = false;
+      for (std::size_t j = 0; j < jobs.size() && !alike; ++j) {
+        alike = parts[j] != parts[i] && lastParts(parts[j], depth) == lastParts(parts[i], depth);
+      }
+    }
+    const std::string base = shownText(lastParts(parts[i], depth));
+    std::string name = base;
+    for (int n = 2; names.count(name); ++n) name = base + " (" + std::to_string(n) + ")";
+    names.insert(name);
+    jobs[i].name = name;
+
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    if (file.size() > kPageNameBytes) {
+      std::size_t cut = kPageNameBytes;
+      while (cut > 0 && (static_cast<unsigned char>(file[cut]) & 0xc0) == 0x80) --cut;  // not inside a character
+      file.resize(cut);
+    }
+    std::string page = file + ".html";
+    for (int n = 2; pages.count(page); ++n) page = file + " (" + std::to_string(n) + ").html";
+    pages.insert(page);
+    jobs[i].pageName = page;
+  }
+}
+
+// Creates folder with the folders above it that are missing; made then holds
+// those it made, the deepest last.
+bool makeFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& made) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+       p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  made.assign(missing.rbegin(), missing.rend());
+  return true;
 }
 
 // Hands what is buffered to standard output; false, with a message, when it
@@ -443,6 +540,9 @@ bool flushOutput(std::ostream& out, std::ostream& err) {
 
 // --rueckblick ORDNER with several recordings: each analysed on a core of its
 // own, then one page each and the overview written into the folder. No CSV.
+// The pages' names are the analyser's own: each replaces what has that name
+// in the folder (a link included, never what it points to). A run in which
+// nothing could be analysed leaves the folder as it was.
 int runReviews(const AnalyseOptions& options, std::ostream& err) {
   AppSettings settings;
   std::string message;
@@ -451,30 +551,41 @@ int runReviews(const AnalyseOptions& options, std::ostream& err) {
     return kAnalyseError;
   }
   const std::filesystem::path folder(options.reviewPath);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder, ec)) {
+  auto folderUnusable = [&] {
     err << "Fehler: Der Ordner " << inQuotes(options.reviewPath) << " für den Rückblick lässt sich nicht anlegen.\n";
     return kAnalyseError;
-  }
+  };
+  std::error_code ec;
+  if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) return folderUnusable();
   std::vector<ReviewJob> jobs(options.audioPaths.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].path = options.audioPaths[i];
-  namePages(jobs);
-  // No page may land on a recording or the settings file.
+  nameRecordings(jobs);
+  // No page may land on a recording or the settings file, nor on what a file
+  // cannot replace.
   const FileIdentity settingsId = identityOfPath(options.settingsPath);
   std::vector<FileIdentity> inputs;
   for (const ReviewJob& job : jobs) inputs.push_back(identityOfPath(job.path));
-  for (const ReviewJob& job : jobs) {
-    for (const std::string& name : {job.pageName, std::string(kOverviewPage)}) {
-      const FileIdentity page = identityOfPath((folder / name).string());
-      bool clash = sameFile(page, settingsId);
-      for (const FileIdentity& input : inputs) clash = clash || sameFile(page, input);
-      if (!clash) continue;
-      err << "Fehler: Die Seite " << inQuotes((folder / name).string())
+  std::vector<std::string> pageNames = {kOverviewPage};
+  for (const ReviewJob& job : jobs) pageNames.push_back(job.pageName);
+  for (const std::string& name : pageNames) {
+    const std::string path = (folder / name).string();
+    const FileIdentity page = identityOfPath(path);
+    bool clash = sameFile(page, settingsId);
+    for (const FileIdentity& input : inputs) clash = clash || sameFile(page, input);
+    if (clash) {
+      err << "Fehler: Die Seite " << inQuotes(shownText(path))
           << " wäre zugleich eine Aufnahme oder die Einstellungsdatei; nichts wurde gelesen oder geschrieben.\n";
       return kAnalyseError;
     }
+    const std::string problem = replaceProblem(path);
+    if (!problem.empty()) {
+      err << "Fehler: Die Seite " << inQuotes(shownText(path)) << " kann nicht geschrieben werden: " << problem
+          << "; nichts wurde gelesen oder geschrieben.\n";
+      return kAnalyseError;
+    }
   }
+  std::vector<std::filesystem::path> madeFolders;
+  if (!makeFolder(folder, madeFolders)) return folderUnusable();
 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -486,34 +597,49 @@ int runReviews(const AnalyseOptions& options, std::ostream& err) {
   work();
   for (std::thread& t : workers) t.join();
 
+  for (const ReviewJob& job : jobs) {
+    if (!job.messages.empty()) err << displayName(job.path) << ": " << job.messages;
+  }
+  const bool anyAnalysed = std::any_of(jobs.begin(), jobs.end(), [](const ReviewJob& j) { return j.failure.empty(); });
+  if (!anyAnalysed) {
+    std::error_code ignored;
+    for (auto at = madeFolders.rbegin(); at != madeFolders.rend(); ++at) std::filesystem::remove(*at, ignored);
+    err << "Fehler: Keine der Aufnahmen ließ sich analysieren; in den Ordner " << inQuotes(options.reviewPath)
+        << " wurde nichts geschrieben.\n";
+    return kAnalyseError;
+  }
+
   int code = kAnalyseOk;
   std::vector<ReviewOverviewRow> rows;
-  auto writePage = [&](const std::string& name, const std::string& text) {
-    const std::string path = (folder / name).string();
+  auto writePage = [&](const std::string& name, const std::string& text, std::string& reason) {
     OutputFile file;
-    std::string reason;
-    if (file.open(path, reason)) {
+    if (file.openReplacing((folder / name).string(), reason)) {
       file.write(text);
       if (file.finish() && file.commit(reason)) return true;
       if (reason.empty()) reason = file.failure();
     }
-    err << "Fehler: Die Seite " << inQuotes(path) << " kann nicht geschrieben werden: " << reason << ".\n";
     return false;
   };
   for (ReviewJob& job : jobs) {
-    if (!job.messages.empty()) err << displayName(job.path) << ": " << job.messages;
-    if (job.code == kAnalyseError) {
-      code = kAnalyseError;
-      continue;
+    std::string reason;
+    if (job.failure.empty() && !writePage(job.pageName, job.page, reason)) {
+      err << "Fehler: Die Seite " << inQuotes(shownText((folder / job.pageName).string()))
+          << " kann nicht geschrieben werden: " << reason << ".\n";
+      job.failure = "Die Seite ließ sich nicht schreiben: " + reason + ".";
     }
-    if (!writePage(job.pageName, job.page)) {
+    if (!job.failure.empty()) {
       code = kAnalyseError;
-      continue;
+    } else if (job.code == kAnalysePartial && code == kAnalyseOk) {
+      code = kAnalysePartial;
     }
-    if (job.code == kAnalysePartial && code == kAnalyseOk) code = kAnalysePartial;
-    rows.push_back({displayName(job.path), job.pageName, job.summary});
+    rows.push_back({job.name, job.failure.empty() ? job.pageName : "", job.summary, job.damage, job.failure});
   }
-  if (!writePage(kOverviewPage, reviewOverviewPage(rows, settings))) code = kAnalyseError;
+  std::string reason;
+  if (!writePage(kOverviewPage, reviewOverviewPage(rows, settings), reason)) {
+    err << "Fehler: Die Seite " << inQuotes(shownText((folder / kOverviewPage).string()))
+        << " kann nicht geschrieben werden: " << reason << ".\n";
+    code = kAnalyseError;
+  }
   return code;
 }
 
@@ -634,7 +760,9 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   quiet.report(samplesFed, err);
   if (options.calibrateAtSeconds && !calibrationStarted) {
-    err << "Hinweis: Die Kalibrierung bei " << germanSeconds(*options.calibrateAtSeconds)
+    err << "Hinweis: Die Kalibrierung bei "
+        << (*options.calibrateAtSeconds > kLongestShownSeconds ? "über " + germanSeconds(kLongestShownSeconds, 0)
+                                                               : germanSeconds(*options.calibrateAtSeconds))
         << " s wurde nicht gestartet: "
         << (lastTickAt < 0 ? std::string("Die Aufnahme ist kürzer als ein Takt (0,10 s).")
                            : "Der letzte Takt der Aufnahme ist bei " +
@@ -644,7 +772,11 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "Hinweis: Die Aufnahme endete, bevor die Kalibrierung abgeschlossen war.\n";
   }
 
-  if (state->review) reviewFile.write(reviewPage(*review, state->settings, displayName(options.audioPath)));
+  if (state->review) countHeardFrames(*review, state->detector);  // those after the last tick were heard too
+  if (state->review) {
+    reviewFile.write(
+        reviewPage(*review, state->settings, displayName(options.audioPath), damageNote(input, samplesFed)));
+  }
 
   // Every output complete first, then the CSV, then the files into place.
   bool written = true;

@@ -160,6 +160,29 @@ bool OutputFile::open(const std::string& path, std::string& reason) {
     reason = systemReason(errno);
     return false;
   }
+  return openTemporary(mode, reason);
+}
+
+std::string replaceProblem(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : systemReason(errno);
+  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return systemReason(EISDIR);
+  return "dort liegt keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät)";
+}
+
+bool OutputFile::openReplacing(const std::string& path, std::string& reason) {
+  reason = replaceProblem(path);
+  if (!reason.empty()) return false;
+  target_ = path;
+  // Only a regular file of that name lends its mode; a link's target has no
+  // say in what replaces the link.
+  struct stat st {};
+  const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return openTemporary(regular ? st.st_mode & 07777 : 0666 & ~currentUmask(), reason);
+}
+
+bool OutputFile::openTemporary(mode_t mode, std::string& reason) {
   const std::filesystem::path target(target_);
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
   // Hidden, and short enough for any file name limit.
@@ -177,11 +200,14 @@ bool OutputFile::open(const std::string& path, std::string& reason) {
 }
 
 bool OutputFile::openScratch(std::string& reason) {
-  const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/kadenzwacht-XXXXXX";
+  const char* fromEnvironment = std::getenv("TMPDIR");
+  const bool named = fromEnvironment && *fromEnvironment;
+  const std::string folder = named ? fromEnvironment : "/tmp";
+  std::string pattern = folder + "/kadenzwacht-XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
-    reason = systemReason(errno);
+    // Which folder was meant: a TMPDIR set long ago is easily forgotten.
+    reason = systemReason(errno) + " (der temporäre Ordner „" + folder + "“" + (named ? ", aus TMPDIR" : "") + ")";
     return false;
   }
   ::unlink(pattern.c_str());  // gone with the descriptor, whatever happens

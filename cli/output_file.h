@@ -3,6 +3,8 @@
 // that a refused or failed run leaves an existing file as it was.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,11 @@ class OutputFile {
   // directly, as nothing can be put in its place. On failure returns false
   // and a German reason.
   bool open(const std::string& path, std::string& reason);
+  // The same for a name the analyser made up itself (a page in a folder): a
+  // symbolic link there is replaced by the file, never written through, and
+  // what is neither a regular file nor a link (a FIFO, a device, a folder) is
+  // refused, as replaceProblem says.
+  bool openReplacing(const std::string& path, std::string& reason);
   // An unnamed scratch file in the temporary folder, for holding text back.
   bool openScratch(std::string& reason);
 
@@ -59,7 +66,15 @@ class OutputFile {
   int slot_ = -1;         // where temporary_ is registered for removal on a signal
   std::string target_;    // where the file ends up
   std::string temporary_; // the file being written, until commit
+
+  // The temporary file beside target_, with the given mode.
+  bool openTemporary(mode_t mode, std::string& reason);
 };
+
+// Why a file of the analyser's own naming may not take the place of what is
+// at path, in German; empty when nothing is there, a regular file or a
+// symbolic link (which is replaced, whatever it points to).
+std::string replaceProblem(const std::string& path);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the outputs
 // being written before they end the process as they would have (a signal

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/number_text.h"
+#include "base/utf.h"
 #include "ui/review_view.h"
 
 namespace kw {
@@ -66,8 +67,15 @@ std::string svgChart(const ReviewChart& c, const char* label) {
   return s + "</svg>\n";
 }
 
+// The page promises to run nothing and fetch nothing; the browser holds it to
+// that even if a later change let a name slip through unescaped. Inline SVG
+// and the inline style sheet are part of the page, not fetched.
+constexpr const char* kContentPolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
+
 std::string pageStart(std::string_view title) {
   return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentPolicy) + "\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>" + htmlEscape(title) + "</title>\n<style>\n"
          "body { background: " + hexColour(kBackground) + "; color: " + hexColour(Palette::NearWhite) +
@@ -82,6 +90,8 @@ std::string pageStart(std::string_view title) {
          "a { color: " + hexColour(kLevelFill) + "; }\n"
          "svg.diagramm { display: block; margin: 0 0 16px; max-width: 100%; height: auto; }\n"
          ".hinweis { color: " + hexColour(Palette::Grey) + "; font-size: 13px; }\n"
+         ".warnung { color: " + hexColour(Palette::Yellow) + "; }\n"
+         "span.warnung { display: block; font-weight: normal; font-size: 13px; }\n"
          "</style>\n</head>\n<body>\n";
 }
 
@@ -91,7 +101,34 @@ const char* const kPageEnd =
 
 }  // namespace
 
-std::string htmlEscape(std::string_view text) {
+std::string shownText(std::string_view text) {
+  std::u16string units = utf8ToUtf16(text);
+  for (char16_t& u : units) {
+    if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) u = 0xfffd;
+  }
+  return utf16ToUtf8(units);
+}
+
+std::string pageLink(std::string_view pageName) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "./";
+  for (char c : pageName) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                       b == '.' || b == '_' || b == '~';
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string htmlEscape(std::string_view raw) {
+  const std::string text = shownText(raw);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -107,10 +144,13 @@ std::string htmlEscape(std::string_view text) {
   return out;
 }
 
-std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name) {
+std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name,
+                       std::string_view damage) {
   const ReviewSummary summary = summarizeReview(history, settings.Untergrenze, settings.Obergrenze);
   std::string page = pageStart("Rückblick – " + std::string(name));
-  page += "<h1>Rückblick</h1>\n<p class=\"datei\">" + htmlEscape(name) + "</p>\n<table class=\"zahlen\">\n";
+  page += "<h1>Rückblick</h1>\n<p class=\"datei\">" + htmlEscape(name) + "</p>\n";
+  if (!damage.empty()) page += "<p class=\"warnung\">" + htmlEscape(damage) + "</p>\n";
+  page += "<table class=\"zahlen\">\n";
   for (const ReviewFigure& f : reviewFigures(summary, settings)) {
     page += "<tr><th>" + htmlEscape(f.label) + "</th><td>" + htmlEscape(f.value) + "</td></tr>\n";
   }
@@ -121,15 +161,25 @@ std::string reviewPage(const ReviewHistory& history, const AppSettings& settings
 }
 
 std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings) {
+  std::size_t failed = 0;
+  for (const ReviewOverviewRow& r : rows) failed += r.failure.empty() ? 0 : 1;
   std::string page = pageStart("Rückblick – Vergleich");
   page += "<h1>Rückblick – Vergleich</h1>\n<p class=\"datei\">" + std::to_string(rows.size()) +
-          (rows.size() == 1 ? " Aufnahme" : " Aufnahmen") + ", Ziel " + decimalComma(settings.Untergrenze) + " – " +
-          decimalComma(settings.Obergrenze) + " Silben/s</p>\n";
+          (rows.size() == 1 ? " Aufnahme" : " Aufnahmen") +
+          (failed == 0 ? std::string() : " (" + std::to_string(failed) + " nicht analysiert)") + ", Ziel " +
+          decimalComma(settings.Untergrenze) + " – " + decimalComma(settings.Obergrenze) + " Silben/s</p>\n";
   page += "<table class=\"vergleich\">\n<thead><tr><th>Aufnahme</th><th>Zugehört</th><th>Sprechzeit</th>"
           "<th>Tempo (Median)</th><th>Im Bereich</th><th>Pausen über 2 s</th></tr></thead>\n<tbody>\n";
   for (const ReviewOverviewRow& r : rows) {
+    if (!r.failure.empty()) {
+      page += "<tr><th>" + htmlEscape(r.name) + "</th><td class=\"warnung\" colspan=\"5\">nicht analysiert: " +
+              htmlEscape(r.failure) + "</td></tr>\n";
+      continue;
+    }
     const ReviewSummary& s = r.summary;
-    page += "<tr><th><a href=\"" + htmlEscape(r.page) + "\">" + htmlEscape(r.name) + "</a></th><td>" +
+    const std::string damage = r.damage.empty() ? "" : "<span class=\"warnung\">" + htmlEscape(r.damage) + "</span>";
+    page += "<tr><th><a href=\"" + htmlEscape(pageLink(r.page)) + "\">" + htmlEscape(r.name) + "</a>" + damage +
+            "</th><td>" +
             htmlEscape(durationText(s.listenedSeconds)) + "</td><td>" + htmlEscape(percentText(s.speakingShare)) +
             "</td><td>" + (s.secondsWithRate > 0 ? decimalComma(s.medianRate) + " Silben/s" : std::string("–")) +
             "</td><td>" + (s.secondsWithRate > 0 ? htmlEscape(percentText(s.shareInRange)) : std::string("–")) +
@@ -159,6 +209,10 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
     const ReviewSummary& s = rows[i].summary;
     const float y = 26 + rowH * static_cast<float>(i);
     label(rows[i].name, labelW - 10, y + 4, Palette::NearWhite, "end");
+    if (!rows[i].failure.empty()) {
+      label("nicht analysiert", labelW, y + 4, Palette::Grey, "start");
+      continue;
+    }
     svg += rect(RectF{labelW, y, barW, rowH - 10}, kDotPanel);
     svg += rect(RectF{labelW + bandFrom * scale, y, (bandTo - bandFrom) * scale, rowH - 10},
                 withAlpha(Palette::Green, 0x48));

@@ -13,20 +13,34 @@
 
 namespace kw {
 
-// The page of one recording; `name` is how the page calls it (its file name).
-std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name);
+// The page of one recording; `name` is how the page calls it (its file name),
+// `damage` what was wrong with the recording (empty when nothing).
+std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name,
+                       std::string_view damage = {});
 
 // One line of the overview: a recording, its page (a file name beside the
-// overview) and its summary.
+// overview) and its summary; or, with a failure, a recording that was not
+// analysed and why (no page then).
 struct ReviewOverviewRow {
   std::string name;
   std::string page;
   ReviewSummary summary;
+  std::string damage;   // what was wrong with an analysed recording; empty = nothing
+  std::string failure;  // why it was not analysed; empty = it was
 };
 // The page that compares several recordings, in the order given.
 std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings);
 
-// Text for HTML: & < > " ' as character references.
+// Text for HTML: shownText, then & < > " ' as character references.
 std::string htmlEscape(std::string_view text);
+
+// Text as it can be shown: valid UTF-8, with malformed bytes and control
+// characters (a line break in a file name, say) replaced by U+FFFD.
+std::string shownText(std::string_view text);
+
+// A link to a page in the same folder: "./" and the name percent-encoded
+// (all but letters, digits and - . _ ~), so that no name can become a scheme
+// ("javascript:"), a fragment or a query, and every name reaches its file.
+std::string pageLink(std::string_view pageName);
 
 }  // namespace kw

@@ -72,8 +72,9 @@ TEST(ReviewHistory, KeepsTheLastSecondsWhenTheRingIsFull) {
   EXPECT_EQ(talk.history->count, kReviewSeconds + 5);
   EXPECT_EQ(talk.history->firstHeld(), 5);
   const ReviewSummary s = summarizeReview(*talk.history, 3.5, 5.0);
-  EXPECT_DOUBLE_EQ(s.listenedSeconds, kReviewSeconds);
-  EXPECT_DOUBLE_EQ(s.speakingShare, 1.0);
+  // The held seconds and the frames not yet final.
+  EXPECT_NEAR(s.listenedSeconds, kReviewSeconds + 0.3, 1e-9);
+  EXPECT_NEAR(s.speakingShare, kReviewSeconds / (kReviewSeconds + 0.3), 1e-12);
 }
 
 TEST(ReviewHistory, ResetStartsAfreshAMicrophoneChoiceDoesNot) {
@@ -88,6 +89,28 @@ TEST(ReviewHistory, ResetStartsAfreshAMicrophoneChoiceDoesNot) {
   EXPECT_EQ(talk.history->count, 0);
   talk.run(200, true);
   EXPECT_EQ(talk.history->count, 1);
+}
+
+// The time listened was the whole records only: the last second's frames, not
+// final yet, and the part of a second at the end never counted (7.13 s
+// showed "0:06 min").
+TEST(ReviewHistory, ListenedTimeCountsEveryFrame) {
+  for (const int64_t frames : {713, 750, 719990}) {
+    SCOPED_TRACE(frames);
+    ScriptedTalk talk;
+    talk.run(frames, true);
+    // The frames after the last tick, as the analyser counts them at the end.
+    countHeardFrames(*talk.history, talk.state->detector);
+    EXPECT_DOUBLE_EQ(summarizeReview(*talk.history, 3.5, 5.0).listenedSeconds,
+                     static_cast<double>(frames) / kFramesPerSecond);
+  }
+  // A fresh detector (microphone chosen) goes on counting from its start.
+  ScriptedTalk talk;
+  test::ScriptedHost host;
+  talk.run(500, true);
+  chooseMicrophone(*talk.state, host, 1, nullptr);
+  talk.run(250, true);
+  EXPECT_DOUBLE_EQ(summarizeReview(*talk.history, 3.5, 5.0).listenedSeconds, 7.5);
 }
 
 TEST(ReviewHistory, PausedCaptureRecordsNothing) {
@@ -105,6 +128,7 @@ ReviewSummary summaryOf(const std::vector<ReviewSecond>& seconds, double lo = 3.
   auto h = std::make_unique<ReviewHistory>();
   clearReviewHistory(*h);
   for (const ReviewSecond& s : seconds) h->seconds[h->count++] = s;
+  h->frames.heard = h->count * kFramesPerSecond;
   return summarizeReview(*h, lo, hi);
 }
 

@@ -744,6 +744,28 @@ TEST(AnalyseProgram, CalibrationTooLateNamesTheLastTick) {
   const std::string err = test::readBytes(dir.file("stderr"));
   EXPECT_EQ(err.rfind("Meldung bei t = 19,70 s: Kalibrieren\n", 0), 0u) << err;
   EXPECT_NE(err.find("Hinweis: Die Aufnahme endete, bevor die Kalibrierung abgeschlossen war.\n"), std::string::npos);
+  // A moment beyond any recording printed all 309 digits of 1e308.
+  const test::RunResult far = test::analyse({"--kalibrieren", "1e308", rec});
+  EXPECT_EQ(far.code, 0);
+  EXPECT_EQ(far.err, "Hinweis: Die Kalibrierung bei über 1000000 s wurde nicht gestartet: Der letzte Takt der "
+                     "Aufnahme ist bei 19,70 s.\n");
+}
+
+// A TMPDIR that names no folder gave "den Ordner gibt es nicht" without
+// saying which folder was meant.
+TEST(AnalyseProgram, AMissingTemporaryFolderIsNamed) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.wav");
+  test::writeAudio(rec, test::speechLike(1.0, 4.0), 16000);
+  const std::string missing = dir.file("kein-ordner");
+  EXPECT_EQ(test::runShell("TMPDIR=" + test::quoted(missing) + " " + KW_ANALYSE_EXE + " --frames " +
+                               test::quoted(dir.file("f.csv")) + " " + test::quoted(rec),
+                           dir),
+            kAnalyseError);
+  EXPECT_EQ(test::readBytes(dir.file("stderr")),
+            "Fehler: Für die Ausgabe lässt sich keine temporäre Datei anlegen: den Ordner gibt es nicht (der "
+            "temporäre Ordner „" + missing + "“, aus TMPDIR).\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("f.csv")));
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // folder with an overview, analysed at once on several threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/cli_fixture.h"
 #include "support/signals.h"
+#include "ui/review_html.h"
 
 namespace kw {
 namespace {
@@ -85,13 +89,202 @@ TEST(ReviewReport, SeveralRecordingsRefuseWhatBelongsToOneAndReportTheMissing) {
     EXPECT_EQ(r.code, 2) << args.size();
     EXPECT_FALSE(std::filesystem::exists(folder));
   }
+  // A recording that fails among good ones is listed, with its reason.
   const test::RunResult r = test::analyse({"--rueckblick", folder, in[0], dir.file("fehlt.wav"), in[1]});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("fehlt.wav: Fehler: Die Datei"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(folder + "/a.wav.html"));
   EXPECT_TRUE(std::filesystem::exists(folder + "/b.wav.html"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/fehlt.wav.html"));
   const std::string overview = test::readBytes(folder + "/uebersicht.html");
-  EXPECT_NE(overview.find("2 Aufnahmen"), std::string::npos);
+  EXPECT_NE(overview.find("3 Aufnahmen (1 nicht analysiert)"), std::string::npos);
+  EXPECT_NE(overview.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"5\">nicht analysiert: Die Datei „" +
+                          dir.file("fehlt.wav") + "“ wurde nicht gefunden.</td></tr>"),
+            std::string::npos);
+}
+
+// The hrefs of a page, percent-decoded.
+std::vector<std::string> linkTargets(const std::string& page) {
+  std::vector<std::string> out;
+  for (std::size_t at = page.find("<a href=\""); at != std::string::npos; at = page.find("<a href=\"", at + 1)) {
+    const std::size_t from = at + 9;
+    const std::string href = page.substr(from, page.find('"', from) - from);
+    std::string decoded;
+    for (std::size_t i = 0; i < href.size(); ++i) {
+      if (href[i] == '%' && i + 2 < href.size()) {
+        decoded += static_cast<char>(std::stoi(href.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += href[i];
+      }
+    }
+    out.push_back(decoded);
+  }
+  return out;
+}
+
+// A recording's name went into href as it was ("javascript:…" ran script,
+// "#", "?" or ":" led to pages that do not exist), and a name with a line
+// break or a Latin-1 byte made a page name of the same bytes.
+TEST(ReviewReport, EveryLinkOfTheOverviewOpensThePageOfItsRow) {
+  TempDir dir;
+  std::vector<std::string> names = {"javascript:alert(document.domain).wav", "https:evil.example?x.wav",
+                                    "take#1.wav", "Probe:2.wav", "a\nssh-ed25519 AAAA x\n.wav", "M\xe4rz.wav",
+                                    "50%.wav", "uebersicht"};
+  // A name of 254 bytes, as long as a file name may be, is cut for its page
+  // between two characters.
+  std::string longest;
+  for (int i = 0; i < 125; ++i) longest += "ü";
+  names.push_back(longest + ".wav");
+  const std::string folder = dir.file("r");
+  std::vector<std::string> args = {"--rueckblick", folder};
+  for (const std::string& name : names) {
+    test::writeAudio(dir.file(name), test::speechLike(3.0, 4.0), 16000);
+    args.push_back(dir.file(name));
+  }
+  const test::RunResult r = test::analyse(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string overview = test::readBytes(folder + "/uebersicht.html");
+  EXPECT_EQ(overview.find("ssh-ed25519 AAAA x\n"), std::string::npos);
+  const std::vector<std::string> targets = linkTargets(overview);
+  ASSERT_EQ(targets.size(), names.size());
+  std::set<std::string> pages;
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(target.rfind("./", 0), 0u);
+    const std::string pageName = target.substr(2);
+    EXPECT_EQ(shownText(pageName), pageName) << "valid UTF-8 without control characters";
+    const std::string page = test::readBytes(folder + "/" + pageName);
+    ASSERT_FALSE(page.empty());
+    // The row links to the page of its own recording.
+    const std::size_t row = overview.find("\">", overview.find(pageLink(pageName)));
+    const std::string rowName = overview.substr(row + 2, overview.find("</a>", row) - row - 2);
+    EXPECT_NE(page.find("<p class=\"datei\">" + rowName + "</p>"), std::string::npos) << rowName;
+    pages.insert(pageName);
+  }
+  EXPECT_EQ(pages.size(), names.size());
+  // Nothing in the folder but the pages and the overview.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, names.size() + 1);
+}
+
+// Two recordings called talk.wav from different folders gave two rows both
+// called "talk.wav".
+TEST(ReviewReport, RecordingsOfOneNameAreToldApartByTheirFolders) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("x/a"));
+  std::filesystem::create_directories(dir.file("y/a"));
+  std::filesystem::create_directories(dir.file("b"));
+  for (const char* path : {"x/a/talk.wav", "y/a/talk.wav", "b/talk.wav", "solo.wav"}) {
+    test::writeAudio(dir.file(path), test::speechLike(3.0, 4.0), 16000);
+  }
+  const std::string folder = dir.file("r");
+  const test::RunResult r =
+      test::analyse({"--rueckblick", folder, dir.file("x/a/talk.wav"), dir.file("y/a/talk.wav"), dir.file("b/talk.wav"),
+                     dir.file("solo.wav"), dir.file("b/../b/talk.wav")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string overview = test::readBytes(folder + "/uebersicht.html");
+  const std::pair<const char*, const char*> rows[] = {{"x/a/talk.wav", "x_a_talk.wav.html"},
+                                                      {"y/a/talk.wav", "y_a_talk.wav.html"},
+                                                      {"b/talk.wav", "b_talk.wav.html"},
+                                                      {"solo.wav", "solo.wav.html"},
+                                                      {"b/talk.wav (2)", "b_talk.wav (2).html"}};
+  for (const auto& [name, page] : rows) {
+    EXPECT_NE(overview.find("<a href=\"" + pageLink(page) + "\">" + name + "</a>"), std::string::npos) << name;
+    EXPECT_NE(test::readBytes(folder + "/" + page).find(std::string("<p class=\"datei\">") + name + "</p>"),
+              std::string::npos)
+        << page;
+  }
+}
+
+// A run whose recordings all failed replaced a good overview with an empty
+// "0 Aufnahmen" page.
+TEST(ReviewReport, NothingAnalysedLeavesTheFolderAsItWas) {
+  TempDir dir;
+  const std::string folder = dir.file("r");
+  std::filesystem::create_directories(folder);
+  test::writeBytes(folder + "/uebersicht.html", "die gute Übersicht");
+  const test::RunResult r = test::analyse({"--rueckblick", folder, dir.file("tippfehler1.wav"), dir.file("tippfehler2.wav")});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("Fehler: Keine der Aufnahmen ließ sich analysieren; in den Ordner „" + folder +
+                       "“ wurde nichts geschrieben.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(test::readBytes(folder + "/uebersicht.html"), "die gute Übersicht");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1u);
+  // A folder that was not there is not left behind, nor the ones above it.
+  const test::RunResult fresh = test::analyse({"--rueckblick", dir.file("neu/tief"), dir.file("fehlt.wav"),
+                                               dir.file("fehlt-auch.wav")});
+  EXPECT_EQ(fresh.code, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("neu")));
+}
+
+// A cut recording (exit 1) got a page that said nothing of the damage.
+TEST(ReviewReport, ACutRecordingSaysSoOnItsPageAndInItsRow) {
+  TempDir dir;
+  const std::vector<std::string> in = recordings(dir);
+  const std::string bytes = test::readBytes(in[1]);
+  test::writeBytes(dir.file("kurz.wav"), bytes.substr(0, 44 + 32000 * 6));  // 6 s of the 20 s announced
+  const std::string note = "Die Aufnahme endet vorzeitig; analysiert wurden 6,00 s von 20,00 s.";
+  const std::string folder = dir.file("r");
+  const test::RunResult r = test::analyse({"--rueckblick", folder, in[0], dir.file("kurz.wav")});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(test::readBytes(folder + "/kurz.wav.html").find("<p class=\"warnung\">" + note + "</p>"),
+            std::string::npos);
+  EXPECT_EQ(test::readBytes(folder + "/a.wav.html").find("class=\"warnung\""), std::string::npos);
+  EXPECT_NE(test::readBytes(folder + "/uebersicht.html").find("kurz.wav</a><span class=\"warnung\">" + note + "</span>"),
+            std::string::npos);
+  const test::RunResult single = test::analyse({"--rueckblick", dir.file("kurz.html"), dir.file("kurz.wav")});
+  EXPECT_EQ(single.code, 1);
+  EXPECT_NE(test::readBytes(dir.file("kurz.html")).find("<p class=\"warnung\">" + note + "</p>"), std::string::npos);
+}
+
+// A folder received from someone else, with uebersicht.html a link to
+// ~/.ssh/authorized_keys, had that file replaced; a FIFO of a page's name
+// hung the run. Pages replace a link itself; what is neither a file nor a
+// link is refused before anything is read.
+TEST(ReviewReport, PagesReplaceLinksNeverTheirTargetsAndRefuseWhatIsNoFile) {
+  TempDir dir;
+  const std::vector<std::string> in = recordings(dir);
+  const std::string folder = dir.file("r");
+  std::filesystem::create_directories(folder);
+  const std::string keys = dir.file("authorized_keys");
+  test::writeBytes(keys, "ssh-ed25519 AAAA meiner\n");
+  ::chmod(keys.c_str(), 0600);
+  std::filesystem::create_symlink(keys, folder + "/uebersicht.html");
+  std::filesystem::create_symlink(keys, folder + "/a.wav.html");
+  std::filesystem::create_symlink(dir.file("nirgends"), folder + "/b.wav.html");
+  const test::RunResult r = test::analyse({"--rueckblick", folder, in[0], in[1]});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test::readBytes(keys), "ssh-ed25519 AAAA meiner\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nirgends")));
+  for (const char* page : {"uebersicht.html", "a.wav.html", "b.wav.html"}) {
+    const auto status = std::filesystem::symlink_status(folder + "/" + page);
+    EXPECT_EQ(status.type(), std::filesystem::file_type::regular) << page;
+    EXPECT_EQ(test::readBytes(folder + "/" + page).rfind("<!DOCTYPE html>", 0), 0u) << page;
+  }
+  const std::string page = folder + "/c.wav.html";
+  ASSERT_EQ(::mkfifo(page.c_str(), 0600), 0);
+  const std::string before = test::readBytes(folder + "/uebersicht.html");
+  const test::RunResult fifo = test::analyse({"--rueckblick", folder, in[0], in[2]});
+  EXPECT_EQ(fifo.code, 2);
+  EXPECT_NE(fifo.err.find("Fehler: Die Seite „" + page + "“ kann nicht geschrieben werden: dort liegt keine "
+                          "gewöhnliche Datei"),
+            std::string::npos)
+      << fifo.err;
+  EXPECT_EQ(test::readBytes(folder + "/uebersicht.html"), before);
+}
+
+// "Zugehört" left out the last second and cut the rest: 7,13 s showed 0:06.
+TEST(ReviewReport, ListenedTimeIsTheRecordingsLengthToTheSecond) {
+  TempDir dir;
+  test::writeAudio(dir.file("t.wav"), test::speechLike(7.13, 4.0), 16000);
+  ASSERT_EQ(test::analyse({"--rueckblick", dir.file("t.html"), dir.file("t.wav")}).code, 0);
+  EXPECT_NE(test::readBytes(dir.file("t.html")).find("<tr><th>Zugehört</th><td>0:07 min</td></tr>"),
+            std::string::npos);
 }
 
 }  // namespace

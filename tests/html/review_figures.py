@@ -75,10 +75,10 @@ def seconds_of(ticks_path, frames_path):
                     "speech": speech_in_second,
                 })
                 speech_in_second = 0
-    return records, pauses, longest
+    return records, pauses, longest, len(flags)
 
 
-def figures(records, pauses, longest, lo, hi):
+def figures(records, pauses, longest, heard, lo, hi):
     speech = sum(r["speech"] for r in records)
     rated = [r for r in records if r["rate"] >= 0]
     rates = [r["rate"] for r in rated]
@@ -86,7 +86,7 @@ def figures(records, pauses, longest, lo, hi):
     fast = sum(r["speech"] for r in rated if r["rate"] > hi)
     good = sum(r["speech"] for r in rated if lo <= r["rate"] <= hi)
     voiced = [r for r in records if r["verdict"] != 0]
-    listened = len(records)
+    listened = heard / 100  # every frame heard, to the 10 ms
     share = lambda part, whole: part / whole if whole > 0 else 0.0
     out = [("Zugehört", duration(listened)),
            ("Sprechzeit", "%s (%s)" % (duration(speech / 100), percent(share(speech / 100, listened)))),
@@ -144,8 +144,8 @@ class Table(html.parser.HTMLParser):
 
 def main():
     ticks, frames, dom, lo, hi = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
-    records, pauses, longest = seconds_of(ticks, frames)
-    expected = figures(records, pauses, longest, lo, hi)
+    records, pauses, longest, heard = seconds_of(ticks, frames)
+    expected = figures(records, pauses, longest, heard, lo, hi)
     table = Table()
     with open(dom, encoding="utf-8") as f:
         table.feed(f.read())

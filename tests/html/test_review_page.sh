@@ -8,10 +8,7 @@
 set -euo pipefail
 analyser="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-browser="$(command -v chromium || command -v chromium-browser || true)"
-[ -n "$browser" ] || { echo "no chromium: install it (scripts/setup-debian.sh test)" >&2; exit 1; }
-run="$(mktemp -d)"
-trap 'rm -rf "$run"' EXIT
+source "$here/browser.sh"
 artefacts="${KW_ARTEFACTS:-$here/../../build/wine-artefacts}"
 mkdir -p "$artefacts"
 
@@ -27,8 +24,6 @@ lo=4.2 hi=5.4
   "$run/talk.wav" >"$run/ticks.csv"
 
 page="file://$run/R%C3%BCckblick.html"
-common=(--headless --no-sandbox --disable-gpu --no-first-run --disable-extensions --disable-background-networking
-        --disable-component-update --disable-sync --disable-default-apps --user-data-dir="$run/profile")
 unshare -n "$browser" "${common[@]}" --window-size=1000,1000 --screenshot="$artefacts/review-page.png" "$page" \
   >/dev/null 2>"$run/screenshot.log"
 [ -s "$artefacts/review-page.png" ] || { cat "$run/screenshot.log" >&2; echo "FAIL: no screenshot" >&2; exit 1; }

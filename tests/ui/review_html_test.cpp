@@ -22,6 +22,7 @@ std::unique_ptr<ReviewHistory> talk() {
                               static_cast<uint8_t>(speaking ? MelodyVerdict::Lively : MelodyVerdict::NoVerdict),
                               static_cast<uint8_t>(speaking ? 90 : 0)};
   }
+  h->frames.heard = h->count * kFramesPerSecond;
   return h;
 }
 
@@ -40,7 +41,7 @@ TEST(ReviewPage, SelfContainedWithTheWindowsFiguresAndBothCharts) {
   EXPECT_NE(page.find("Probe &lt;1&gt; &amp; &quot;Vortrag&quot;.m4a"), std::string::npos);
   EXPECT_EQ(page.find("<1>"), std::string::npos) << "the name is escaped everywhere";
   // Nothing to load and nothing to run.
-  for (const char* outside : {"http", "//", "<script", "src=", "url(", "@import", "<link"}) {
+  for (const char* outside : {"http:", "https:", "//", "<script", "src=", "url(", "@import", "<link"}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
   // The figures are the window's, row for row.
@@ -65,10 +66,11 @@ TEST(ReviewPage, OverviewComparesTheRecordingsInTheirOrder) {
   const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
   ReviewSummary empty;
   const std::string page = reviewOverviewPage(
-      {{"b.m4a", "b.m4a.html", s}, {"a.wav", "a.wav.html", empty}, {"c.ogg", "c.ogg.html", s}}, settings);
-  const std::size_t b = page.find("<a href=\"b.m4a.html\">b.m4a</a>");
-  const std::size_t a = page.find("<a href=\"a.wav.html\">a.wav</a>");
-  const std::size_t c = page.find("<a href=\"c.ogg.html\">c.ogg</a>");
+      {{"b.m4a", "b.m4a.html", s, "", ""}, {"a.wav", "a.wav.html", empty, "", ""}, {"c.ogg", "c.ogg.html", s, "", ""}},
+      settings);
+  const std::size_t b = page.find("<a href=\"./b.m4a.html\">b.m4a</a>");
+  const std::size_t a = page.find("<a href=\"./a.wav.html\">a.wav</a>");
+  const std::size_t c = page.find("<a href=\"./c.ogg.html\">c.ogg</a>");
   ASSERT_NE(b, std::string::npos);
   ASSERT_NE(a, std::string::npos);
   ASSERT_NE(c, std::string::npos);
@@ -76,8 +78,91 @@ TEST(ReviewPage, OverviewComparesTheRecordingsInTheirOrder) {
   EXPECT_LT(a, c);
   EXPECT_NE(page.find("<td>" + decimalComma(s.medianRate) + " Silben/s</td><td>" + percentText(s.shareInRange)),
             std::string::npos);
-  EXPECT_NE(page.find("3 Aufnahmen"), std::string::npos);
-  EXPECT_EQ(page.find("http"), std::string::npos);
+  EXPECT_NE(page.find("3 Aufnahmen, Ziel"), std::string::npos);
+  EXPECT_EQ(page.find("http:"), std::string::npos);
+}
+
+// A page name went into href as it was: "javascript:…" ran script when
+// clicked, "https:…" led away, and "#", "?" or "%" in a name led to a page
+// that does not exist. Every link is relative and percent-encoded.
+TEST(ReviewPage, OverviewLinksAreRelativeAndPercentEncoded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"javascript:alert(document.domain).html", "./javascript%3Aalert%28document.domain%29.html"},
+      {"https:evil.example?x.wav.html", "./https%3Aevil.example%3Fx.wav.html"},
+      {"//evil.example/x.html", "./%2F%2Fevil.example%2Fx.html"},
+      {"take#1.wav.html", "./take%231.wav.html"},
+      {"50%.wav.html", "./50%25.wav.html"},
+      {"a&b\"c'.html", "./a%26b%22c%27.html"},
+      {"Rückblick ü.m4a.html", "./R%C3%BCckblick%20%C3%BC.m4a.html"},
+      {"plain-name_1.0~.html", "./plain-name_1.0~.html"},
+  };
+  const auto h = talk();
+  AppSettings settings;
+  const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
+  for (const auto& [name, href] : cases) {
+    EXPECT_EQ(pageLink(name), href);
+    const std::string page = reviewOverviewPage({{"x", name, s, "", ""}}, settings);
+    EXPECT_NE(page.find(std::string("<a href=\"") + href + "\">x</a>"), std::string::npos) << name;
+  }
+}
+
+// A line break, a control character or a byte that is no UTF-8 (a Latin-1
+// name) reached the page as it was.
+TEST(ReviewPage, NamesAreShownAsValidTextWithoutControlCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Zeile\nzwei.wav", "Zeile\uFFFDzwei.wav"},
+      {"M\xe4rz.wav", "M\uFFFDrz.wav"},
+      {"tab\there\x7f", "tab\uFFFDhere\uFFFD"},
+      {"nel\xc2\x85.wav", "nel\uFFFD.wav"},
+      {"null\xc0\x80.wav", "null\uFFFD.wav"},
+      {"Grüße – Probe.wav", "Grüße – Probe.wav"},
+  };
+  for (const auto& [raw, shown] : cases) EXPECT_EQ(shownText(raw), shown) << raw;
+  const auto h = talk();
+  const std::string page = reviewPage(*h, AppSettings{}, "a\nssh-ed25519 AAAA\n.wav");
+  EXPECT_EQ(page.find("a\nssh"), std::string::npos);
+  EXPECT_NE(page.find("<p class=\"datei\">a\uFFFDssh-ed25519 AAAA\uFFFD.wav</p>"), std::string::npos);
+}
+
+// Every page tells the browser to run no script and fetch nothing, before
+// anything else of the page is read.
+TEST(ReviewPage, EveryPageForbidsScriptAndFetching) {
+  const auto h = talk();
+  AppSettings settings;
+  const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
+  const std::string policy =
+      "<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n";
+  for (const std::string& page :
+       {reviewPage(*h, settings, "a.wav"), reviewOverviewPage({{"a.wav", "a.wav.html", s, "", ""}}, settings)}) {
+    const std::size_t at = page.find(policy);
+    ASSERT_NE(at, std::string::npos) << page.substr(0, 300);
+    EXPECT_LT(at, page.find("<title>"));
+  }
+}
+
+// A recording that failed is listed with its reason and no link; a damaged
+// one says so in its row and on its page.
+TEST(ReviewPage, FailedAndDamagedRecordingsSaySo) {
+  const auto h = talk();
+  AppSettings settings;
+  const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
+  const std::string cut = "Die Aufnahme endet vorzeitig; analysiert wurden 31,25 s von 81,57 s.";
+  const std::string page = reviewOverviewPage({{"a.wav", "a.wav.html", s, "", ""},
+                                               {"fehlt.wav", "", {}, "", "Die Datei „fehlt.wav“ wurde nicht gefunden."},
+                                               {"kurz.wav", "kurz.wav.html", s, cut, ""}},
+                                              settings);
+  EXPECT_NE(page.find("3 Aufnahmen (1 nicht analysiert), Ziel"), std::string::npos);
+  EXPECT_NE(page.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"5\">nicht analysiert: Die Datei "
+                      "„fehlt.wav“ wurde nicht gefunden.</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./kurz.wav.html\">kurz.wav</a><span class=\"warnung\">" + cut + "</span>"),
+            std::string::npos);
+  EXPECT_EQ(count(page, "<a href="), 2u);
+  const std::string single = reviewPage(*h, settings, "kurz.wav", cut);
+  EXPECT_NE(single.find("<p class=\"datei\">kurz.wav</p>\n<p class=\"warnung\">" + cut + "</p>"),
+            std::string::npos);
+  EXPECT_EQ(reviewPage(*h, settings, "a.wav").find("class=\"warnung\""), std::string::npos);
 }
 
 // Bounds beyond the 0..8 scale (the analyser takes up to 12): the green band
@@ -91,7 +176,7 @@ TEST(ReviewPage, OverviewBandStaysOnItsBar) {
     settings.Untergrenze = lo;
     settings.Obergrenze = hi;
     const ReviewSummary s = summarizeReview(*h, lo, hi);
-    const std::string page = reviewOverviewPage({{"a.wav", "a.wav.html", s}}, settings);
+    const std::string page = reviewOverviewPage({{"a.wav", "a.wav.html", s, "", ""}}, settings);
     // Every rectangle as x and width, read from its attributes in the order the page writes them.
     const auto attribute = [&](std::size_t from, const char* name) {
       const std::size_t at = page.find(std::string(" ") + name + "=\"", from);

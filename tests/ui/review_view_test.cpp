@@ -12,6 +12,7 @@ std::unique_ptr<ReviewHistory> historyOf(const std::vector<ReviewSecond>& second
   auto h = std::make_unique<ReviewHistory>();
   clearReviewHistory(*h);
   for (const ReviewSecond& s : seconds) h->seconds[h->count++] = s;
+  h->frames.heard = h->count * kFramesPerSecond;
   return h;
 }
 
@@ -133,6 +134,13 @@ TEST(ReviewFigures, Texts) {
   EXPECT_EQ(f[5].value, "13 % · 70 % · 18 %  (Ziel 3,5 – 5,0 Silben/s)");
   EXPECT_EQ(f.back().label, "Melodie");
   EXPECT_EQ(f.back().value, "–");
+}
+
+TEST(ReviewFigures, DurationsRoundToTheNearestSecond) {
+  const std::pair<double, const char*> cases[] = {{0, "0:00 min"},     {7.13, "0:07 min"},     {7.5, "0:08 min"},
+                                                  {59.5, "1:00 min"},  {3599.4, "59:59 min"},  {3599.5, "1:00:00 h"},
+                                                  {7199.9, "2:00:00 h"}};
+  for (const auto& [seconds, shown] : cases) EXPECT_EQ(durationText(seconds), shown) << seconds;
 }
 
 }  // namespace
