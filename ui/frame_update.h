@@ -2,8 +2,8 @@
 // how, without the platform: the painter keeps the picture between frames, a
 // second picture of the parts that stay while the readings change (the
 // backdrop), and the pixels of labels it has drawn; these functions say what
-// of it still holds. The painter gives each operation's
-// ink, the whole pixels it may touch.
+// of it still holds. Each operation comes with its ink, the whole pixels it
+// may touch (inkBounds in ui/paint_plan).
 #pragma once
 
 #include <cstddef>

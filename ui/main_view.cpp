@@ -47,11 +47,6 @@ float unitsForAllRows(bool melodyOn) {
   return units + kLevelNeed;
 }
 
-constexpr uint32_t channel(Argb c, int shift) { return (c >> shift) & 0xffu; }
-constexpr Argb opaque(uint32_t red, uint32_t green, uint32_t blue) {
-  return 0xff000000u | (red << 16) | (green << 8) | blue;
-}
-
 double tempoScaleX(const MainLayout& l, double rate) {
   return l.x0 + l.tw * std::clamp((rate - kTempoScaleLow) / kTempoScaleSpan, 0.0, 1.0);
 }
@@ -134,40 +129,6 @@ void scaleRow(OpList& out, const ScaleRow& r, float u) {
 
 }  // namespace
 
-Argb statusColour(LampState state) {
-  switch (state) {
-    case LampState::TooSlow: return Palette::Yellow;
-    case LampState::Good: return Palette::Green;
-    case LampState::TooFast:
-    case LampState::MicUnavailable: return Palette::Red;
-    case LampState::WaitingForSpeech:
-    case LampState::Pause:
-    case LampState::Stopped: break;
-  }
-  return Palette::Grey;
-}
-
-// Title and dots of the melody panel share the verdict's colour.
-Argb verdictColour(MelodyVerdict verdict) {
-  switch (verdict) {
-    case MelodyVerdict::Monotone: return Palette::Yellow;
-    case MelodyVerdict::Lively: return Palette::Green;
-    case MelodyVerdict::VeryAnimated: return Palette::Orange;
-    case MelodyVerdict::NoVerdict: break;
-  }
-  return Palette::Grey;
-}
-
-Argb lampDimColour(Argb c) {
-  auto dim = [](uint32_t v) { return v / 5 + 20; };
-  return opaque(dim(channel(c, 16)), dim(channel(c, 8)), dim(channel(c, 0)));
-}
-
-Argb lampCentreColour(Argb c) {
-  auto brighten = [](uint32_t v) { return std::min<uint32_t>(v + 90, 255); };
-  return opaque(brighten(channel(c, 16)), brighten(channel(c, 8)), brighten(channel(c, 0)));
-}
-
 MainLayout mainLayout(float W, float H, bool melodyOn) {
   MainLayout l;
   l.W = W;
@@ -233,8 +194,8 @@ std::array<ArcF, 4> roundedRectArcs(RectF rc, float d) {
 
 LampLook lampLook(float cx, float cy, float r, Argb colour, bool lit) {
   LampLook look;
-  const float rr = 1.08f * r;
-  look.rim = RectF{cx - rr, cy - rr, 2.16f * r, 2.16f * r};
+  const float rr = kLampRimFactor * r;
+  look.rim = RectF{cx - rr, cy - rr, 2 * rr, 2 * rr};
   look.disc = RectF{cx - r, cy - r, 2 * r, 2 * r};
   look.lit = lit;
   look.fill = lit ? colour : lampDimColour(colour);
@@ -268,14 +229,12 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
   // Lamps, top to bottom, so that a lower lamp's rim covers the lamp above
   // where they overlap in the tall layout.
   {
-    const Argb colours[3] = {Palette::Red, Palette::Green, Palette::Yellow};
-    const LampState litIn[3] = {LampState::TooFast, LampState::Good, LampState::TooSlow};
-    for (int k = 0; k < 3; ++k) {
+    for (size_t k = 0; k < kLamps.size(); ++k) {
       DrawOp op = makeOp(DrawRole::Lamp, DrawKind::Lamp);
       op.points[0] = PointF{l.lampX, l.lampY[k]};
       op.size = l.r;
-      op.colour = colours[k];
-      op.lit = lamp == litIn[k];
+      op.colour = kLamps[k].colour;
+      op.lit = lamp == kLamps[k].litIn;
       ops.push_back(std::move(op));
     }
   }

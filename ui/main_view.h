@@ -1,4 +1,4 @@
-// The main window's picture without the platform: colours, the layout of
+// The main window's picture without the platform: the layout of
 // traffic light and text panel for a client size, and the ordered list of
 // drawing operations (geometry, texts, sizes, colours) that the GDI+ layer
 // carries out one by one.
@@ -12,48 +12,10 @@
 #include "analysis/melody_stats.h"
 #include "analysis/tempo.h"
 #include "app/app_state.h"
+#include "ui/palette.h"
 #include "ui/text_fit.h"
 
 namespace kw {
-
-using Argb = uint32_t;  // 0xAARRGGBB
-
-// The six display colours.
-struct Palette {
-  static constexpr Argb Orange = 0xfff08732;     // melody VeryAnimated
-  static constexpr Argb Grey = 0xff8c9098;       // inactive texts and markers, secondary texts
-  static constexpr Argb NearWhite = 0xffebecf0;  // active number and markers, calibration text
-  static constexpr Argb Yellow = 0xfff5be14;     // bottom lamp, too slow, monotone
-  static constexpr Argb Green = 0xff2ecc71;      // middle lamp, good, lively
-  static constexpr Argb Red = 0xffe84142;        // top lamp, too fast, no microphone
-};
-
-// The further fixed colours of the picture.
-constexpr Argb kBackground = 0xff1e1f22;
-constexpr Argb kHousingFill = 0xff303238;
-constexpr Argb kHousingOutline = 0xff464950;  // also the dot curve's mid line
-constexpr Argb kDotPanel = 0xff26282d;
-constexpr Argb kLevelTrack = 0xff37393f;
-constexpr Argb kLevelFill = 0xff78a0dc;
-constexpr Argb kLampRim = 0xff121214;
-constexpr uint8_t kScaleAlphaActive = 0xc8;
-constexpr uint8_t kScaleAlphaFaint = 0x5a;
-
-// The colour with its alpha replaced.
-constexpr Argb withAlpha(Argb colour, uint8_t alpha) {
-  return (static_cast<Argb>(alpha) << 24) | (colour & 0x00ffffffu);
-}
-// The colour a lamp state's texts and marks take: yellow, green, red for the
-// tempo, red without microphone, grey otherwise.
-Argb statusColour(LampState state);
-// The colour of a melody verdict: yellow, green, orange; grey for none.
-Argb verdictColour(MelodyVerdict verdict);
-
-// A dark lamp: each of red, green, blue divided by 5 (integer) plus 20; opaque.
-Argb lampDimColour(Argb colour);
-// The bright spot of a lit lamp: each of red, green, blue plus 90, capped at
-// 255; opaque.
-Argb lampCentreColour(Argb colour);
 
 // Pixels of the client area, origin top left, y down.
 struct PointF {
@@ -105,7 +67,7 @@ std::array<ArcF, 4> roundedRectArcs(RectF rect, float d);
 
 // Everything the lamp painter needs.
 struct LampLook {
-  RectF rim;           // disc of kLampRim, radius 1.08 r, drawn first
+  RectF rim;           // disc of kLampRim, radius kLampRimFactor r, drawn first
   RectF disc;          // the lamp itself, radius r
   bool lit;
   Argb fill;           // dark: the dimmed colour; lit: the colour at the disc's edge

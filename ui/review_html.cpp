@@ -95,6 +95,24 @@ std::string pageStart(std::string_view title) {
          "</style>\n</head>\n<body>\n";
 }
 
+// The overview table's columns after the recording's name, left to right.
+struct OverviewColumn {
+  const char* header;
+  std::string (*value)(const ReviewSummary&);
+};
+const OverviewColumn kOverviewColumns[] = {
+    {"Zugehört", [](const ReviewSummary& s) { return durationText(s.listenedSeconds); }},
+    {"Sprechzeit", [](const ReviewSummary& s) { return percentText(s.speakingShare); }},
+    // A recording without a measured rate has no tempo to show.
+    {"Tempo (Median)",
+     [](const ReviewSummary& s) {
+       return s.secondsWithRate > 0 ? decimalComma(s.medianRate) + " Silben/s" : std::string("–");
+     }},
+    {"Im Bereich",
+     [](const ReviewSummary& s) { return s.secondsWithRate > 0 ? percentText(s.shareInRange) : std::string("–"); }},
+    {"Pausen über 2 s", [](const ReviewSummary& s) { return std::to_string(s.pauseCount); }},
+};
+
 const char* const kPageEnd =
     "<p class=\"hinweis\">Erstellt mit kadenzwacht-analyse. Die Seite enthält nur Zahlen, keinen Ton.</p>\n"
     "</body>\n</html>\n";
@@ -168,22 +186,21 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
           (rows.size() == 1 ? " Aufnahme" : " Aufnahmen") +
           (failed == 0 ? std::string() : " (" + std::to_string(failed) + " nicht analysiert)") + ", Ziel " +
           decimalComma(settings.Untergrenze) + " – " + decimalComma(settings.Obergrenze) + " Silben/s</p>\n";
-  page += "<table class=\"vergleich\">\n<thead><tr><th>Aufnahme</th><th>Zugehört</th><th>Sprechzeit</th>"
-          "<th>Tempo (Median)</th><th>Im Bereich</th><th>Pausen über 2 s</th></tr></thead>\n<tbody>\n";
+  page += "<table class=\"vergleich\">\n<thead><tr><th>Aufnahme</th>";
+  for (const OverviewColumn& column : kOverviewColumns) page += "<th>" + htmlEscape(column.header) + "</th>";
+  page += "</tr></thead>\n<tbody>\n";
   for (const ReviewOverviewRow& r : rows) {
     if (!r.failure.empty()) {
-      page += "<tr><th>" + htmlEscape(r.name) + "</th><td class=\"warnung\" colspan=\"5\">nicht analysiert: " +
-              htmlEscape(r.failure) + "</td></tr>\n";
+      page += "<tr><th>" + htmlEscape(r.name) + "</th><td class=\"warnung\" colspan=\"" +
+              std::to_string(std::size(kOverviewColumns)) + "\">nicht analysiert: " + htmlEscape(r.failure) +
+              "</td></tr>\n";
       continue;
     }
-    const ReviewSummary& s = r.summary;
     const std::string damage = r.damage.empty() ? "" : "<span class=\"warnung\">" + htmlEscape(r.damage) + "</span>";
     page += "<tr><th><a href=\"" + htmlEscape(pageLink(r.page)) + "\">" + htmlEscape(r.name) + "</a>" + damage +
-            "</th><td>" +
-            htmlEscape(durationText(s.listenedSeconds)) + "</td><td>" + htmlEscape(percentText(s.speakingShare)) +
-            "</td><td>" + (s.secondsWithRate > 0 ? decimalComma(s.medianRate) + " Silben/s" : std::string("–")) +
-            "</td><td>" + (s.secondsWithRate > 0 ? htmlEscape(percentText(s.shareInRange)) : std::string("–")) +
-            "</td><td>" + std::to_string(s.pauseCount) + "</td></tr>\n";
+            "</th>";
+    for (const OverviewColumn& column : kOverviewColumns) page += "<td>" + htmlEscape(column.value(r.summary)) + "</td>";
+    page += "</tr>\n";
   }
   page += "</tbody>\n</table>\n";
   // Per recording, in the given order: the median rate as a bar on the
@@ -215,11 +232,9 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
     }
     svg += rect(RectF{labelW, y, barW, rowH - 10}, kDotPanel);
     svg += rect(RectF{labelW + bandFrom * scale, y, (bandTo - bandFrom) * scale, rowH - 10},
-                withAlpha(Palette::Green, 0x48));
+                withAlpha(Palette::Green, kRangeBandAlpha));
     if (s.secondsWithRate > 0) {
-      const Argb c = s.medianRate < settings.Untergrenze ? Palette::Yellow
-                     : s.medianRate > settings.Obergrenze ? Palette::Red
-                                                          : Palette::Green;
+      const Argb c = rateColour(s.medianRate, settings.Untergrenze, settings.Obergrenze);
       const float x = labelW + std::min(static_cast<float>(s.medianRate), 8.0f) * scale;
       svg += rect(RectF{x - 2, y - 2, 4, rowH - 6}, c);
       svg += rect(RectF{labelW + barW + gap, y, barW * static_cast<float>(s.shareInRange), rowH - 10}, Palette::Green);

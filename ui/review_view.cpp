@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kChartTop = 8.0;       // syllables/s and semitones at the top of both charts
 constexpr double kMinSpanSeconds = 60;  // a short take still fills the chart from a minute's axis
-constexpr uint8_t kBandAlpha = 0x48;
 
 std::string twoDigits(long long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -134,7 +133,7 @@ struct ChartFrame {
 
   void band(double lo, double hi, Argb colour) {
     const float top = y(hi);
-    chart.bands.push_back({RectF{chart.plot.x, top, chart.plot.w, y(lo) - top}, withAlpha(colour, kBandAlpha)});
+    chart.bands.push_back({RectF{chart.plot.x, top, chart.plot.w, y(lo) - top}, withAlpha(colour, kRangeBandAlpha)});
   }
 
   // Adds the point of second i with value v in colour c to the curve: a new

@@ -5,31 +5,26 @@
 //
 // Painting was most of the program's CPU (about 9 of its 13 % of a core under
 // Wine in silence, against a bare window with the same timer and wave input).
-// So a repaint request does only what the change needs: the new frame is
-// compared with the one in the bitmap, and only the rectangles of operations
-// that changed are drawn again, each clipped to it, as the core plans it
-// (ui/frame_update): from the backdrop, a second bitmap that holds the parts
-// that stay while the readings change (housing, bars, panels, tracks), with
-// only the readings drawn on it, or where the drawing order forbids that
-// cleared and drawn from every operation that reaches into it. A label that
-// comes back over the same operations under it is copied in from where it was
-// drawn before: text is what GDI+ draws slowest, and the readings' numbers
-// repeat.
+// So a repaint request does only what the change needs, as the core plans it
+// (ui/paint_plan, ui/frame_update): only the rectangles of operations that
+// changed are drawn again, each clipped to it, from the backdrop (a second
+// bitmap of the parts that stay while the readings change) or from the
+// background, and a label that comes back over the same operations under it
+// is copied in from where it was drawn before. This file measures the texts
+// the plan needs and carries the plan out.
 // Every shortcut gives the pixels that drawing the whole frame would give.
-// The window is invalidated where something changed alone. In silence most
-// frames equal the last one and cost nothing but the comparison. WM_PAINT
-// copies the invalid part from the bitmap.
+// In silence most frames equal the last one and cost nothing but the
+// comparison. WM_PAINT copies the invalid part from the bitmap.
 #include "win32/paint_win.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "ui/frame_update.h"
 #include "ui/main_view.h"
+#include "ui/paint_plan.h"
 #include "win32/label_font_win.h"
 #include "win32/main_window_win.h"
 
@@ -41,43 +36,50 @@ using namespace Gdiplus::DllExports;
 
 // ---- resources kept for the life of a size
 
-class Brushes {
+// GDI+ objects made once per key and released together.
+template <class Key, class Handle>
+class HandleCache {
  public:
-  gp::GpSolidFill* get(Argb colour) {
-    if (const auto found = brushes_.find(colour); found != brushes_.end()) return found->second;
-    gp::GpSolidFill* brush = nullptr;
-    if (GdipCreateSolidFill(colour, &brush) != gp::Ok) brush = nullptr;
-    brushes_.emplace(colour, brush);
-    return brush;
+  // The handle for key, made by make(&handle) (a GDI+ status) the first
+  // time; null when that failed.
+  template <class Make>
+  Handle* get(const Key& key, Make make) {
+    if (const auto found = handles_.find(key); found != handles_.end()) return found->second;
+    Handle* handle = nullptr;
+    if (make(&handle) != gp::Ok) handle = nullptr;
+    handles_.emplace(key, handle);
+    return handle;
   }
-  void clear() {
-    for (auto& entry : brushes_)
-      if (entry.second) GdipDeleteBrush(entry.second);
-    brushes_.clear();
+  template <class Release>
+  void clear(Release release) {
+    for (auto& entry : handles_)
+      if (entry.second) release(entry.second);
+    handles_.clear();
   }
 
  private:
-  std::unordered_map<Argb, gp::GpSolidFill*> brushes_;
+  std::map<Key, Handle*> handles_;
 };
 
-class Pens {
- public:
-  gp::GpPen* get(Argb colour, float width) {
-    const auto key = std::make_pair(colour, width);
-    if (const auto found = pens_.find(key); found != pens_.end()) return found->second;
-    gp::GpPen* pen = nullptr;
-    if (GdipCreatePen1(colour, width, gp::UnitWorld, &pen) != gp::Ok) pen = nullptr;
-    pens_.emplace(key, pen);
-    return pen;
+struct Brushes {
+  HandleCache<Argb, gp::GpSolidFill> kept;
+  gp::GpSolidFill* get(Argb colour) {
+    return kept.get(colour, [colour](gp::GpSolidFill** brush) { return GdipCreateSolidFill(colour, brush); });
   }
   void clear() {
-    for (auto& entry : pens_)
-      if (entry.second) GdipDeletePen(entry.second);
-    pens_.clear();
+    kept.clear([](gp::GpSolidFill* brush) { GdipDeleteBrush(brush); });
   }
+};
 
- private:
-  std::map<std::pair<Argb, float>, gp::GpPen*> pens_;
+struct Pens {
+  HandleCache<std::pair<Argb, float>, gp::GpPen> kept;
+  gp::GpPen* get(Argb colour, float width) {
+    return kept.get(std::make_pair(colour, width),
+                    [=](gp::GpPen** pen) { return GdipCreatePen1(colour, width, gp::UnitWorld, pen); });
+  }
+  void clear() {
+    kept.clear([](gp::GpPen* pen) { GdipDeletePen(pen); });
+  }
 };
 
 // A top-down DIB section that GDI+ draws into and BitBlt copies from.
@@ -143,55 +145,6 @@ struct Surface {
   UINT32* row(LONG y) const { return pixels + static_cast<ptrdiff_t>(y) * W; }
 };
 
-// The pixels of labels as they were drawn, to be copied in again while the
-// same label comes back over the same operations under it: drawing text is the
-// costliest part of a frame with GDI+, and the readings' numbers come back
-// often.
-class KeptLabels {
- public:
-  struct Entry {
-    size_t hash;
-    std::vector<DrawOp> ops;  // those under the label, then the label
-    PixelRect rect;
-    std::vector<UINT32> pixels;  // rect's pixels, rows top down
-  };
-
-  // The key of ops[i] over ops[under...].
-  static size_t HashOf(const std::vector<DrawOp>& ops, const std::vector<size_t>& under, size_t i) {
-    size_t h = drawOpHash(ops[i]);
-    for (size_t j : under) h = (h ^ drawOpHash(ops[j])) * 1099511628211ull;
-    return h;
-  }
-
-  const Entry* find(const std::vector<DrawOp>& ops, const std::vector<size_t>& under, size_t i, size_t hash) const {
-    for (const Entry& e : entries_) {
-      if (e.hash != hash || e.ops.size() != under.size() + 1 || !(e.ops.back() == ops[i])) continue;
-      bool same = true;
-      for (size_t k = 0; k < under.size() && same; ++k) same = e.ops[k] == ops[under[k]];
-      if (same) return &e;
-    }
-    return nullptr;
-  }
-  void keep(const std::vector<DrawOp>& ops, const std::vector<size_t>& under, size_t i, size_t hash,
-            const PixelRect& rect, const Surface& from) {
-    if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
-    Entry e{hash, {}, rect, {}};
-    for (size_t j : under) e.ops.push_back(ops[j]);
-    e.ops.push_back(ops[i]);
-    const LONG w = rect.right - rect.left;
-    e.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(rect.bottom - rect.top));
-    for (LONG y = rect.top; y < rect.bottom; ++y)
-      std::copy_n(from.row(y) + rect.left, w, e.pixels.data() + static_cast<ptrdiff_t>(y - rect.top) * w);
-    entries_.push_back(std::move(e));
-  }
-  void clear() { entries_.clear(); }
-
- private:
-  // A few hundred kilobytes at the default size; the oldest goes first.
-  static constexpr size_t kMaxEntries = 96;
-  std::vector<Entry> entries_;
-};
-
 // The off-screen picture with the frame it holds, the backdrop layer (the
 // frame's backdrop operations alone) and the resources of the size.
 struct Canvas {
@@ -201,11 +154,8 @@ struct Canvas {
   LabelFonts fonts;
   Brushes brushes;
   Pens pens;
-  KeptLabels kept;
-  MainFrame frame;
-  std::vector<PixelRect> ink;  // of frame.ops
-  std::vector<DrawOp> backdropOps;
-  std::vector<PixelRect> backdropInk;
+  LabelCache kept;
+  PaintedFrame held;
   bool holdsFrame = false;
 
   void release() {
@@ -236,62 +186,6 @@ struct Canvas {
 Canvas& TheCanvas() {
   static Canvas* canvas = new Canvas;
   return *canvas;
-}
-
-// ---- where an operation puts ink
-
-// The pixels an operation may touch, with a pixel of antialiasing around it.
-// A label touches its box only as far as its glyphs reach (measured with the
-// core's fit, so the width is remembered).
-PixelRect InkBounds(Canvas& c, const DrawOp& op) {
-  float left = op.rect.x, top = op.rect.y, right = op.rect.x + op.rect.w, bottom = op.rect.y + op.rect.h;
-  float grow = 1;
-  switch (op.kind) {
-    case DrawKind::RoundedRect:
-      grow += op.size / 2;
-      break;
-    case DrawKind::Lamp: {
-      const float rim = 1.08f * op.size;
-      left = op.points[0].x - rim;
-      right = op.points[0].x + rim;
-      top = op.points[0].y - rim;
-      bottom = op.points[0].y + rim;
-      break;
-    }
-    case DrawKind::FillTriangle:
-    case DrawKind::Line:
-      left = right = op.points[0].x;
-      top = bottom = op.points[0].y;
-      for (int i = 1; i < (op.kind == DrawKind::Line ? 2 : 3); ++i) {
-        left = std::min(left, op.points[i].x);
-        right = std::max(right, op.points[i].x);
-        top = std::min(top, op.points[i].y);
-        bottom = std::max(bottom, op.points[i].y);
-      }
-      if (op.kind == DrawKind::Line) grow += op.size / 2;
-      break;
-    case DrawKind::Label: {  // clipped to its box
-      const float reach = std::min(c.fonts.measure(c.picture.g, op.text, op.size, op.style).glyphs + 1, op.rect.w);
-      if (op.align == TextAlign::Far) {
-        left = right - reach;
-      } else {
-        right = left + reach;
-      }
-      break;
-    }
-    case DrawKind::FillRect:
-    case DrawKind::FillEllipse:
-      break;
-  }
-  return PixelRect{static_cast<int32_t>(std::floor(left - grow)), static_cast<int32_t>(std::floor(top - grow)),
-                   static_cast<int32_t>(std::ceil(right + grow)), static_cast<int32_t>(std::ceil(bottom + grow))};
-}
-
-std::vector<PixelRect> InksOf(Canvas& c, const std::vector<DrawOp>& ops) {
-  std::vector<PixelRect> ink;
-  ink.reserve(ops.size());
-  for (const DrawOp& op : ops) ink.push_back(InkBounds(c, op));
-  return ink;
 }
 
 // ---- drawing the operations
@@ -411,20 +305,9 @@ void CopyPixels(const Surface& from, Surface& to, const PixelRect& r) {
   for (LONG y = r.top; y < r.bottom; ++y) std::copy(from.row(y) + r.left, from.row(y) + r.right, to.row(y) + r.left);
 }
 
-// A kept label's pixels where they fall into r.
-void CopyKept(const KeptLabels::Entry& kept, Surface& to, const PixelRect& r) {
-  const PixelRect part = intersect(kept.rect, r);
-  const LONG w = kept.rect.right - kept.rect.left;
-  for (LONG y = part.top; y < part.bottom; ++y) {
-    const UINT32* from = kept.pixels.data() + static_cast<ptrdiff_t>(y - kept.rect.top) * w - kept.rect.left;
-    std::copy(from + part.left, from + part.right, to.row(y) + part.left);
-  }
-}
-
 // The rectangle r of the surface drawn again from the operations as the core
 // plans it: started from the backdrop or cleared, then every step that
-// reaches into it, in order, clipped to it. A label is copied in from an
-// earlier frame where it was drawn whole over the same operations.
+// reaches into it, in order, clipped to it.
 void DrawRegion(Canvas& c, Surface& s, Argb background, const std::vector<DrawOp>& ops,
                 const std::vector<PixelRect>& ink, const PixelRect& r, bool overBackdrop) {
   const RegionPlan plan = planRegion(ops, ink, r, overBackdrop);
@@ -435,70 +318,50 @@ void DrawRegion(Canvas& c, Surface& s, Argb background, const std::vector<DrawOp
   } else {
     FillPixels(s, r, background);
   }
-  const PixelRect client{0, 0, s.W, s.H};
   for (const DrawStep& step : plan.steps) {
-    const DrawOp& op = ops[step.first];
-    if (op.kind == DrawKind::FillEllipse) {
-      FillEllipseRun(c, s.g, ops, step.first, step.end);
-      continue;
-    }
-    if (!step.reusable || !overBackdrop) {  // the backdrop has no labels
-      DrawOperation(c, s.g, op, r);
-      continue;
-    }
-    const std::vector<size_t> under = opsUnder(ink, step.first);
-    const size_t hash = KeptLabels::HashOf(ops, under, step.first);
-    if (const KeptLabels::Entry* kept = c.kept.find(ops, under, step.first, hash)) {
-      GdipFlush(s.g, gp::FlushIntentionSync);
-      CopyKept(*kept, s, r);
-      continue;
-    }
-    DrawOperation(c, s.g, op, r);
-    // Kept where it was drawn whole, over everything under it.
-    const PixelRect whole = intersect(ink[step.first], client);
-    if (contains(r, whole) && whole.left < whole.right && whole.top < whole.bottom) {
-      GdipFlush(s.g, gp::FlushIntentionSync);
-      c.kept.keep(ops, under, step.first, hash, whole, s);
+    const StepAction action = planStep(c.kept, ops, ink, step, r, overBackdrop, s.W, s.H);
+    switch (action.kind) {
+      case StepAction::Kind::FillRun:
+        FillEllipseRun(c, s.g, ops, step.first, step.end);
+        break;
+      case StepAction::Kind::Draw:
+        DrawOperation(c, s.g, ops[step.first], r);
+        break;
+      case StepAction::Kind::Copy:
+        GdipFlush(s.g, gp::FlushIntentionSync);
+        copyKept(*action.kept, r, s.pixels, s.W);
+        break;
+      case StepAction::Kind::DrawAndKeep:
+        DrawOperation(c, s.g, ops[step.first], r);
+        GdipFlush(s.g, gp::FlushIntentionSync);
+        c.kept.keep(ops, action.key, action.keepRect, s.pixels, s.W);
+        break;
     }
   }
   GdipResetClip(s.g);
 }
 
 // Brings the bitmap up to the display state for a client area of W x H;
-// returns the rectangles that changed (all of it after a new size).
-std::vector<PixelRect> UpdateCanvas(int W, int H) {
+// returns the rectangle of the window to invalidate (empty when nothing
+// changed or the bitmap cannot be had).
+PixelRect UpdateCanvas(int W, int H) {
   Canvas& c = TheCanvas();
   const bool fresh = !c.holdsFrame || c.W != W || c.H != H;
   if ((c.W != W || c.H != H) && !c.create(W, H)) return {};
   MainFrame frame = buildMainFrame(g_app, W, H, [&c](std::string_view text, float sizePx, FontStyle style) {
     return c.fonts.measure(c.picture.g, text, sizePx, style).box;
   });
-  std::vector<PixelRect> ink = InksOf(c, frame.ops);
-  std::vector<DrawOp> backdropOps;
-  std::vector<PixelRect> backdropInk;
-  for (size_t i = 0; i < frame.ops.size(); ++i) {
-    if (!inBackdrop(frame.ops[i].role)) continue;
-    backdropOps.push_back(frame.ops[i]);
-    backdropInk.push_back(ink[i]);
-  }
-  const PixelRect client{0, 0, W, H};
-  std::vector<PixelRect> backdropChanged, changed;
-  if (fresh) {
-    backdropChanged.push_back(client);
-    changed.push_back(client);
-  } else {
-    backdropChanged = changedRects(c.backdropOps, c.backdropInk, backdropOps, backdropInk, W, H);
-    changed = changedRects(c.frame.ops, c.ink, frame.ops, ink, W, H);
-  }
-  for (const PixelRect& r : backdropChanged)
-    DrawRegion(c, c.backdrop, frame.background, backdropOps, backdropInk, r, false);
-  for (const PixelRect& r : changed) DrawRegion(c, c.picture, frame.background, frame.ops, ink, r, true);
-  c.frame = std::move(frame);
-  c.ink = std::move(ink);
-  c.backdropOps = std::move(backdropOps);
-  c.backdropInk = std::move(backdropInk);
+  std::vector<PixelRect> ink = inksOf(frame.ops, [&c](const DrawOp& label) {
+    return c.fonts.measure(c.picture.g, label.text, label.size, label.style).glyphs;
+  });
+  PaintedFrame next = paintedFrame(std::move(frame.ops), std::move(ink));
+  const FrameUpdate update = planFrameUpdate(fresh ? nullptr : &c.held, next, W, H);
+  for (const PixelRect& r : update.backdropRegions)
+    DrawRegion(c, c.backdrop, frame.background, next.backdropOps, next.backdropInk, r, false);
+  for (const PixelRect& r : update.regions) DrawRegion(c, c.picture, frame.background, next.ops, next.ink, r, true);
+  c.held = std::move(next);
   c.holdsFrame = true;
-  return changed;
+  return update.invalid;
 }
 
 bool ClientSize(HWND hwnd, int* W, int* H) {
@@ -514,14 +377,9 @@ bool ClientSize(HWND hwnd, int* W, int* H) {
 void RefreshMainWindow(HWND hwnd) {
   int W = 0, H = 0;
   if (!ClientSize(hwnd, &W, &H)) return;
-  const std::vector<PixelRect> changed = UpdateCanvas(W, H);
-  if (changed.empty()) return;
-  // One rectangle around them: every invalidation and every copy is a round
-  // trip to the window system, which costs more than copying the pixels
-  // between the changed rectangles along.
-  PixelRect all = changed.front();
-  for (const PixelRect& r : changed) all = unite(all, r);
-  const RECT rect{all.left, all.top, all.right, all.bottom};
+  const PixelRect invalid = UpdateCanvas(W, H);
+  if (invalid == PixelRect{}) return;
+  const RECT rect{invalid.left, invalid.top, invalid.right, invalid.bottom};
   InvalidateRect(hwnd, &rect, FALSE);
 }
 
@@ -530,7 +388,7 @@ void PaintMainWindow(HWND hwnd) {
   HDC hdc = BeginPaint(hwnd, &ps);
   int W = 0, H = 0;
   Canvas& c = TheCanvas();
-  if (ClientSize(hwnd, &W, &H) && ((c.W == W && c.H == H && c.holdsFrame) || !UpdateCanvas(W, H).empty())) {
+  if (ClientSize(hwnd, &W, &H) && ((c.W == W && c.H == H && c.holdsFrame) || !(UpdateCanvas(W, H) == PixelRect{}))) {
     GdipFlush(c.picture.g, gp::FlushIntentionSync);
     GdiFlush();
     const RECT& r = ps.rcPaint;

@@ -160,7 +160,7 @@ void OnPaint(HWND hwnd) {
   }
   // The strip under the picture, around the button.
   RECT strip = {0, H > 0 ? H : 0, client.right, client.bottom};
-  HBRUSH background = CreateSolidBrush(RGB((kBackground >> 16) & 0xff, (kBackground >> 8) & 0xff, kBackground & 0xff));
+  HBRUSH background = CreateSolidBrush(RGB(redOf(kBackground), greenOf(kBackground), blueOf(kBackground)));
   FillRect(hdc, &strip, background);
   DeleteObject(background);
   EndPaint(hwnd, &ps);
