@@ -2,6 +2,11 @@
 // menu label, its line in the help's key list, the setting its check mark
 // shows and the state it changes. The context menu, the key map and the
 // help's key list are made from it.
+//
+// A new command: its identifier, and its effect if it changes the state, in
+// app/commands.h; its row and its place in the menu in ui/commands.cpp; and
+// only if the platform has to act (a window, a box), a case in the platform's
+// command switch.
 #pragma once
 
 #include <cstdint>
