@@ -1,5 +1,7 @@
 #include "ui/help_texts.h"
 
+#include "ui/commands.h"
+
 namespace kw {
 
 namespace {
@@ -29,24 +31,24 @@ constexpr const char* kHelpParagraphs[] = {
     "Datenschutz: Es wird kein Ton aufgenommen und nichts übertragen.",
     "Menü: Ein Rechtsklick in das Fenster, Umschalt+F10 oder die Menütaste öffnet das Menü mit allen "
     "Befehlen. Dort wählen Sie unter »Mikrofon« auch das Mikrofon, das mithört.",
-    "Tasten:\n"
-    "Leertaste\tPause/Weiter\n"
-    "F1\tHilfe\n"
-    "F2\tEinstellungen\n"
-    "F3\tKalibrieren\n"
-    "F4\tRückblick\n"
-    "M\tMelodie ein/aus\n"
-    "T\tImmer im Vordergrund\n"
-    "R\tMessung zurücksetzen",
 };
+
+// The last paragraph: every command with a help line, in the table's order.
+std::string keyParagraph() {
+  std::string text = "Tasten:";
+  for (const CommandRow& row : commandRows()) {
+    if (row.keyName && row.helpLabel) text = text + "\n" + row.keyName + "\t" + row.helpLabel;
+  }
+  return text;
+}
 
 std::string joinParagraphs() {
   std::string text;
   for (const char* paragraph : kHelpParagraphs) {
-    if (!text.empty()) text += "\n\n";
     text += paragraph;
+    text += "\n\n";
   }
-  return text;
+  return text + keyParagraph();
 }
 
 // One item per line, an empty line before the rights line. The project has no

@@ -13,7 +13,8 @@ namespace kw {
 // Nine paragraphs joined by one empty line, "\n" a line break. The colour
 // legends and the key list are lines of two columns split by one "\t": the
 // help window lines the second columns up at a tab stop and keeps each such
-// line whole.
+// line whole. The key list, the last paragraph, is the command table's
+// (ui/commands.h).
 const std::string& helpText();
 
 constexpr const char* kVersionText = KW_VERSION_TEXT;

@@ -1,5 +1,6 @@
-// The main window's context menu, keys and commands on Win32: the menu and the
-// key map come from the core, the effects from ui/commands and ui/calibration.
+// The main window's context menu, keys and commands on Win32: the menu, the
+// key map and each command's effect on the state come from the command table
+// (ui/commands.h); this file adds what only the platform can do.
 #include "win32/commands_win.h"
 
 #include <windows.h>
@@ -13,9 +14,7 @@
 
 #include "win32/audio_capture_win.h"
 #include "win32/main_window_win.h"
-#include "app/calibration.h"
-#include "app/commands.h"
-#include "ui/prompts.h"
+#include "ui/commands.h"
 #include "ui/help_texts.h"
 #include "ui/menu.h"
 #include "win32/help_window_win.h"
@@ -48,8 +47,6 @@ void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries, HMENU subm
     }
   }
 }
-
-void ShowHelp(HWND hwnd) { ShowHelpWindow(hwnd); }
 
 HRESULT CALLBACK AboutCallback(HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR) {
   if (notification == TDN_HYPERLINK_CLICKED && lParam) {
@@ -104,9 +101,12 @@ void ShowSettings() {
   }
 }
 
-void SwitchAlwaysOnTop(HWND hwnd) {
-  // The flag and the file change even when the z-order cannot.
-  toggleAlwaysOnTop(g_app, Win32Host());
+// The z-order follows the setting after every command: the one that switched
+// it moves the window, the others find it in place. The flag and the file
+// change even when the z-order cannot; the next command tries again.
+void FollowAlwaysOnTop(HWND hwnd) {
+  const bool topmost = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (topmost == g_app.settings.Vordergrund) return;
   SetWindowPos(hwnd, g_app.settings.Vordergrund ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE);
 }
@@ -140,40 +140,22 @@ bool OnContextMenu(HWND hwnd, LPARAM lParam) {
 }
 
 void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {
-  const KeyBinding binding = keyDownBinding(static_cast<uint32_t>(key), static_cast<uint32_t>(flags));
-  switch (binding.action) {
-    case KeyAction::TogglePause:
-      togglePause(g_app, Win32Host());
-      InvalidateMainWindow();
-      break;
-    case KeyAction::Help: ShowHelp(hwnd); break;
-    case KeyAction::Settings: ShowSettings(); break;
-    case KeyAction::Calibrate:
-      startCalibration(g_app, Win32Host());
-      InvalidateMainWindow();
-      break;
-    case KeyAction::Review: ToggleReviewWindow(); break;
-    case KeyAction::SendCommand:
-      SendMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(binding.command), 0);
-      break;
-    case KeyAction::None: break;
-  }
+  // A key is its menu command: the same message, so that both take one way.
+  const CommandRow* command = keyDownCommand(static_cast<uint32_t>(key), static_cast<uint32_t>(flags));
+  if (command) SendMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(command->id), 0);
 }
 
 void OnCommand(HWND hwnd, int id) {
+  runCommandEffect(id, g_app, Win32Host());
   switch (id) {
     case CmdSettings: ShowSettings(); break;
-    case CmdCalibrate: startCalibration(g_app, Win32Host()); break;
-    case CmdAlwaysOnTop: SwitchAlwaysOnTop(hwnd); break;
-    case CmdPause: togglePause(g_app, Win32Host()); break;
-    case CmdReset: resetMeasurement(g_app); break;
-    case CmdHelp: ShowHelp(hwnd); break;
-    case CmdExit: DestroyWindow(hwnd); break;
-    case CmdMelody: toggleMelodyDisplay(g_app, Win32Host()); break;
-    case CmdAbout: ShowAbout(hwnd); break;
+    case CmdHelp: ShowHelpWindow(hwnd); break;
     case CmdReview: ToggleReviewWindow(); break;
-    default: break;  // the frame invalidates after every command
+    case CmdAbout: ShowAbout(hwnd); break;
+    case CmdExit: DestroyWindow(hwnd); return;  // nothing may address the window after this
+    default: break;  // the state's part alone; the frame invalidates after every command
   }
+  FollowAlwaysOnTop(hwnd);
 }
 
 }  // namespace kw

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/menu.h"
+#include "ui/commands.h"
 #include "ui/review_view.h"
 #include "win32/main_window_win.h"
 

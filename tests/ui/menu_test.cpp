@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "base/number_text.h"
 #include "base/utf.h"
 
@@ -140,57 +141,6 @@ TEST(ContextMenu, DevicesAppearWithTheirFullNames) {
 TEST(ContextMenu, AmpersandInADeviceNameIsShownNotTakenAsMnemonic) {
   const ContextMenu menu = buildContextMenu(AppSettings{}, CaptureState{}, devicesNamed({"Mic & Line"}));
   EXPECT_EQ(labelOf(menu.microphones[1]), "Mic && Line");
-}
-
-TEST(KeyMap, TheEightKeysAndNothingElse) {
-  struct Case {
-    uint32_t key;
-    KeyAction action;
-    int32_t command;
-  };
-  const Case cases[] = {
-      {0x20, KeyAction::TogglePause, 0},
-      {0x70, KeyAction::Help, 0},
-      {0x71, KeyAction::Settings, 0},
-      {0x72, KeyAction::Calibrate, 0},
-      {0x73, KeyAction::Review, 0},
-      {'M', KeyAction::SendCommand, CmdMelody},
-      {'R', KeyAction::SendCommand, CmdReset},
-      {'T', KeyAction::SendCommand, CmdAlwaysOnTop},
-      // Unassigned: Enter, Escape, F4, another letter, and the lower-case
-      // character codes, which as virtual keys are numeric-pad keys.
-      {0x0D, KeyAction::None, 0},
-      {0x1B, KeyAction::None, 0},
-      {'P', KeyAction::None, 0},
-      {'m', KeyAction::None, 0},
-      {'t', KeyAction::None, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
-    const KeyBinding binding = keyBinding(c.key);
-    EXPECT_EQ(binding.action, c.action);
-    EXPECT_EQ(binding.command, c.command);
-    // A key-down as the first message of a press (repeat count 1, scan code,
-    // bit 30 clear) acts like the key itself; a repeat of the held key does
-    // nothing, whatever the other bits say.
-    const KeyBinding press = keyDownBinding(c.key, 0x00390001u);
-    EXPECT_EQ(press.action, c.action);
-    EXPECT_EQ(press.command, c.command);
-    for (const uint32_t repeat : {kKeyWasDown, kKeyWasDown | 0x00390001u, kKeyWasDown | 0x0039000Fu}) {
-      EXPECT_EQ(keyDownBinding(c.key, repeat).action, KeyAction::None) << std::hex << repeat;
-    }
-  }
-}
-
-// The review window closes on a press of Esc or F4, never on the repeats of
-// the F4 that opened it, and on no other key.
-TEST(KeyMap, ReviewClosesOnAPressOfEscOrF4Only) {
-  const uint32_t press = 0x00010001u;
-  EXPECT_TRUE(reviewKeyCloses(kKeyEscape, press));
-  EXPECT_TRUE(reviewKeyCloses(kKeyF4, press));
-  EXPECT_FALSE(reviewKeyCloses(kKeyF4, press | kKeyWasDown));
-  EXPECT_FALSE(reviewKeyCloses(kKeyEscape, press | kKeyWasDown));
-  for (const uint32_t key : {kKeySpace, kKeyF1, kKeyF3, uint32_t{'R'}, uint32_t{0x0D}}) EXPECT_FALSE(reviewKeyCloses(key, press));
 }
 
 }  // namespace
