@@ -1,7 +1,5 @@
 #include "ui/commands.h"
 
-#include "app/calibration.h"
-
 namespace kw {
 
 namespace {
