@@ -67,7 +67,7 @@ TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(*o.number(SettingKey::Messfenster), 20.0);
   EXPECT_EQ(*o.number(SettingKey::MelodieUnten), 1.0);
   EXPECT_EQ(*o.number(SettingKey::MelodieOben), 4.0);
-  EXPECT_FALSE(*o.melodie);
+  EXPECT_FALSE(*o.toggle(SettingKey::MelodieAnzeigen));
   EXPECT_EQ(o.settingsPath, "k.ini");
   EXPECT_EQ(o.framesPath, "f.csv");
   EXPECT_EQ(o.pitchPath, "p.csv");
@@ -78,7 +78,7 @@ TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
   ASSERT_TRUE(parseAnalyseArgs({"--", "--komisch.wav"}, plain, message));
   EXPECT_EQ(plain.audioPath, "--komisch.wav");
   EXPECT_FALSE(plain.answerYes);  // the proposal is rejected unless asked for
-  EXPECT_FALSE(plain.melodie.has_value());
+  EXPECT_FALSE(plain.toggle(SettingKey::MelodieAnzeigen).has_value());
 }
 
 TEST(AnalyseOptions, RefusesBadArgumentsWithAMessage) {
