@@ -1,9 +1,12 @@
 #include "cli/analyse_options.h"
 
+#include <optional>
+#include <utility>
+
 #include "base/number_text.h"
+#include "base/utf.h"
 #include "cli/ini_reader.h"
 #include "cli/number_format.h"
-#include "base/utf.h"
 #include "ui/help_texts.h"
 #include "ui/settings_dialog.h"
 
@@ -56,10 +59,10 @@ struct Choice {
 constexpr Choice kSwitchWords = {"an", "aus"};
 constexpr Choice kAnswerWords = {"ja", "nein"};
 
-// A settings row's option as a row of the analyser's.
+// A settings row's option as a row of the analyser's: a number or a switch.
 OptionRow optionOf(const SettingRow& row) {
-  return row.kind == SettingKind::Number ? OptionRow{row.option, OptionKind::Number, nullptr, row.optionHelp}
-                                         : OptionRow{row.option, OptionKind::Switch, nullptr, row.optionHelp};
+  return {row.option, row.kind == SettingKind::Number ? OptionKind::Number : OptionKind::Switch, nullptr,
+          row.optionHelp};
 }
 
 std::optional<std::pair<OptionRow, SettingKey>> findOption(std::string_view name) {
@@ -79,12 +82,9 @@ constexpr std::size_t kHelpColumn = 27;
 
 void addUsageLine(std::string& text, const std::string& option, std::string_view help) {
   const std::string indent(kHelpColumn, ' ');
-  text += "  " + option;
-  if (option.size() + 2 < kHelpColumn - 1) {
-    text += std::string(kHelpColumn - 2 - option.size(), ' ');
-  } else {
-    text += "\n" + indent;
-  }
+  std::size_t width = 2;  // in characters: the text is UTF-8
+  for (char c : option) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  text += "  " + option + (width < kHelpColumn ? std::string(kHelpColumn - width, ' ') : "\n" + indent);
   for (char c : help) text += c == '\n' ? "\n" + indent : std::string(1, c);
   text += "\n";
 }
@@ -102,8 +102,8 @@ std::string makeUsageText() {
       "Optionen (Zahlen mit Punkt oder Komma):\n";
   for (const SettingRow& row : kSettingRows) {
     if (row.option == nullptr) continue;
-    const Choice& words = kSwitchWords;
-    const std::string value = row.kind == SettingKind::Number ? "ZAHL" : std::string(words.yes) + "|" + words.no;
+    const std::string value =
+        row.kind == SettingKind::Number ? "ZAHL" : std::string(kSwitchWords.yes) + "|" + kSwitchWords.no;
     addUsageLine(text, std::string(row.option) + " " + value, row.optionHelp);
   }
   for (const OptionRow& row : kOwnOptions) addUsageLine(text, row.usage, row.help);
