@@ -128,7 +128,8 @@ inline constexpr auto kSettingRows = [] {
   using A = AppSettings;
   return std::to_array<SettingRow>({
       {.key = K::Untergrenze, .name = u"Untergrenze", .kind = SettingKind::Number, .number = &A::Untergrenze,
-       .defaultValue = 3.5, .min = 1.0, .max = 9.0, .fieldId = 3001, .label = u"&von", .place = {S::Tempo, 0, 40, 40, 60},
+       .defaultValue = 3.5, .min = 1.0, .max = 9.0, .fieldId = 3001, .label = u"&von",
+       .place = {S::Tempo, 0, 40, 40, 60},
        .warningName = "Untergrenze", .unit = "Silben/s", .option = "--untergrenze",
        .optionHelp = "untere Grenze des grünen Bereichs, Silben/s"},
       {.key = K::Obergrenze, .name = u"Obergrenze", .kind = SettingKind::Number, .number = &A::Obergrenze,

@@ -81,8 +81,10 @@ TEST(AppSettings, SwitchesAreOnUnlessTheNumberIsExactlyZero) {
 }
 
 TEST(AppSettings, CoordinatesAreTruncatedAndPinnedTo32Bits) {
-  const AppSettings s = settingsFromTexts(textsWith(
-      {{SettingKey::Left, "8.75"}, {SettingKey::Top, "-5.5"}, {SettingKey::Right, "1e999"}, {SettingKey::Bottom, "-3000000000"}}));
+  const AppSettings s = settingsFromTexts(textsWith({{SettingKey::Left, "8.75"},
+                                                     {SettingKey::Top, "-5.5"},
+                                                     {SettingKey::Right, "1e999"},
+                                                     {SettingKey::Bottom, "-3000000000"}}));
   EXPECT_EQ(s.Left, 8);
   EXPECT_EQ(s.Top, -5);
   EXPECT_EQ(s.Right, INT32_MAX);

@@ -88,8 +88,9 @@ TEST(SettingsValid, RangeEdgesOfEveryField) {
       {numbers(3.5, 5.0, 10, 2, 2.5), true},  {numbers(3.5, 5.0, 10, 2, 2.4), false},
       // More decimals than the window shows (the analyser's options): the
       // gap is at least 0,3 as the warning says.
-      {numbers(3.5, 3.75, 10, 2, 5), false}, {numbers(3.5, 3.71, 10, 2, 5), false}, {numbers(3.5, 3.7999, 10, 2, 5), false},
-      {numbers(3.5, 3.80, 10, 2, 5), true},  {numbers(2.0, 5.0, 10, 2.05, 2.5), false}, {numbers(3.5, 5.0, 10, 2.05, 2.55), true},
+      {numbers(3.5, 3.75, 10, 2, 5), false},    {numbers(3.5, 3.71, 10, 2, 5), false},
+      {numbers(3.5, 3.7999, 10, 2, 5), false},  {numbers(3.5, 3.80, 10, 2, 5), true},
+      {numbers(2.0, 5.0, 10, 2.05, 2.5), false}, {numbers(3.5, 5.0, 10, 2.05, 2.55), true},
   };
   for (const Case& c : cases) {
     const AppSettings& in = c.input;
