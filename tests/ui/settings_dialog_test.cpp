@@ -125,10 +125,13 @@ TEST(SettingsValid, EveryOneDecimalMelodyPairNeedsFiveTenths) {
   }
 }
 
-// The field texts of the five numbers, by key.
+// The field texts of the five numbers, by key; any other field shows its default.
 SettingTexts fields(const std::string& u, const std::string& o, const std::string& m, const std::string& mu,
                     const std::string& mo) {
   SettingTexts texts;
+  for (const SettingRow& row : kSettingRows) {
+    if (isEditedNumber(row)) texts[static_cast<std::size_t>(row.key)] = settingFieldText(AppSettings{}, row.key);
+  }
   const std::array<const std::string*, 5> given = {&u, &o, &m, &mu, &mo};
   for (std::size_t i = 0; i < kEdited.size(); ++i) texts[static_cast<std::size_t>(kEdited[i])] = utf8ToUtf16(*given[i]);
   return texts;
@@ -185,7 +188,9 @@ TEST(AcceptSettingsFields, WhatIsStoredIsShownAndAcceptedAgainUnchanged) {
     ASSERT_TRUE(acceptSettingsFields(s, typedTexts).accepted);
     const AppSettings stored = s;
     SettingTexts shown;
-    for (SettingKey key : kEdited) shown[static_cast<std::size_t>(key)] = settingFieldText(s, key);
+    for (const SettingRow& row : kSettingRows) {
+      if (isEditedNumber(row)) shown[static_cast<std::size_t>(row.key)] = settingFieldText(s, row.key);
+    }
     ASSERT_TRUE(acceptSettingsFields(s, shown).accepted) << shownFields(shown);
     for (SettingKey key : kEdited) EXPECT_EQ(settingNumber(s, key), settingNumber(stored, key));
   };
@@ -293,7 +298,9 @@ TEST(SettingsControls, ConfirmingUnchangedTextsRoundsFileValuesToWhatTheWindowSh
   EXPECT_EQ(fieldText(controls, kFieldMessfenster), "10");
 
   SettingTexts texts;
-  for (SettingKey key : kEdited) texts[static_cast<std::size_t>(key)] = utf8ToUtf16(fieldText(controls, settingRow(key).fieldId));
+  for (const SettingRow& row : kSettingRows) {
+    if (isEditedNumber(row)) texts[static_cast<std::size_t>(row.key)] = utf8ToUtf16(fieldText(controls, row.fieldId));
+  }
   ASSERT_TRUE(acceptSettingsFields(s, texts).accepted);
   EXPECT_EQ(s.Untergrenze, 3.5);
   EXPECT_EQ(s.Obergrenze, 5.0);
