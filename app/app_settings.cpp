@@ -8,36 +8,7 @@
 
 namespace kw {
 
-using K = SettingKey;
-
-double& settingNumber(AppSettings& s, SettingKey key) {
-  switch (key) {
-    case K::Obergrenze: return s.Obergrenze;
-    case K::Messfenster: return s.Messfenster;
-    case K::MelodieUnten: return s.MelodieUnten;
-    case K::MelodieOben: return s.MelodieOben;
-    default: return s.Untergrenze;
-  }
-}
-
-double settingNumber(const AppSettings& s, SettingKey key) { return settingNumber(const_cast<AppSettings&>(s), key); }
-
 namespace {
-
-bool& settingSwitch(AppSettings& s, SettingKey key) { return key == K::Vordergrund ? s.Vordergrund : s.MelodieAnzeigen; }
-
-int32_t& settingCoordinate(AppSettings& s, SettingKey key) {
-  switch (key) {
-    case K::X: return s.X;
-    case K::Y: return s.Y;
-    case K::B: return s.B;
-    default: return s.H;
-  }
-}
-
-
-// A device's name or endpoint id: the record's field of a Text row.
-char16_t* settingTextField(AppSettings& s, SettingKey key) { return key == K::MikrofonId ? s.MikrofonId : s.Mikrofon; }
 
 std::u16string_view textOf(const char16_t* field) {
   std::size_t n = 0;
@@ -98,7 +69,7 @@ void repairSettings(AppSettings& s) {
   // as already repaired.
   for (const SettingRow& row : kSettingRows) {
     if (row.kind != SettingKind::Number) continue;
-    double& v = settingNumber(s, row.key);
+    double& v = s.*row.number;
     const double lower = row.hasAbove ? settingNumber(s, row.above) : 0.0;
     if (v < row.min || v > row.max || (row.hasAbove && !(v > lower))) {
       v = row.hasAbove ? lower + row.repairOffset : row.defaultValue;
@@ -110,26 +81,25 @@ AppSettings settingsFromTexts(const SettingTexts& texts) {
   AppSettings s;
   for (const SettingRow& row : kSettingRows) {
     switch (row.kind) {
-      case SettingKind::Number: settingNumber(s, row.key) = readNumber(texts, row.key, row.defaultValue); break;
-      case SettingKind::Switch: settingSwitch(s, row.key) = readSwitch(texts, row.key); break;
-      case SettingKind::Text: setText(settingTextField(s, row.key), keyText(texts, row.key)); break;
-      case SettingKind::Coordinate: settingCoordinate(s, row.key) = readCoordinate(texts, row.key); break;
+      case SettingKind::Number: s.*row.number = readNumber(texts, row.key, row.defaultValue); break;
+      case SettingKind::Switch: s.*row.toggle = readSwitch(texts, row.key); break;
+      case SettingKind::Text: setText(s.*row.text, keyText(texts, row.key)); break;
+      case SettingKind::Coordinate: s.*row.edge = readCoordinate(texts, row.key); break;
     }
   }
   repairSettings(s);
   return s;
 }
 
-SettingTexts settingsToTexts(const AppSettings& settings) {
-  AppSettings& s = const_cast<AppSettings&>(settings);  // read only: the accessors serve both ways
+SettingTexts settingsToTexts(const AppSettings& s) {
   SettingTexts texts;
   for (const SettingRow& row : kSettingRows) {
     std::u16string& text = texts[static_cast<std::size_t>(row.key)];
     switch (row.kind) {
-      case SettingKind::Number: text = ascii16(formatFixed(settingNumber(s, row.key), 2)); break;
-      case SettingKind::Switch: text = ascii16(formatFixed(settingSwitch(s, row.key) ? 1.0 : 0.0, 2)); break;
-      case SettingKind::Text: text = profileText(textOf(settingTextField(s, row.key))); break;
-      case SettingKind::Coordinate: text = ascii16(formatFixed(settingCoordinate(s, row.key), 2)); break;
+      case SettingKind::Number: text = ascii16(formatFixed(s.*row.number, 2)); break;
+      case SettingKind::Switch: text = ascii16(formatFixed(s.*row.toggle ? 1.0 : 0.0, 2)); break;
+      case SettingKind::Text: text = profileText(textOf(s.*row.text)); break;
+      case SettingKind::Coordinate: text = ascii16(formatFixed(s.*row.edge, 2)); break;
     }
     // A number's text is read back into 63 characters; only values far
     // outside anything a window or a bound can hold are longer.
@@ -154,23 +124,12 @@ bool gapKept(const SettingRow& upper, double lower, double value) {
 
 }  // namespace
 
-std::array<double, 5> settingsInputValues(const SettingsInput& in) {
-  return {in.untergrenze, in.obergrenze, in.messfenster, in.melodieUnten, in.melodieOben};
-}
-
-std::optional<SettingKey> firstInvalidSetting(const SettingsInput& in) {
-  const std::array<double, 5> values = settingsInputValues(in);
-  const auto valueOf = [&](SettingKey key) {
-    for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
-      if (kEditedNumbers[i] == key) return values[i];
-    }
-    return 0.0;
-  };
-  for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
-    const SettingRow& row = settingRow(kEditedNumbers[i]);
-    const double v = values[i];
+std::optional<SettingKey> firstInvalidSetting(const AppSettings& candidate) {
+  for (const SettingRow& row : kSettingRows) {
+    if (!isEditedNumber(row)) continue;
+    const double v = candidate.*row.number;
     if (!inRowRange(row, v)) return row.key;
-    if (row.hasAbove && !gapKept(row, valueOf(row.above), v)) return row.key;
+    if (row.hasAbove && !gapKept(row, settingNumber(candidate, row.above), v)) return row.key;
   }
   return std::nullopt;
 }
@@ -180,15 +139,7 @@ bool settingsRangeValid(SettingKey upper, double lo, double hi) {
   return row.hasAbove && inRowRange(settingRow(row.above), lo) && inRowRange(row, hi) && gapKept(row, lo, hi);
 }
 
-bool settingsInputValid(const SettingsInput& in) { return !firstInvalidSetting(in).has_value(); }
-
-void applySettingsInput(AppSettings& s, const SettingsInput& in) {
-  s.Untergrenze = in.untergrenze;
-  s.Obergrenze = in.obergrenze;
-  s.Messfenster = in.messfenster;
-  s.MelodieUnten = in.melodieUnten;
-  s.MelodieOben = in.melodieOben;
-}
+bool settingsValid(const AppSettings& candidate) { return !firstInvalidSetting(candidate).has_value(); }
 
 std::u16string profileValueAsRead(std::u16string_view written) {
   while (!written.empty() && isProfileBlank(written.front())) written.remove_prefix(1);

@@ -15,8 +15,8 @@ bool savedWindowSize(const AppSettings& s, WindowSize* size) {
   // The edges may hold anything a hand-edited file gives. In 32 bits a
   // difference like 2147483000 - (-2147483000) wraps into a plausible width, so
   // the differences are taken in 64 bits; a size beyond 32 bits is no size.
-  const int64_t width = int64_t{s.B} - s.X;
-  const int64_t height = int64_t{s.H} - s.Y;
+  const int64_t width = int64_t{s.Right} - s.Left;
+  const int64_t height = int64_t{s.Bottom} - s.Top;
   if (width < kMinWindowPixels || height < kMinWindowPixels) return false;
   if (width > INT32_MAX || height > INT32_MAX) return false;
   if (size) *size = WindowSize{static_cast<int32_t>(width), static_cast<int32_t>(height)};

@@ -25,8 +25,8 @@ struct WindowRect {
 // 520 x 380 scaled by the vertical dpi (value * dpi / 96, truncated).
 WindowSize defaultWindowSize(int32_t dpi);
 
-// The size of the saved rectangle X, Y, B, H (B and H are the right and bottom
-// edges) when it is at least 160 x 160 and fits a 32-bit size; false otherwise.
+// The size of the saved rectangle (Left, Top, Right, Bottom) when it is at
+// least 160 x 160 and fits a 32-bit size; false otherwise.
 // Whether the rectangle lies on a monitor is for the platform to say.
 bool savedWindowSize(const AppSettings& settings, WindowSize* size);
 

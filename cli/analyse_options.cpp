@@ -1,52 +1,16 @@
 #include "cli/analyse_options.h"
 
+#include <optional>
+#include <utility>
+
 #include "base/number_text.h"
+#include "base/utf.h"
 #include "cli/ini_reader.h"
 #include "cli/number_format.h"
-#include "base/utf.h"
 #include "ui/help_texts.h"
 #include "ui/settings_dialog.h"
 
 namespace kw {
-
-const char* const kUsageText =
-    "Aufruf: kadenzwacht-analyse [OPTIONEN] DATEI\n"
-    "        kadenzwacht-analyse [OPTIONEN] --rueckblick ORDNER DATEI DATEI …\n"
-    "\n"
-    "Analysiert eine Aufnahme wie Kadenzwacht und schreibt nach jedem Takt (100 ms)\n"
-    "eine CSV-Zeile mit der Anzeige des Fensters auf die Standardausgabe.\n"
-    "DATEI „-“ liest die Aufnahme von der Standardeingabe (auch aus einer Pipe,\n"
-    "etwa als WAV).\n"
-    "\n"
-    "Optionen (Zahlen mit Punkt oder Komma):\n"
-    "  --untergrenze ZAHL       untere Grenze des grünen Bereichs, Silben/s\n"
-    "  --obergrenze ZAHL        obere Grenze des grünen Bereichs, Silben/s\n"
-    "  --messfenster ZAHL       Messfenster in Sekunden (5–55)\n"
-    "  --melodie-unten ZAHL     untere Grenze „lebendig“, Halbtöne\n"
-    "  --melodie-oben ZAHL      obere Grenze „lebendig“, Halbtöne\n"
-    "  --melodie an|aus         Melodieanalyse ein- oder ausschalten\n"
-    "  --einstellungen DATEI    Einstellungen aus einer kadenzwacht.ini lesen;\n"
-    "                           Optionen auf der Befehlszeile gehen vor\n"
-    "  --frames DATEI           je 10-ms-Frame eine Zeile frame,flags,levelDb\n"
-    "  --pitch DATEI            je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, -99 = keine)\n"
-    "  --rueckblick DATEI       den Rückblick als HTML-Seite schreiben (Zahlen und\n"
-    "                           Diagramme der ganzen Aufnahme, ohne Ton)\n"
-    "  --rueckblick ORDNER DATEI …\n"
-    "                           mehrere Aufnahmen, auf allen Kernen: je Aufnahme\n"
-    "                           eine Seite und die Übersicht uebersicht.html im\n"
-    "                           ORDNER; dann keine CSV-Zeilen\n"
-    "  --kalibrieren SEKUNDEN   nach dem Takt bei dieser Zeit der Aufnahme kalibrieren\n"
-    "                           (0 = von Anfang an)\n"
-    "  --antwort ja|nein        Antwort auf den Kalibrierungsvorschlag (Vorgabe: nein)\n"
-    "  --hilfe, --help, -h      diesen Text zeigen\n"
-    "  --version                die Version zeigen\n"
-    "\n"
-    "Formate: WAV, FLAC, MP3, Ogg (Vorbis, Opus), M4A/AAC, AMR, AIFF, CAF und mehr,\n"
-    "auch die Tonspur von Videos (MP4, MOV, MKV, WebM). MP4 und MOV mit dem Index am\n"
-    "Ende lassen sich nur als Datei lesen, nicht aus einer Pipe.\n"
-    "\n"
-    "Rückgabewert: 0 fertig; 1 Aufnahme beschädigt, lückenhaft oder vorzeitig zu Ende,\n"
-    "analysiert wurde, was sich lesen ließ; 2 Fehler (dann keine CSV-Zeilen).\n";
 
 std::string versionLine() { return std::string("kadenzwacht-analyse ") + kVersionText + "\n"; }
 
@@ -54,45 +18,121 @@ namespace {
 
 std::string inQuotes(std::string_view text) { return "„" + std::string(text) + "“"; }
 
-enum class OptionKind { Number, Melodie, Antwort, Path, Seconds, Help, Version };
+enum class OptionKind { Number, Switch, Answer, Path, Seconds, Help, Version };
 
 struct OptionRow {
-  const char* name;
+  const char* name;  // nullptr: a line of the usage text only
   OptionKind kind;
-  SettingKey key;  // Number and Melodie: the settings key it sets
+  const char* usage;  // the option as the usage text shows it, with its value
+  const char* help;   // its explanation there; "\n" starts a line of its own
+  std::string AnalyseOptions::*path = nullptr;  // Path: where the value goes
 };
 
-// The options that set a settings key come from the settings table.
-constexpr std::array<OptionRow, 6> kOwnOptions = {{
-    {"--einstellungen", OptionKind::Path, SettingKey::Untergrenze},
-    {"--rueckblick", OptionKind::Path, SettingKey::Untergrenze},
-    {"--frames", OptionKind::Path, SettingKey::Untergrenze},
-    {"--pitch", OptionKind::Path, SettingKey::Untergrenze},
-    {"--kalibrieren", OptionKind::Seconds, SettingKey::Untergrenze},
-    {"--antwort", OptionKind::Antwort, SettingKey::Untergrenze},
-}};
+// The options of the analyser itself, in the order of the usage text. Those
+// that set a settings key come from the settings table and stand before them.
+constexpr OptionRow kOwnOptions[] = {
+    {"--einstellungen", OptionKind::Path, "--einstellungen DATEI",
+     "Einstellungen aus einer kadenzwacht.ini lesen;\nOptionen auf der Befehlszeile gehen vor",
+     &AnalyseOptions::settingsPath},
+    {"--frames", OptionKind::Path, "--frames DATEI", "je 10-ms-Frame eine Zeile frame,flags,levelDb",
+     &AnalyseOptions::framesPath},
+    {"--pitch", OptionKind::Path, "--pitch DATEI", "je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, -99 = keine)",
+     &AnalyseOptions::pitchPath},
+    {"--rueckblick", OptionKind::Path, "--rueckblick DATEI",
+     "den Rückblick als HTML-Seite schreiben (Zahlen und\nDiagramme der ganzen Aufnahme, ohne Ton)",
+     &AnalyseOptions::reviewPath},
+    {nullptr, OptionKind::Path, "--rueckblick ORDNER DATEI …",
+     "mehrere Aufnahmen, auf allen Kernen: je Aufnahme\neine Seite und die Übersicht uebersicht.html im\nORDNER; dann "
+     "keine CSV-Zeilen"},
+    {"--kalibrieren", OptionKind::Seconds, "--kalibrieren SEKUNDEN",
+     "nach dem Takt bei dieser Zeit der Aufnahme kalibrieren\n(0 = von Anfang an)"},
+    {"--antwort", OptionKind::Answer, "--antwort ja|nein", "Antwort auf den Kalibrierungsvorschlag (Vorgabe: nein)"},
+    {"--hilfe", OptionKind::Help, "--hilfe, --help, -h", "diesen Text zeigen"},
+    {"--version", OptionKind::Version, "--version", "die Version zeigen"},
+};
 
-std::optional<OptionRow> findOption(std::string_view name) {
+// The words a yes/no option takes.
+struct Choice {
+  const char* yes;
+  const char* no;
+};
+constexpr Choice kSwitchWords = {"an", "aus"};
+constexpr Choice kAnswerWords = {"ja", "nein"};
+
+// A settings row's option as a row of the analyser's: a number or a switch.
+OptionRow optionOf(const SettingRow& row) {
+  return {row.option, row.kind == SettingKind::Number ? OptionKind::Number : OptionKind::Switch, nullptr,
+          row.optionHelp};
+}
+
+std::optional<std::pair<OptionRow, SettingKey>> findOption(std::string_view name) {
+  if (name == "--help") name = "--hilfe";
   for (const SettingRow& row : kSettingRows) {
-    if (row.option == nullptr || name != row.option) continue;
-    return OptionRow{row.option, row.kind == SettingKind::Number ? OptionKind::Number : OptionKind::Melodie, row.key};
+    if (row.option != nullptr && name == row.option) return std::pair{optionOf(row), row.key};
   }
   for (const OptionRow& row : kOwnOptions) {
-    if (name == row.name) return row;
+    if (row.name != nullptr && name == row.name) return std::pair{row, SettingKey::Untergrenze};
   }
-  if (name == "--hilfe" || name == "--help") return OptionRow{"--hilfe", OptionKind::Help, SettingKey::Untergrenze};
-  if (name == "--version") return OptionRow{"--version", OptionKind::Version, SettingKey::Untergrenze};
   return std::nullopt;
 }
 
-std::string* pathSlot(AnalyseOptions& o, std::string_view name) {
-  if (name == "--einstellungen") return &o.settingsPath;
-  if (name == "--frames") return &o.framesPath;
-  if (name == "--rueckblick") return &o.reviewPath;
-  return &o.pitchPath;
+// "  --untergrenze ZAHL       untere Grenze …": the explanations begin in one
+// column, below an option too long to leave room.
+constexpr std::size_t kHelpColumn = 27;
+
+void addUsageLine(std::string& text, const std::string& option, std::string_view help) {
+  const std::string indent(kHelpColumn, ' ');
+  std::size_t width = 2;  // in characters: the text is UTF-8
+  for (char c : option) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  text += "  " + option + (width < kHelpColumn ? std::string(kHelpColumn - width, ' ') : "\n" + indent);
+  for (char c : help) text += c == '\n' ? "\n" + indent : std::string(1, c);
+  text += "\n";
+}
+
+std::string makeUsageText() {
+  std::string text =
+      "Aufruf: kadenzwacht-analyse [OPTIONEN] DATEI\n"
+      "        kadenzwacht-analyse [OPTIONEN] --rueckblick ORDNER DATEI DATEI …\n"
+      "\n"
+      "Analysiert eine Aufnahme wie Kadenzwacht und schreibt nach jedem Takt (100 ms)\n"
+      "eine CSV-Zeile mit der Anzeige des Fensters auf die Standardausgabe.\n"
+      "DATEI „-“ liest die Aufnahme von der Standardeingabe (auch aus einer Pipe,\n"
+      "etwa als WAV).\n"
+      "\n"
+      "Optionen (Zahlen mit Punkt oder Komma):\n";
+  for (const SettingRow& row : kSettingRows) {
+    if (row.option == nullptr) continue;
+    const std::string value =
+        row.kind == SettingKind::Number ? "ZAHL" : std::string(kSwitchWords.yes) + "|" + kSwitchWords.no;
+    addUsageLine(text, std::string(row.option) + " " + value, row.optionHelp);
+  }
+  for (const OptionRow& row : kOwnOptions) addUsageLine(text, row.usage, row.help);
+  text +=
+      "\n"
+      "Formate: WAV, FLAC, MP3, Ogg (Vorbis, Opus), M4A/AAC, AMR, AIFF, CAF und mehr,\n"
+      "auch die Tonspur von Videos (MP4, MOV, MKV, WebM). MP4 und MOV mit dem Index am\n"
+      "Ende lassen sich nur als Datei lesen, nicht aus einer Pipe.\n"
+      "\n"
+      "Rückgabewert: 0 fertig; 1 Aufnahme beschädigt, lückenhaft oder vorzeitig zu Ende,\n"
+      "analysiert wurde, was sich lesen ließ; 2 Fehler (dann keine CSV-Zeilen).\n";
+  return text;
+}
+
+// A yes/no option's value; false with the message for any other word.
+bool readChoice(const std::string& name, const std::string& value, const Choice& words, bool& on,
+                std::string& message) {
+  if (value != words.yes && value != words.no) {
+    message = "Die Option " + name + " erwartet " + inQuotes(words.yes) + " oder " + inQuotes(words.no) + ", nicht " +
+              inQuotes(value) + ".";
+    return false;
+  }
+  on = value == words.yes;
+  return true;
 }
 
 }  // namespace
+
+const std::string kUsageText = makeUsageText();
 
 bool readOptionNumber(std::string_view text, double& value) { return readNumberText(text, true, value); }
 
@@ -116,17 +156,18 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
     // "--name value" and "--name=value" are both accepted.
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    const std::optional<OptionRow> option = findOption(name);
-    if (!option) {
+    const auto found = findOption(name);
+    if (!found) {
       message = "Unbekannte Option: " + inQuotes(name);
       return false;
     }
-    if (option->kind == OptionKind::Help || option->kind == OptionKind::Version) {
+    const auto& [option, key] = *found;
+    if (option.kind == OptionKind::Help || option.kind == OptionKind::Version) {
       if (eq != std::string::npos) {
         message = "Die Option " + name + " hat keinen Wert.";
         return false;
       }
-      (option->kind == OptionKind::Help ? o.help : o.version) = true;
+      (option.kind == OptionKind::Help ? o.help : o.version) = true;
       continue;
     }
     std::string value;
@@ -138,14 +179,14 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
       message = "Die Option " + name + " braucht einen Wert.";
       return false;
     }
-    switch (option->kind) {
+    switch (option.kind) {
       case OptionKind::Number: {
         double v = 0;
         if (!readOptionNumber(value, v)) {
           message = "Keine gültige Zahl für " + name + ": " + inQuotes(value);
           return false;
         }
-        o.number(option->key) = v;
+        o.number(key) = v;
         break;
       }
       case OptionKind::Seconds: {
@@ -157,26 +198,21 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
         o.calibrateAtSeconds = v;
         break;
       }
-      case OptionKind::Melodie:
-        if (value != "an" && value != "aus") {
-          message = "Die Option --melodie erwartet „an“ oder „aus“, nicht " + inQuotes(value) + ".";
-          return false;
-        }
-        o.melodie = value == "an";
+      case OptionKind::Switch: {
+        bool on = false;
+        if (!readChoice(name, value, kSwitchWords, on, message)) return false;
+        o.toggle(key) = on;
         break;
-      case OptionKind::Antwort:
-        if (value != "ja" && value != "nein") {
-          message = "Die Option --antwort erwartet „ja“ oder „nein“, nicht " + inQuotes(value) + ".";
-          return false;
-        }
-        o.answerYes = value == "ja";
+      }
+      case OptionKind::Answer:
+        if (!readChoice(name, value, kAnswerWords, o.answerYes, message)) return false;
         break;
       case OptionKind::Path:
         if (value.empty()) {
           message = "Die Option " + name + " braucht einen Dateinamen.";
           return false;
         }
-        *pathSlot(o, name) = value;
+        o.*option.path = value;
         break;
       case OptionKind::Help:
       case OptionKind::Version:
@@ -237,28 +273,34 @@ bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string&
     }
     settings = settingsFromTexts(texts);
   }
-  bool anyNumber = false;
-  for (SettingKey key : kEditedNumbers) anyNumber = anyNumber || o.number(key).has_value();
-  double v[kEditedNumbers.size()];
-  for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
-    v[i] = o.number(kEditedNumbers[i]).value_or(settingNumber(settings, kEditedNumbers[i]));
-  }
-  const SettingsInput input{v[0], v[1], v[2], v[3], v[4]};
   // Numbers from the command line count as typed into the settings window:
-  // "OK" checks all five together, the ones left from the file included. A
+  // "OK" checks all of them together, the ones left from the file included. A
   // file alone is taken as the program takes it at start-up, repaired only.
+  AppSettings candidate = settings;
+  bool anyNumber = false;
+  for (const SettingRow& row : kSettingRows) {
+    if (row.kind == SettingKind::Number && o.number(row.key)) {
+      candidate.*row.number = *o.number(row.key);
+      anyNumber = true;
+    }
+  }
   if (anyNumber) {
-    if (!settingsInputValid(input)) {
+    if (!settingsValid(candidate)) {
       message = settingsRulesText() + "\n(";
-      for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
-        message += (i ? ", " : "") + utf16ToUtf8(settingRow(kEditedNumbers[i]).name) + " " + germanShortest(v[i]);
+      const char* separator = "";
+      for (const SettingRow& row : kSettingRows) {
+        if (!isEditedNumber(row)) continue;
+        message += separator + utf16ToUtf8(row.name) + " " + germanShortest(candidate.*row.number);
+        separator = ", ";
       }
       message += ")";
       return false;
     }
-    applySettingsInput(settings, input);
+    settings = candidate;
   }
-  if (o.melodie) settings.MelodieAnzeigen = *o.melodie;
+  for (const SettingRow& row : kSettingRows) {
+    if (row.kind == SettingKind::Switch && o.toggle(row.key)) settings.*row.toggle = *o.toggle(row.key);
+  }
   return true;
 }
 

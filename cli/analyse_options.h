@@ -15,6 +15,8 @@ namespace kw {
 struct AnalyseOptions {
   std::optional<double>& number(SettingKey key) { return numbers[static_cast<std::size_t>(key)]; }
   const std::optional<double>& number(SettingKey key) const { return numbers[static_cast<std::size_t>(key)]; }
+  std::optional<bool>& toggle(SettingKey key) { return switches[static_cast<std::size_t>(key)]; }
+  const std::optional<bool>& toggle(SettingKey key) const { return switches[static_cast<std::size_t>(key)]; }
 
   std::string audioPath;
   std::string settingsPath;  // --einstellungen; empty = the defaults
@@ -29,14 +31,17 @@ struct AnalyseOptions {
   // The numbers of the settings keys that have an option, indexed by
   // SettingKey; unset = from the file or the defaults.
   std::array<std::optional<double>, kSettingKeyCount> numbers;
-  std::optional<bool> melodie;             // --melodie an|aus (MelodieAnzeigen)
+  // The same for the switches with an option ("an" or "aus"): --melodie sets
+  // MelodieAnzeigen.
+  std::array<std::optional<bool>, kSettingKeyCount> switches;
   std::optional<double> calibrateAtSeconds;  // --kalibrieren, seconds of the recording (>= 0)
   bool answerYes = false;  // --antwort: the calibration proposal is rejected unless "ja"
   bool help = false;       // --hilfe, --help, -h
   bool version = false;    // --version
 };
 
-extern const char* const kUsageText;
+// What --hilfe prints, made from the options' rows.
+extern const std::string kUsageText;
 
 // What --version prints: the program's name and version, with the line end.
 std::string versionLine();
@@ -52,7 +57,7 @@ bool readOptionNumber(std::string_view text, double& value);
 
 // The settings of the run: the defaults, or the file through the program's own
 // conversion and repair; then the options. When a number was given on the
-// command line, the five numbers together must pass the settings window's
+// command line, the edited numbers together must pass the settings window's
 // rules. On failure returns false and a German message.
 bool settingsForRun(const AnalyseOptions& options, AppSettings& settings, std::string& message);
 

@@ -1,6 +1,8 @@
 #include "ui/settings_dialog.h"
 
 #include <cstddef>
+#include <iterator>
+#include <utility>
 
 #include "base/number_text.h"
 #include "base/utf.h"
@@ -18,27 +20,53 @@ std::string limitText(double value) {
   return text;
 }
 
-std::string rangeText(SettingKey key) {
-  const SettingRow& row = settingRow(key);
-  return limitText(row.min) + "–" + limitText(row.max);
+// The rows the window shows in a group, line by line, each line in table order.
+std::vector<std::vector<const SettingRow*>> linesOf(SettingSection section) {
+  std::vector<std::vector<const SettingRow*>> lines;
+  for (const SettingRow& row : kSettingRows) {
+    if (!isEditedNumber(row) || row.place.section != section) continue;
+    if (lines.size() <= static_cast<std::size_t>(row.place.line)) lines.resize(row.place.line + 1);
+    lines[row.place.line].push_back(&row);
+  }
+  std::erase_if(lines, [](const auto& line) { return line.empty(); });
+  return lines;
 }
 
-// "Obergrenze ≤ 12 und mind. 0,3 über der Untergrenze"
-std::string upperText(SettingKey key) {
-  const SettingRow& row = settingRow(key);
-  return "Obergrenze ≤ " + limitText(row.max) + " und mind. " + limitText(row.minGap) + " über der Untergrenze";
+constexpr SettingSection sectionAt(std::size_t index) { return static_cast<SettingSection>(index); }
+
+// "Untergrenze 1–9", "Messfenster 5–55 Sekunden" (a unit only where it is not
+// the one the group's heading states), "Obergrenze ≤ 12 und mind. 0,3 über der
+// Untergrenze".
+std::string ruleText(const SettingRow& row) {
+  if (row.hasAbove) {
+    return std::string(row.warningName) + " ≤ " + limitText(row.max) + " und mind. " + limitText(row.minGap) +
+           " über der " + settingRow(row.above).warningName;
+  }
+  std::string text = std::string(row.warningName) + " " + limitText(row.min) + "–" + limitText(row.max);
+  if (std::string_view(row.unit) != settingSection(row.place.section).unit) text += std::string(" ") + row.unit;
+  return text;
+}
+
+// One sentence per group, its lines on lines of their own.
+std::string makeRulesText() {
+  std::string text = "Bitte gültige Werte eingeben:";
+  for (std::size_t i = 0; i < std::size(kSettingSections); ++i) {
+    const std::vector<std::vector<const SettingRow*>> lines = linesOf(sectionAt(i));
+    if (lines.empty()) continue;
+    text += std::string("\n") + kSettingSections[i].name + ": ";
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (l > 0) text += ",\n";
+      for (std::size_t r = 0; r < lines[l].size(); ++r) text += (r > 0 ? ", " : "") + ruleText(*lines[l][r]);
+    }
+    text += ".";
+  }
+  return text;
 }
 
 std::string decimalsText(int32_t decimals) {
   if (decimals == 0) return "ohne Nachkommastellen";
   if (decimals == 1) return "mit höchstens einer Nachkommastelle";
   return "mit höchstens " + std::to_string(decimals) + " Nachkommastellen";
-}
-
-std::string makeRulesText() {
-  return "Bitte gültige Werte eingeben:\nTempo: Untergrenze " + rangeText(K::Untergrenze) + ", " +
-         upperText(K::Obergrenze) + ",\nMessfenster " + rangeText(K::Messfenster) +
-         " Sekunden.\nMelodie: Untergrenze " + rangeText(K::MelodieUnten) + ", " + upperText(K::MelodieOben) + ".";
 }
 
 // The four bounds show the same decimals, so one sentence covers them.
@@ -101,33 +129,84 @@ std::u16string settingFieldText(const AppSettings& settings, SettingKey key) {
   return utf8ToUtf16(settingRow(key).decimals == 0 ? windowFieldText(value) : boundFieldText(value));
 }
 
-std::array<SettingsControl, 16> settingsControls(const AppSettings& s) {
-  using enum ControlClass;
-  const auto field = [&](SettingKey key) { return settingFieldText(s, key); };
-  constexpr uint32_t kBound = StyleTabStop | StyleAutoHScroll;
-  // Each label's letter after "&" leads to the field that follows it (the two
-  // headings to the first field of their range); the notes explain and lead
-  // nowhere. OK and Abbrechen have their letters too, besides Enter and Esc.
-  return {{
-      {Static, u"&Grüner Bereich (Silben pro Sekunde):", 16, 14, 300, 20, kNoControlId, StyleNone},
-      {Static, u"&von", 16, 44, 40, 20, kNoControlId, StyleNone},
-      {Edit, field(K::Untergrenze), 56, 40, 60, 24, kFieldUntergrenze, kBound},
-      {Static, u"&bis", 130, 44, 30, 20, kNoControlId, StyleNone},
-      {Edit, field(K::Obergrenze), 162, 40, 60, 24, kFieldObergrenze, kBound},
-      {Static, u"&Messfenster (Sekunden, 5–55):", 16, 82, 210, 20, kNoControlId, StyleNone},
-      {Edit, field(K::Messfenster), 230, 78, 50, 24, kFieldMessfenster, StyleTabStop | StyleDigitsOnly},
-      {Static, u"Kürzeres Fenster = schnellere, aber unruhigere Anzeige.", 16, 110, 330, 20, kNoControlId,
-       StyleNone},
-      {Static, u"Melodie „&lebendig“ (Streuung in Halbtönen):", 16, 146, 330, 20, kNoControlId, StyleNone},
-      {Static, u"vo&n", 16, 176, 40, 20, kNoControlId, StyleNone},
-      {Edit, field(K::MelodieUnten), 56, 172, 60, 24, kFieldMelodieUnten, kBound},
-      {Static, u"b&is", 130, 176, 30, 20, kNoControlId, StyleNone},
-      {Edit, field(K::MelodieOben), 162, 172, 60, 24, kFieldMelodieOben, kBound},
-      {Static, u"Darunter = monoton, darüber = sehr bewegt.", 16, 204, 330, 20, kNoControlId, StyleNone},
-      {Button, u"&OK", 150, 240, 90, 28, kButtonOk, StyleTabStop | StyleDefaultButton},
-      {Button, u"&Abbrechen", 250, 240, 90, 28, kButtonCancel, StyleTabStop},
-  }};
+namespace {
+
+// The window's rhythm, 96-dpi pixels.
+constexpr int32_t kMargin = 16;        // left of every line, and below the buttons
+constexpr int32_t kTopMargin = 14;
+constexpr int32_t kTextHeight = 20;    // headings, labels, notes
+constexpr int32_t kHeadingToFields = 6;
+constexpr int32_t kFieldHeight = 24;
+constexpr int32_t kLabelDrop = 4;      // a label's top below its field's, so that their texts line up
+constexpr int32_t kFieldToLabel = 14;  // from a field to the next label on its line
+constexpr int32_t kLineGap = 14;       // between two lines of fields
+constexpr int32_t kNoteGap = 8;        // from a line to its note
+constexpr int32_t kNoteWidth = 330;
+constexpr int32_t kGroupGap = 16;      // after a group, before the next one or the buttons
+constexpr int32_t kButtonWidth = 90;
+constexpr int32_t kButtonHeight = 28;
+constexpr int32_t kButtonGap = 10;
+
+// A whole-number field takes digits only (no number of that kind is below 0);
+// a field with decimals scrolls its text instead.
+uint32_t fieldStyle(const SettingRow& row) {
+  return StyleTabStop | (row.decimals == 0 ? StyleDigitsOnly : StyleAutoHScroll);
 }
+
+// Places the controls, top to bottom, into `out` (when given) and returns the
+// client height. Each label's letter after "&" leads to the field that follows
+// it (a heading's to the first field of its group); the notes explain and lead
+// nowhere. OK and Abbrechen have their letters too, besides Enter and Esc.
+int32_t layOut(const AppSettings& s, std::vector<SettingsControl>* out) {
+  using enum ControlClass;
+  const auto add = [&](ControlClass controlClass, std::u16string text, int32_t x, int32_t y, int32_t width,
+                       int32_t height, int32_t id, uint32_t style) {
+    if (out) out->push_back(SettingsControl{controlClass, std::move(text), x, y, width, height, id, style});
+  };
+  int32_t y = kTopMargin;
+  for (std::size_t i = 0; i < std::size(kSettingSections); ++i) {
+    const std::vector<std::vector<const SettingRow*>> lines = linesOf(sectionAt(i));
+    if (lines.empty()) continue;
+    const SettingSectionRow& section = kSettingSections[i];
+    add(Static, section.heading, kMargin, y, section.headingWidth, kTextHeight, kNoControlId, StyleNone);
+    y += kTextHeight + kHeadingToFields;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (l > 0) y += kLineGap;
+      int32_t x = kMargin;
+      const char16_t* note = nullptr;
+      for (const SettingRow* row : lines[l]) {
+        const SettingPlace& place = row->place;
+        add(Static, row->label, x, y + kLabelDrop, place.labelWidth, kTextHeight, kNoControlId, StyleNone);
+        x += place.fieldIndent;
+        add(Edit, settingFieldText(s, row->key), x, y, place.fieldWidth, kFieldHeight, row->fieldId, fieldStyle(*row));
+        x += place.fieldWidth + kFieldToLabel;
+        if (row->note) note = row->note;
+      }
+      y += kFieldHeight;
+      if (note) {
+        y += kNoteGap;
+        add(Static, note, kMargin, y, kNoteWidth, kTextHeight, kNoControlId, StyleNone);
+        y += kTextHeight;
+      }
+    }
+    y += kGroupGap;
+  }
+  const int32_t cancelX = kSettingsClientWidth - kMargin - kButtonWidth;
+  add(Button, u"&OK", cancelX - kButtonGap - kButtonWidth, y, kButtonWidth, kButtonHeight, kButtonOk,
+      StyleTabStop | StyleDefaultButton);
+  add(Button, u"&Abbrechen", cancelX, y, kButtonWidth, kButtonHeight, kButtonCancel, StyleTabStop);
+  return y + kButtonHeight + kMargin;
+}
+
+}  // namespace
+
+std::vector<SettingsControl> settingsControls(const AppSettings& s) {
+  std::vector<SettingsControl> controls;
+  layOut(s, &controls);
+  return controls;
+}
+
+int32_t settingsClientHeight() { return layOut(AppSettings{}, nullptr); }
 
 char16_t mnemonicOf(std::u16string_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -142,26 +221,26 @@ char16_t mnemonicOf(std::u16string_view text) {
   return 0;
 }
 
-SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const std::array<std::u16string, 5>& t) {
-  std::array<double, 5> values{};
-  for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) {
-    if (!readNumberField(t[i], settingRow(kEditedNumbers[i]).decimals, values[i])) {
-      return SettingsFieldsCheck{false, kSettingsFieldIds[i]};
+SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const SettingTexts& fieldTexts) {
+  AppSettings candidate = settings;
+  for (const SettingRow& row : kSettingRows) {
+    if (!isEditedNumber(row)) continue;
+    if (!readNumberField(fieldTexts[static_cast<std::size_t>(row.key)], row.decimals, candidate.*row.number)) {
+      return SettingsFieldsCheck{false, row.fieldId};
     }
   }
-  const SettingsInput in{values[0], values[1], values[2], values[3], values[4]};
-  if (const std::optional<SettingKey> broken = firstInvalidSetting(in)) {
+  if (const std::optional<SettingKey> broken = firstInvalidSetting(candidate)) {
     return SettingsFieldsCheck{false, settingRow(*broken).fieldId};
   }
-  applySettingsInput(settings, in);
+  settings = candidate;
   return SettingsFieldsCheck{true, 0};
 }
 
 std::vector<SettingsFieldText> changedFieldTexts(const AppSettings& filledFrom, const AppSettings& now) {
   std::vector<SettingsFieldText> changed;
-  for (SettingKey key : kEditedNumbers) {
-    if (settingNumber(filledFrom, key) != settingNumber(now, key)) {
-      changed.push_back(SettingsFieldText{settingRow(key).fieldId, settingFieldText(now, key)});
+  for (const SettingRow& row : kSettingRows) {
+    if (isEditedNumber(row) && filledFrom.*row.number != now.*row.number) {
+      changed.push_back(SettingsFieldText{row.fieldId, settingFieldText(now, row.key)});
     }
   }
   return changed;

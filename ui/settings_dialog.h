@@ -3,7 +3,6 @@
 // own rule (app/app_settings.h).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,7 +25,7 @@ std::string boundFieldText(double value);
 std::string windowFieldText(double seconds);
 std::u16string settingFieldText(const AppSettings& settings, SettingKey key);
 
-// The rules of the five numbers with their limits, from the settings table
+// The rules of the edited numbers with their limits, from the settings table
 // (the analyser's options follow them too), and the window's warning after a
 // refused "OK": the rules and the decimals the fields take.
 const std::string& settingsRulesText();
@@ -34,7 +33,8 @@ const std::string& settingsWarningText();
 
 // ---- the window's layout, as data ----
 
-// Control identifiers; the gap between 3003 and 3006 is part of the numbering.
+// Control identifiers; the fields' come from the settings table, where the gap
+// between 3003 and 3006 belongs to the two buttons.
 constexpr int32_t kFieldUntergrenze = settingRow(SettingKey::Untergrenze).fieldId;
 constexpr int32_t kFieldObergrenze = settingRow(SettingKey::Obergrenze).fieldId;
 constexpr int32_t kFieldMessfenster = settingRow(SettingKey::Messfenster).fieldId;
@@ -44,13 +44,8 @@ constexpr int32_t kFieldMelodieUnten = settingRow(SettingKey::MelodieUnten).fiel
 constexpr int32_t kFieldMelodieOben = settingRow(SettingKey::MelodieOben).fieldId;
 constexpr int32_t kNoControlId = -1;
 
-// The five fields in the order "OK" reads them (the order of SettingsInput).
-constexpr std::array<int32_t, 5> kSettingsFieldIds = {kFieldUntergrenze, kFieldObergrenze, kFieldMessfenster,
-                                                      kFieldMelodieUnten, kFieldMelodieOben};
-
-// The client area in pixels at 96 dpi (its place: ui/settings_placement.h).
+// The client area's width in pixels at 96 dpi (its place: ui/settings_placement.h).
 constexpr int32_t kSettingsClientWidth = 356;
-constexpr int32_t kSettingsClientHeight = 284;
 
 enum class ControlClass : int32_t { Static, Edit, Button };
 
@@ -71,9 +66,14 @@ struct SettingsControl {
   uint32_t style;               // ControlStyle bits
 };
 
-// The sixteen controls in creation order, which is also the tab order, with
-// the fields filled from the settings.
-std::array<SettingsControl, 16> settingsControls(const AppSettings& settings);
+// The controls in creation order, which is also the tab order, laid out from
+// the settings table: each group's heading, its lines of labels and fields with
+// the notes under them, then "OK" and "Abbrechen"; the fields filled from the
+// settings.
+std::vector<SettingsControl> settingsControls(const AppSettings& settings);
+// The client area's height in pixels at 96 dpi: the buttons' bottom and the
+// margin below them.
+int32_t settingsClientHeight();
 
 // The letter after "&" in a label or button text (upper case), 0 without one.
 char16_t mnemonicOf(std::u16string_view text);
@@ -85,10 +85,10 @@ struct SettingsFieldsCheck {
                         // field of the first rule broken (an upper bound for a gap too small)
 };
 
-// "OK": reads all five field texts (in kSettingsFieldIds order), and stores
-// them into the settings when they form a valid input. A refusal leaves the
-// settings untouched.
-SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const std::array<std::u16string, 5>& fieldTexts);
+// "OK": reads the texts of all fields (indexed by SettingKey; the keys without
+// a field are not looked at), and stores them into the settings when they form
+// a valid input. A refusal leaves the settings untouched.
+SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const SettingTexts& fieldTexts);
 
 // A field and the text it is to show.
 struct SettingsFieldText {

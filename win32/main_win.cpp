@@ -78,10 +78,10 @@ void SaveWindowAndSettings(HWND hwnd) {
     if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
       normal = screenFromWorkspace(normal, FromRect(monitor.rcMonitor), FromRect(monitor.rcWork));
     }
-    g_app.settings.X = normal.left;
-    g_app.settings.Y = normal.top;
-    g_app.settings.B = normal.right;
-    g_app.settings.H = normal.bottom;
+    g_app.settings.Left = normal.left;
+    g_app.settings.Top = normal.top;
+    g_app.settings.Right = normal.right;
+    g_app.settings.Bottom = normal.bottom;
   }
   SaveSettings(g_app.settings);
 }
@@ -186,8 +186,8 @@ Placement InitialPlacement() {
   const AppSettings& s = g_app.settings;
   WindowSize size;
   if (savedWindowSize(s, &size)) {
-    const RECT saved = {s.X, s.Y, s.B, s.H};
-    if (MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) return Placement{s.X, s.Y, size.width, size.height};
+    const RECT saved = {s.Left, s.Top, s.Right, s.Bottom};
+    if (MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) return Placement{s.Left, s.Top, size.width, size.height};
   }
   size = defaultWindowSize(ScreenDpi());
   return Placement{CW_USEDEFAULT, CW_USEDEFAULT, size.width, size.height};

@@ -55,25 +55,25 @@ void CreateUnicodeFileIfMissing(const std::wstring& path) {
   CloseHandle(file);
 }
 
-// The platform's error number as a problem the user can act on.
+// The platform's error numbers as problems the user can act on; any other is
+// SaveProblem::Other.
+struct ErrorProblem {
+  DWORD error;
+  SaveProblem problem;
+};
+constexpr ErrorProblem kErrorProblems[] = {
+    {ERROR_PATH_NOT_FOUND, SaveProblem::FolderMissing}, {ERROR_FILE_NOT_FOUND, SaveProblem::FolderMissing},
+    {ERROR_DIRECTORY, SaveProblem::FolderMissing},      {ERROR_ACCESS_DENIED, SaveProblem::AccessDenied},
+    {ERROR_WRITE_PROTECT, SaveProblem::AccessDenied},   {ERROR_DISK_FULL, SaveProblem::DiskFull},
+    {ERROR_HANDLE_DISK_FULL, SaveProblem::DiskFull},    {ERROR_SHARING_VIOLATION, SaveProblem::InUse},
+    {ERROR_LOCK_VIOLATION, SaveProblem::InUse},
+};
+
 SaveProblem ProblemOf(DWORD error) {
-  switch (error) {
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_DIRECTORY:
-      return SaveProblem::FolderMissing;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return SaveProblem::AccessDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return SaveProblem::DiskFull;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return SaveProblem::InUse;
-    default:
-      return SaveProblem::Other;
+  for (const ErrorProblem& row : kErrorProblems) {
+    if (row.error == error) return row.problem;
   }
+  return SaveProblem::Other;
 }
 
 // A box while the program runs; none while the main window is going (it is

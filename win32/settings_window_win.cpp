@@ -98,8 +98,10 @@ std::u16string FieldText(HWND hwnd, int id) {
 }
 
 void OnOk(HWND hwnd) {
-  std::array<std::u16string, 5> texts;
-  for (std::size_t i = 0; i < kSettingsFieldIds.size(); ++i) texts[i] = FieldText(hwnd, kSettingsFieldIds[i]);
+  SettingTexts texts;
+  for (const SettingRow& row : kSettingRows) {
+    if (isEditedNumber(row)) texts[static_cast<std::size_t>(row.key)] = FieldText(hwnd, row.fieldId);
+  }
   const SettingsFieldsCheck check = acceptSettingsFields(g_app.settings, texts);
   if (!check.accepted) {
     // The window stays open with the user's texts as they are, the focus in
@@ -187,7 +189,7 @@ void OpenSettingsWindow() {
   if (g_settingsWindow || !g_mainWindow) return;
   const int dpi = WindowDpi(g_mainWindow);
 
-  RECT frame = {0, 0, ScaleForDpi(kSettingsClientWidth, dpi), ScaleForDpi(kSettingsClientHeight, dpi)};
+  RECT frame = {0, 0, ScaleForDpi(kSettingsClientWidth, dpi), ScaleForDpi(settingsClientHeight(), dpi)};
   AdjustWindowRect(&frame, kSettingsStyle, FALSE);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const ScreenRect place = SettingsWindowRect(width, height, dpi);

@@ -29,10 +29,10 @@ TEST(AppSettings, MissingFileGivesTheDefaults) {
   EXPECT_TRUE(s.Vordergrund);
   EXPECT_TRUE(s.MelodieAnzeigen);
   EXPECT_TRUE(mikrofonName(s).empty());
-  EXPECT_EQ(s.X, 0);
-  EXPECT_EQ(s.Y, 0);
-  EXPECT_EQ(s.B, 0);
-  EXPECT_EQ(s.H, 0);
+  EXPECT_EQ(s.Left, 0);
+  EXPECT_EQ(s.Top, 0);
+  EXPECT_EQ(s.Right, 0);
+  EXPECT_EQ(s.Bottom, 0);
 }
 
 TEST(AppSettings, RepairRulesUseTheValuesRepairedBeforeThem) {
@@ -81,12 +81,14 @@ TEST(AppSettings, SwitchesAreOnUnlessTheNumberIsExactlyZero) {
 }
 
 TEST(AppSettings, CoordinatesAreTruncatedAndPinnedTo32Bits) {
-  const AppSettings s = settingsFromTexts(textsWith(
-      {{SettingKey::X, "8.75"}, {SettingKey::Y, "-5.5"}, {SettingKey::B, "1e999"}, {SettingKey::H, "-3000000000"}}));
-  EXPECT_EQ(s.X, 8);
-  EXPECT_EQ(s.Y, -5);
-  EXPECT_EQ(s.B, INT32_MAX);
-  EXPECT_EQ(s.H, INT32_MIN);
+  const AppSettings s = settingsFromTexts(textsWith({{SettingKey::Left, "8.75"},
+                                                     {SettingKey::Top, "-5.5"},
+                                                     {SettingKey::Right, "1e999"},
+                                                     {SettingKey::Bottom, "-3000000000"}}));
+  EXPECT_EQ(s.Left, 8);
+  EXPECT_EQ(s.Top, -5);
+  EXPECT_EQ(s.Right, INT32_MAX);
+  EXPECT_EQ(s.Bottom, INT32_MIN);
 }
 
 TEST(AppSettings, DamagedNumbersNeverLeaveNanOrInfinity) {
@@ -111,10 +113,10 @@ TEST(AppSettings, DamagedNumbersNeverLeaveNanOrInfinity) {
 
 TEST(AppSettings, SaveTextsAreTwoDecimalNumbersInKeyOrder) {
   AppSettings s;
-  s.X = 96;
-  s.Y = 64;
-  s.B = -8;
-  s.H = 444;
+  s.Left = 96;
+  s.Top = 64;
+  s.Right = -8;
+  s.Bottom = 444;
   s.Vordergrund = false;
   s.Untergrenze = 3.456;  // held exactly during the run, rounded in the file
   setMikrofonName(s, u"Mikrofon (USB) – Grün Ω");
@@ -167,10 +169,10 @@ TEST(AppSettings, SavedTextsLoadBackToTheSameRecord) {
   s.MelodieUnten = 1.5;
   s.MelodieOben = 6.5;
   s.MelodieAnzeigen = false;
-  s.X = -8;
-  s.Y = 10;
-  s.B = 1912;
-  s.H = 1200;
+  s.Left = -8;
+  s.Top = 10;
+  s.Right = 1912;
+  s.Bottom = 1200;
   setMikrofonName(s, u"Mikrofonarray (Intel Smart Soun");  // 31 characters, the longest reported
   const AppSettings back = settingsFromTexts(settingsToTexts(s));
   EXPECT_EQ(back.Untergrenze, 4.2);
@@ -181,8 +183,8 @@ TEST(AppSettings, SavedTextsLoadBackToTheSameRecord) {
   EXPECT_FALSE(back.MelodieAnzeigen);
   EXPECT_TRUE(back.Vordergrund);
   EXPECT_EQ(mikrofonName(back), mikrofonName(s));
-  EXPECT_EQ(back.X, -8);
-  EXPECT_EQ(back.B, 1912);
+  EXPECT_EQ(back.Left, -8);
+  EXPECT_EQ(back.Right, 1912);
 }
 
 TEST(AppSettings, LongTextsAreCutToWhatTheirKeysHold) {

@@ -33,7 +33,7 @@ TEST(WindowPlacement, SavedRectangleNeedsAtLeast160By160) {
   };
   for (const Case& c : cases) {
     AppSettings s;
-    s.X = c.x, s.Y = c.y, s.B = c.b, s.H = c.h;
+    s.Left = c.x, s.Top = c.y, s.Right = c.b, s.Bottom = c.h;
     WindowSize size;
     ASSERT_EQ(savedWindowSize(s, &size), c.usable) << c.x << "," << c.y << "," << c.b << "," << c.h;
     if (c.usable) {
@@ -56,7 +56,7 @@ TEST(WindowPlacement, EdgesThatWrapIn32BitsAreRefused) {
   };
   for (const Case& c : cases) {
     AppSettings s;
-    s.X = c.x, s.Y = c.y, s.B = c.b, s.H = c.h;
+    s.Left = c.x, s.Top = c.y, s.Right = c.b, s.Bottom = c.h;
     EXPECT_FALSE(savedWindowSize(s, nullptr)) << c.x << "," << c.y << "," << c.b << "," << c.h;
   }
 }

@@ -53,6 +53,38 @@ TEST(AnalyseOptions, HelpAndVersionNeedNoFile) {
   EXPECT_EQ(versionLine(), "kadenzwacht-analyse 2.0\n");
 }
 
+// The option lines are made from the settings table and the analyser's own
+// rows: one column for the explanations, continuation lines under it, an
+// option too long for its column on a line of its own.
+TEST(AnalyseOptions, UsageTextListsEveryOptionInItsColumn) {
+  const std::string options =
+      "Optionen (Zahlen mit Punkt oder Komma):\n"
+      "  --untergrenze ZAHL       untere Grenze des grünen Bereichs, Silben/s\n"
+      "  --obergrenze ZAHL        obere Grenze des grünen Bereichs, Silben/s\n"
+      "  --messfenster ZAHL       Messfenster in Sekunden (5–55)\n"
+      "  --melodie-unten ZAHL     untere Grenze „lebendig“, Halbtöne\n"
+      "  --melodie-oben ZAHL      obere Grenze „lebendig“, Halbtöne\n"
+      "  --melodie an|aus         Melodieanalyse ein- oder ausschalten\n"
+      "  --einstellungen DATEI    Einstellungen aus einer kadenzwacht.ini lesen;\n"
+      "                           Optionen auf der Befehlszeile gehen vor\n"
+      "  --frames DATEI           je 10-ms-Frame eine Zeile frame,flags,levelDb\n"
+      "  --pitch DATEI            je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, -99 = keine)\n"
+      "  --rueckblick DATEI       den Rückblick als HTML-Seite schreiben (Zahlen und\n"
+      "                           Diagramme der ganzen Aufnahme, ohne Ton)\n"
+      "  --rueckblick ORDNER DATEI …\n"
+      "                           mehrere Aufnahmen, auf allen Kernen: je Aufnahme\n"
+      "                           eine Seite und die Übersicht uebersicht.html im\n"
+      "                           ORDNER; dann keine CSV-Zeilen\n"
+      "  --kalibrieren SEKUNDEN   nach dem Takt bei dieser Zeit der Aufnahme kalibrieren\n"
+      "                           (0 = von Anfang an)\n"
+      "  --antwort ja|nein        Antwort auf den Kalibrierungsvorschlag (Vorgabe: nein)\n"
+      "  --hilfe, --help, -h      diesen Text zeigen\n"
+      "  --version                die Version zeigen\n"
+      "\nFormate:";
+  EXPECT_NE(kUsageText.find(options), std::string::npos) << kUsageText;
+  EXPECT_TRUE(kUsageText.starts_with("Aufruf: kadenzwacht-analyse [OPTIONEN] DATEI\n"));
+}
+
 TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
   AnalyseOptions o;
   std::string message;
@@ -67,7 +99,7 @@ TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(*o.number(SettingKey::Messfenster), 20.0);
   EXPECT_EQ(*o.number(SettingKey::MelodieUnten), 1.0);
   EXPECT_EQ(*o.number(SettingKey::MelodieOben), 4.0);
-  EXPECT_FALSE(*o.melodie);
+  EXPECT_FALSE(*o.toggle(SettingKey::MelodieAnzeigen));
   EXPECT_EQ(o.settingsPath, "k.ini");
   EXPECT_EQ(o.framesPath, "f.csv");
   EXPECT_EQ(o.pitchPath, "p.csv");
@@ -78,7 +110,7 @@ TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
   ASSERT_TRUE(parseAnalyseArgs({"--", "--komisch.wav"}, plain, message));
   EXPECT_EQ(plain.audioPath, "--komisch.wav");
   EXPECT_FALSE(plain.answerYes);  // the proposal is rejected unless asked for
-  EXPECT_FALSE(plain.melodie.has_value());
+  EXPECT_FALSE(plain.toggle(SettingKey::MelodieAnzeigen).has_value());
 }
 
 TEST(AnalyseOptions, RefusesBadArgumentsWithAMessage) {

@@ -30,11 +30,11 @@ TEST(IniReader, ReadsTheProgramsOwnUtf16File) {
   EXPECT_EQ(text(t, SettingKey::Untergrenze), u"3.20");
   EXPECT_EQ(text(t, SettingKey::MelodieAnzeigen), u"0.00");
   EXPECT_EQ(text(t, SettingKey::Mikrofon), u"Mikrofon (USB-Gerät)");
-  EXPECT_EQ(text(t, SettingKey::H), u"500.00");
+  EXPECT_EQ(text(t, SettingKey::Bottom), u"500.00");
   const AppSettings s = settingsFromTexts(t);
   EXPECT_EQ(s.Messfenster, 20.0);
   EXPECT_FALSE(s.MelodieAnzeigen);
-  EXPECT_EQ(s.X, -8);
+  EXPECT_EQ(s.Left, -8);
 }
 
 TEST(IniReader, DecodesAnsiAndUtf8WithoutMark) {

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kw::SettingTexts written = kw::settingsToTexts(s);
   for (std::u16string& text : written) text = kw::profileValueAsRead(text);
   const kw::AppSettings back = kw::settingsFromTexts(written);
-  require(back.X == s.X && back.Y == s.Y && back.B == s.B && back.H == s.H);
+  require(back.Left == s.Left && back.Top == s.Top && back.Right == s.Right && back.Bottom == s.Bottom);
   require(back.Vordergrund == s.Vordergrund && back.MelodieAnzeigen == s.MelodieAnzeigen);
   require(kw::mikrofonName(back) == kw::mikrofonName(s) && kw::mikrofonId(back) == kw::mikrofonId(s));
   return 0;

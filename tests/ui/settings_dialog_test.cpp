@@ -21,7 +21,23 @@ double typed(const std::string& text) {
 
 std::string tenthsText(int tenths) { return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10); }
 
-SettingsInput defaults() { return {3.5, 5.0, 10.0, 2.0, 5.0}; }
+using K = SettingKey;
+
+// The numbers the window edits, in the order it reads them.
+constexpr std::array<SettingKey, 5> kEdited = {K::Untergrenze, K::Obergrenze, K::Messfenster, K::MelodieUnten,
+                                               K::MelodieOben};
+
+// Settings with the five numbers the window edits.
+AppSettings numbers(double u, double o, double m, double mu, double mo) {
+  AppSettings s;
+  s.Untergrenze = u;
+  s.Obergrenze = o;
+  s.Messfenster = m;
+  s.MelodieUnten = mu;
+  s.MelodieOben = mo;
+  return s;
+}
+AppSettings defaults() { return AppSettings{}; }
 
 TEST(ReadNumberField, ExactlyOneNumberWithAtMostTheDecimalsShown) {
   struct Case {
@@ -54,62 +70,77 @@ TEST(ReadNumberField, ExactlyOneNumberWithAtMostTheDecimalsShown) {
   }
 }
 
-TEST(SettingsInputValid, RangeEdgesOfEveryField) {
+TEST(SettingsValid, RangeEdgesOfEveryField) {
   struct Case {
-    SettingsInput input;
+    AppSettings input;
     bool valid;
   };
   const Case cases[] = {
       {defaults(), true},
-      {{0.9, 5.0, 10, 2, 5}, false},  {{1.0, 5.0, 10, 2, 5}, true},
-      {{3.5, 12.0, 10, 2, 5}, true},  {{3.5, 12.1, 10, 2, 5}, false},
-      {{3.5, 3.7, 10, 2, 5}, false},  {{3.5, 3.8, 10, 2, 5}, true},
-      {{1.1, 1.3, 10, 2, 5}, false},  {{1.1, 1.4, 10, 2, 5}, true},
-      {{3.5, 5.0, 4, 2, 5}, false},   {{3.5, 5.0, 5, 2, 5}, true},
-      {{3.5, 5.0, 55, 2, 5}, true},   {{3.5, 5.0, 56, 2, 5}, false},
-      {{3.5, 5.0, 10, 0.2, 5}, false}, {{3.5, 5.0, 10, 0.3, 5}, true},
-      {{3.5, 5.0, 10, 2, 15.0}, true}, {{3.5, 5.0, 10, 2, 15.5}, false},
-      {{3.5, 5.0, 10, 2, 2.5}, true},  {{3.5, 5.0, 10, 2, 2.4}, false},
+      {numbers(0.9, 5.0, 10, 2, 5), false},  {numbers(1.0, 5.0, 10, 2, 5), true},
+      {numbers(3.5, 12.0, 10, 2, 5), true},  {numbers(3.5, 12.1, 10, 2, 5), false},
+      {numbers(3.5, 3.7, 10, 2, 5), false},  {numbers(3.5, 3.8, 10, 2, 5), true},
+      {numbers(1.1, 1.3, 10, 2, 5), false},  {numbers(1.1, 1.4, 10, 2, 5), true},
+      {numbers(3.5, 5.0, 4, 2, 5), false},   {numbers(3.5, 5.0, 5, 2, 5), true},
+      {numbers(3.5, 5.0, 55, 2, 5), true},   {numbers(3.5, 5.0, 56, 2, 5), false},
+      {numbers(3.5, 5.0, 10, 0.2, 5), false}, {numbers(3.5, 5.0, 10, 0.3, 5), true},
+      {numbers(3.5, 5.0, 10, 2, 15.0), true}, {numbers(3.5, 5.0, 10, 2, 15.5), false},
+      {numbers(3.5, 5.0, 10, 2, 2.5), true},  {numbers(3.5, 5.0, 10, 2, 2.4), false},
       // More decimals than the window shows (the analyser's options): the
       // gap is at least 0,3 as the warning says.
-      {{3.5, 3.75, 10, 2, 5}, false}, {{3.5, 3.71, 10, 2, 5}, false}, {{3.5, 3.7999, 10, 2, 5}, false},
-      {{3.5, 3.80, 10, 2, 5}, true},  {{2.0, 5.0, 10, 2.05, 2.5}, false}, {{3.5, 5.0, 10, 2.05, 2.55}, true},
+      {numbers(3.5, 3.75, 10, 2, 5), false},    {numbers(3.5, 3.71, 10, 2, 5), false},
+      {numbers(3.5, 3.7999, 10, 2, 5), false},  {numbers(3.5, 3.80, 10, 2, 5), true},
+      {numbers(2.0, 5.0, 10, 2.05, 2.5), false}, {numbers(3.5, 5.0, 10, 2.05, 2.55), true},
   };
   for (const Case& c : cases) {
-    const SettingsInput& in = c.input;
-    SCOPED_TRACE(::testing::Message() << in.untergrenze << " " << in.obergrenze << " " << in.messfenster << " "
-                                      << in.melodieUnten << " " << in.melodieOben);
-    EXPECT_EQ(settingsInputValid(in), c.valid);
+    const AppSettings& in = c.input;
+    SCOPED_TRACE(::testing::Message() << in.Untergrenze << " " << in.Obergrenze << " " << in.Messfenster << " "
+                                      << in.MelodieUnten << " " << in.MelodieOben);
+    EXPECT_EQ(settingsValid(in), c.valid);
   }
 }
 
 // Regression: in binary 1.4 + 0.2 is 1.5999999999999999, so "u + 0.2 < o"
 // accepted 1,4 with 1,6 (and 17 more pairs 0,2 apart) although the warning
 // asks for at least 0,3.
-TEST(SettingsInputValid, EveryOneDecimalTempoPairNeedsThreeTenths) {
+TEST(SettingsValid, EveryOneDecimalTempoPairNeedsThreeTenths) {
   for (int u = 10; u <= 119; ++u) {
     for (int o = u + 1; o <= 120; ++o) {
-      SettingsInput in = defaults();
-      in.untergrenze = typed(tenthsText(u));
-      in.obergrenze = typed(tenthsText(o));
-      EXPECT_EQ(settingsInputValid(in), o - u >= 3 && u <= 90) << tenthsText(u) << " bis " << tenthsText(o);
+      AppSettings in = defaults();
+      in.Untergrenze = typed(tenthsText(u));
+      in.Obergrenze = typed(tenthsText(o));
+      EXPECT_EQ(settingsValid(in), o - u >= 3 && u <= 90) << tenthsText(u) << " bis " << tenthsText(o);
     }
   }
 }
 
-TEST(SettingsInputValid, EveryOneDecimalMelodyPairNeedsFiveTenths) {
+TEST(SettingsValid, EveryOneDecimalMelodyPairNeedsFiveTenths) {
   for (int mu = 3; mu <= 149; ++mu) {
     for (int mo = mu + 1; mo <= 150; ++mo) {
-      SettingsInput in = defaults();
-      in.melodieUnten = typed(tenthsText(mu));
-      in.melodieOben = typed(tenthsText(mo));
-      EXPECT_EQ(settingsInputValid(in), mo - mu >= 5 && mu <= 100) << tenthsText(mu) << " bis " << tenthsText(mo);
+      AppSettings in = defaults();
+      in.MelodieUnten = typed(tenthsText(mu));
+      in.MelodieOben = typed(tenthsText(mo));
+      EXPECT_EQ(settingsValid(in), mo - mu >= 5 && mu <= 100) << tenthsText(mu) << " bis " << tenthsText(mo);
     }
   }
 }
 
-std::array<std::u16string, 5> fields(const char* u, const char* o, const char* m, const char* mu, const char* mo) {
-  return {utf8ToUtf16(u), utf8ToUtf16(o), utf8ToUtf16(m), utf8ToUtf16(mu), utf8ToUtf16(mo)};
+// The field texts of the five numbers, by key; any other field shows its default.
+SettingTexts fields(const std::string& u, const std::string& o, const std::string& m, const std::string& mu,
+                    const std::string& mo) {
+  SettingTexts texts;
+  for (const SettingRow& row : kSettingRows) {
+    if (isEditedNumber(row)) texts[static_cast<std::size_t>(row.key)] = settingFieldText(AppSettings{}, row.key);
+  }
+  const std::array<const std::string*, 5> given = {&u, &o, &m, &mu, &mo};
+  for (std::size_t i = 0; i < kEdited.size(); ++i) texts[static_cast<std::size_t>(kEdited[i])] = utf8ToUtf16(*given[i]);
+  return texts;
+}
+
+std::string shownFields(const SettingTexts& texts) {
+  std::string shown;
+  for (SettingKey key : kEdited) shown += utf16ToUtf8(texts[static_cast<std::size_t>(key)]) + " ";
+  return shown;
 }
 
 TEST(AcceptSettingsFields, ValidTextsAreStoredRefusedOnesNameTheirFieldAndChangeNothing) {
@@ -122,7 +153,7 @@ TEST(AcceptSettingsFields, ValidTextsAreStoredRefusedOnesNameTheirFieldAndChange
   EXPECT_EQ(s.MelodieOben, 4.0);
 
   struct Case {
-    std::array<std::u16string, 5> texts;
+    SettingTexts texts;
     int32_t field;  // the one the warning is about
   };
   const Case cases[] = {
@@ -140,34 +171,35 @@ TEST(AcceptSettingsFields, ValidTextsAreStoredRefusedOnesNameTheirFieldAndChange
       {fields("0,5", "5,0", "10", "x", "5,0"), kFieldMelodieUnten},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(utf16ToUtf8(c.texts[0] + u" " + c.texts[1] + u" " + c.texts[2] + u" " + c.texts[3] + u" " +
-                             c.texts[4]));
+    SCOPED_TRACE(shownFields(c.texts));
     AppSettings before;
     AppSettings after = before;
     const SettingsFieldsCheck check = acceptSettingsFields(after, c.texts);
     EXPECT_FALSE(check.accepted);
     EXPECT_EQ(check.fieldId, c.field);
-    for (SettingKey key : kEditedNumbers) EXPECT_EQ(settingNumber(after, key), settingNumber(before, key));
+    for (SettingKey key : kEdited) EXPECT_EQ(settingNumber(after, key), settingNumber(before, key));
   }
 }
 
 // What the window accepts it shows, and what it shows it accepts again as the
 // same number: every one-decimal bound and every whole window length.
 TEST(AcceptSettingsFields, WhatIsStoredIsShownAndAcceptedAgainUnchanged) {
-  const auto roundTrip = [](AppSettings s, const std::array<std::u16string, 5>& typedTexts) {
+  const auto roundTrip = [](AppSettings s, const SettingTexts& typedTexts) {
     ASSERT_TRUE(acceptSettingsFields(s, typedTexts).accepted);
     const AppSettings stored = s;
-    std::array<std::u16string, 5> shown;
-    for (std::size_t i = 0; i < kEditedNumbers.size(); ++i) shown[i] = settingFieldText(s, kEditedNumbers[i]);
-    ASSERT_TRUE(acceptSettingsFields(s, shown).accepted) << utf16ToUtf8(shown[0]) << " " << utf16ToUtf8(shown[1]);
-    for (SettingKey key : kEditedNumbers) EXPECT_EQ(settingNumber(s, key), settingNumber(stored, key));
+    SettingTexts shown;
+    for (const SettingRow& row : kSettingRows) {
+      if (isEditedNumber(row)) shown[static_cast<std::size_t>(row.key)] = settingFieldText(s, row.key);
+    }
+    ASSERT_TRUE(acceptSettingsFields(s, shown).accepted) << shownFields(shown);
+    for (SettingKey key : kEdited) EXPECT_EQ(settingNumber(s, key), settingNumber(stored, key));
   };
   roundTrip(AppSettings{}, fields("4", "6", "20", "1", "4"));
   for (int u = 10; u <= 90; ++u) {
     SCOPED_TRACE(tenthsText(u));
-    roundTrip(AppSettings{}, fields(tenthsText(u).c_str(), "12,0", "10", "2,0", "5,0"));
+    roundTrip(AppSettings{}, fields(tenthsText(u), "12,0", "10", "2,0", "5,0"));
   }
-  for (int m = 5; m <= 55; ++m) roundTrip(AppSettings{}, fields("3,5", "5,0", std::to_string(m).c_str(), "2", "5"));
+  for (int m = 5; m <= 55; ++m) roundTrip(AppSettings{}, fields("3,5", "5,0", std::to_string(m), "2", "5"));
 }
 
 TEST(ChangedFieldTexts, OnlyTheNumbersThatChangedAreFilledIn) {
@@ -198,12 +230,52 @@ TEST(SettingsWarningText, StatesTheLimitsOfTheTableAndTheDecimals) {
                                        "Sekunden.");
 }
 
-std::string fieldText(const std::array<SettingsControl, 16>& controls, int32_t id) {
+std::string fieldText(const std::vector<SettingsControl>& controls, int32_t id) {
   for (const SettingsControl& c : controls) {
     if (c.id == id) return utf16ToUtf8(c.text);
   }
   ADD_FAILURE() << "no control " << id;
   return {};
+}
+
+// The window laid out from the settings table looks as it always did: every
+// control's text, place, size, identifier and style, in creation (tab) order,
+// and the client height.
+TEST(SettingsControls, LayoutFromTheTableKeepsEveryControlInItsPlace) {
+  using enum ControlClass;
+  constexpr uint32_t kBound = StyleTabStop | StyleAutoHScroll;
+  const std::vector<SettingsControl> expected = {
+      {Static, u"&Grüner Bereich (Silben pro Sekunde):", 16, 14, 300, 20, kNoControlId, StyleNone},
+      {Static, u"&von", 16, 44, 40, 20, kNoControlId, StyleNone},
+      {Edit, u"3,5", 56, 40, 60, 24, 3001, kBound},
+      {Static, u"&bis", 130, 44, 30, 20, kNoControlId, StyleNone},
+      {Edit, u"5,0", 162, 40, 60, 24, 3002, kBound},
+      {Static, u"&Messfenster (Sekunden, 5–55):", 16, 82, 210, 20, kNoControlId, StyleNone},
+      {Edit, u"10", 230, 78, 50, 24, 3003, StyleTabStop | StyleDigitsOnly},
+      {Static, u"Kürzeres Fenster = schnellere, aber unruhigere Anzeige.", 16, 110, 330, 20, kNoControlId, StyleNone},
+      {Static, u"Melodie „&lebendig“ (Streuung in Halbtönen):", 16, 146, 330, 20, kNoControlId, StyleNone},
+      {Static, u"vo&n", 16, 176, 40, 20, kNoControlId, StyleNone},
+      {Edit, u"2,0", 56, 172, 60, 24, 3006, kBound},
+      {Static, u"b&is", 130, 176, 30, 20, kNoControlId, StyleNone},
+      {Edit, u"5,0", 162, 172, 60, 24, 3007, kBound},
+      {Static, u"Darunter = monoton, darüber = sehr bewegt.", 16, 204, 330, 20, kNoControlId, StyleNone},
+      {Button, u"&OK", 150, 240, 90, 28, 3004, StyleTabStop | StyleDefaultButton},
+      {Button, u"&Abbrechen", 250, 240, 90, 28, 3005, StyleTabStop},
+  };
+  const std::vector<SettingsControl> controls = settingsControls(AppSettings{});
+  ASSERT_EQ(controls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const SettingsControl& c = controls[i];
+    const SettingsControl& e = expected[i];
+    SCOPED_TRACE(utf16ToUtf8(e.text));
+    EXPECT_EQ(c.controlClass, e.controlClass);
+    EXPECT_EQ(c.text, e.text);
+    EXPECT_EQ((std::array{c.x, c.y, c.width, c.height}), (std::array{e.x, e.y, e.width, e.height}));
+    EXPECT_EQ(c.id, e.id);
+    EXPECT_EQ(c.style, e.style);
+  }
+  EXPECT_EQ(settingsClientHeight(), 284);
+  EXPECT_EQ(kSettingsClientWidth, 356);
 }
 
 TEST(SettingsControls, FieldsStartWithTheCurrentValuesInTheirOwnPlaces) {
@@ -225,8 +297,10 @@ TEST(SettingsControls, ConfirmingUnchangedTextsRoundsFileValuesToWhatTheWindowSh
   EXPECT_EQ(fieldText(controls, kFieldUntergrenze), "3,5");
   EXPECT_EQ(fieldText(controls, kFieldMessfenster), "10");
 
-  std::array<std::u16string, 5> texts;
-  for (std::size_t i = 0; i < kSettingsFieldIds.size(); ++i) texts[i] = utf8ToUtf16(fieldText(controls, kSettingsFieldIds[i]));
+  SettingTexts texts;
+  for (const SettingRow& row : kSettingRows) {
+    if (isEditedNumber(row)) texts[static_cast<std::size_t>(row.key)] = utf8ToUtf16(fieldText(controls, row.fieldId));
+  }
   ASSERT_TRUE(acceptSettingsFields(s, texts).accepted);
   EXPECT_EQ(s.Untergrenze, 3.5);
   EXPECT_EQ(s.Obergrenze, 5.0);
@@ -282,36 +356,34 @@ TEST(SettingsControls, EveryLabelAndButtonHasItsOwnLetterLeadingToItsField) {
 // Regression: the window accepted lower bounds the next start threw away.
 TEST(AcceptSettingsFields, EverythingAcceptedSurvivesASaveAndALoadUnchanged) {
   int accepted = 0;
-  auto check = [&](const std::array<std::u16string, 5>& texts) {
+  auto check = [&](const SettingTexts& texts) {
     AppSettings s;
     if (!acceptSettingsFields(s, texts).accepted) return;
     ++accepted;
     const AppSettings back = settingsFromTexts(settingsToTexts(s));
-    for (SettingKey key : kEditedNumbers) {
+    for (SettingKey key : kEdited) {
       EXPECT_EQ(settingNumber(back, key), settingNumber(s, key))
-          << utf16ToUtf8(settingRow(key).name) << " from " << utf16ToUtf8(texts[0]) << " " << utf16ToUtf8(texts[1])
-          << " " << utf16ToUtf8(texts[2]) << " " << utf16ToUtf8(texts[3]) << " " << utf16ToUtf8(texts[4]);
+          << utf16ToUtf8(settingRow(key).name) << " from " << shownFields(texts);
     }
   };
-  auto text = [](const std::string& t) { return utf8ToUtf16(t); };
   // Every one-decimal range around and inside the limits, the other fields at their defaults.
   for (int lo = 5; lo <= 125; ++lo) {
     for (int hi = lo + 1; hi <= 130; ++hi) {
-      check({text(tenthsText(lo)), text(tenthsText(hi)), u"10", u"2,0", u"5,0"});
+      check(fields(tenthsText(lo), tenthsText(hi), "10", "2,0", "5,0"));
     }
   }
   for (int lo = 1; lo <= 155; ++lo) {
     for (int hi = lo + 1; hi <= 160; ++hi) {
-      check({u"3,5", u"5,0", u"10", text(tenthsText(lo)), text(tenthsText(hi))});
+      check(fields("3,5", "5,0", "10", tenthsText(lo), tenthsText(hi)));
     }
   }
-  for (int window = 3; window <= 57; ++window) check({u"3,5", u"5,0", text(std::to_string(window)), u"2,0", u"5,0"});
+  for (int window = 3; window <= 57; ++window) check(fields("3,5", "5,0", std::to_string(window), "2,0", "5,0"));
   // More decimals than the file keeps, at the limits and just inside them.
   for (const char* lo : {"0,995", "1,004", "3,456", "8,996", "9,004"}) {
-    for (const char* hi : {"3,7000001", "3,755", "11,996", "12,004"}) check({text(lo), text(hi), u"10", u"2,0", u"5,0"});
+    for (const char* hi : {"3,7000001", "3,755", "11,996", "12,004"}) check(fields(lo, hi, "10", "2,0", "5,0"));
   }
   for (const char* lo : {"0,294", "0,296", "2,345", "9,996", "10,004"}) {
-    for (const char* hi : {"2,845", "14,996", "15,004"}) check({u"3,5", u"5,0", u"10,5", text(lo), text(hi)});
+    for (const char* hi : {"2,845", "14,996", "15,004"}) check(fields("3,5", "5,0", "10,5", lo, hi));
   }
   EXPECT_GT(accepted, 10000);
 }
