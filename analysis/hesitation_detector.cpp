@@ -15,7 +15,7 @@ constexpr double kPreEmphasis = 0.97;
 // A steady stretch: every frame's envelope lies within this cepstral distance
 // of the stretch's mean envelope, its pitch moves by less than a semitone from
 // frame to frame (falling) or 0.6 (rising) and stays within 5 semitones in all.
-constexpr double kMaxEnvelopeDistance = 0.7;
+constexpr double kMaxEnvelopeDistance = 0.6;
 constexpr double kMaxPitchFall = 1.0;   // semitones per frame
 constexpr double kMaxPitchRise = 0.6;   // semitones per frame
 constexpr double kMaxPitchRange = 5.0;  // semitones
@@ -36,18 +36,20 @@ constexpr int32_t kQuietRing = 64;
 struct Weight {
   double mean, deviation, weight;
 };
-constexpr double kBias = -2.393;
+// The bias holds a margin of 0.5 over the fitted one: fewer false alarms in
+// fluent speech for a little less recall.
+constexpr double kBias = 0.062 - 0.5;
 constexpr Weight kWeights[] = {
-    {0.2587, 0.1373, 0.739},   // seconds
-    {2.0443, 1.1945, 1.791},   // relative length
-    {0.3716, 0.3696, 0.714},   // quiet before
-    {0.3662, 0.3854, -0.003},  // quiet after
-    {0.7546, 0.3748, 0.457},   // c1
-    {-0.1360, 0.3754, -0.109}, // c2
-    {-0.1838, 0.2649, 0.395},  // c3
-    {0.2254, 0.2700, -0.899},  // c4
-    {4.0049, 2.4485, -2.098},  // level spread
-    {7.8365, 4.1146, 1.935},   // level below speech
+    {0.2783, 0.1618, 1.286},   // seconds
+    {2.4659, 1.5408, 2.084},   // relative length
+    {0.4172, 0.3868, 0.808},   // quiet before
+    {0.3735, 0.4033, -0.013},  // quiet after
+    {0.0387, 0.5822, 0.812},   // c1
+    {0.1852, 0.4309, -1.045},  // c2
+    {0.0469, 0.4711, 0.179},   // c3
+    {-0.0708, 0.4107, 0.234},  // c4
+    {3.1304, 2.3267, -1.545},  // level spread
+    {7.4196, 4.8696, 2.268},   // level below speech
 };
 
 // Gaussian lag window of 60 Hz: smooths the model's spectrum a little, so
@@ -57,7 +59,7 @@ const struct LagWindow {
 } kLagWindow = [] {
   LagWindow t{};
   for (int32_t k = 0; k <= kLpcOrder; ++k) {
-    const double x = 2.0 * kPi * 60.0 * k / 16000.0;
+    const double x = 2.0 * kPi * 60.0 * k / 8000.0;
     t.w[k] = std::exp(-0.5 * x * x);
   }
   return t;
@@ -67,26 +69,38 @@ inline float pitchOf(const PitchTracker& t, int64_t frame) {
   return frame < t.hopCount && frame >= t.hopCount - (kPitchHistoryHops - 10) ? t.hop(frame) : NoPitch;
 }
 
-// Autocorrelation of the pre-emphasised, Hamming-windowed frame, lags 0..order.
+// Autocorrelation, lags 0..order, of the frame's window taken down to 8 kHz
+// (pairs averaged: the envelope of a vowel lies below 4 kHz), pre-emphasised
+// and Hamming-windowed.
+constexpr int32_t kEnvelopeSamples = kHesitationWindowSamples / 2;
 void autocorrelation(const float* x, double* r) {
   static const auto hamming = [] {
     struct Table {
-      float w[kHesitationWindowSamples];
+      float w[kEnvelopeSamples];
     } table{};
-    for (int32_t j = 0; j < kHesitationWindowSamples; ++j) {
-      table.w[j] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * kPi * j / (kHesitationWindowSamples - 1)));
+    for (int32_t j = 0; j < kEnvelopeSamples; ++j) {
+      table.w[j] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * kPi * j / (kEnvelopeSamples - 1)));
     }
     return table;
   }();
-  float y[kHesitationWindowSamples];
+  float half[kEnvelopeSamples];
+  for (int32_t j = 0; j < kEnvelopeSamples; ++j) half[j] = 0.5f * (x[2 * j] + x[2 * j + 1]);
+  float y[kEnvelopeSamples];
   y[0] = 0.0f;
-  for (int32_t j = 1; j < kHesitationWindowSamples; ++j) {
-    y[j] = (x[j] - static_cast<float>(kPreEmphasis) * x[j - 1]) * hamming.w[j];
+  for (int32_t j = 1; j < kEnvelopeSamples; ++j) {
+    y[j] = (half[j] - static_cast<float>(kPreEmphasis) * half[j - 1]) * hamming.w[j];
   }
+  // Eight running sums a lag, added up in a fixed order at the end: the same
+  // bits on every platform, and no chain of dependent additions.
   for (int32_t k = 0; k <= kLpcOrder; ++k) {
-    double sum = 0.0;
-    for (int32_t j = k; j < kHesitationWindowSamples; ++j) sum += static_cast<double>(y[j]) * y[j - k];
-    r[k] = sum;
+    const int32_t n = kEnvelopeSamples - k;
+    double lane[8] = {};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      for (int32_t m = 0; m < 8; ++m) lane[m] += static_cast<double>(y[k + i + m]) * y[i + m];
+    }
+    for (; i < n; ++i) lane[i % 8] += static_cast<double>(y[k + i]) * y[i];
+    r[k] = ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
   }
 }
 

@@ -5,7 +5,7 @@
 // of Goto, Itou & Hayamizu, "A real-time filled pause detection system for
 // spontaneous speech recognition" (Eurospeech 1999): small F0 transition and
 // small spectral-envelope deformation over a minimum duration. The envelope is
-// the LPC cepstrum of the frame (order 12), with the room's noise taken out of
+// the LPC cepstrum (order 12) of the frame taken down to 8 kHz, with the room's noise taken out of
 // the autocorrelation first; a stretch is judged when it ends, by a weighted sum
 // of its length (absolute and against the speaker's recent vowels), the quiet
 // around it, its mean envelope and the steadiness of its level.
