@@ -36,20 +36,22 @@ constexpr int32_t kQuietRing = 64;
 struct Weight {
   double mean, deviation, weight;
 };
-// The bias holds a margin of 0.5 over the fitted one: fewer false alarms in
-// fluent speech for a little less recall.
-constexpr double kBias = 0.062 - 0.5;
+// The mean envelope (c1..c4) is left out of the judgement: it tells vowels
+// apart, but also microphones and voices, and a judgement fitted on a few
+// voices would learn those. The bias holds a margin of 0.5 over the fitted
+// one: fewer false alarms in fluent speech for a little less recall.
+constexpr double kBias = -0.221 - 0.5;
 constexpr Weight kWeights[] = {
-    {0.2783, 0.1618, 1.286},   // seconds
-    {2.4659, 1.5408, 2.084},   // relative length
-    {0.4172, 0.3868, 0.808},   // quiet before
-    {0.3735, 0.4033, -0.013},  // quiet after
-    {0.0387, 0.5822, 0.812},   // c1
-    {0.1852, 0.4309, -1.045},  // c2
-    {0.0469, 0.4711, 0.179},   // c3
-    {-0.0708, 0.4107, 0.234},  // c4
-    {3.1304, 2.3267, -1.545},  // level spread
-    {7.4196, 4.8696, 2.268},   // level below speech
+    {0.2783, 0.1618, 1.407},   // seconds
+    {2.4659, 1.5408, 2.156},   // relative length
+    {0.4172, 0.3868, 0.823},   // quiet before
+    {0.3735, 0.4033, 0.144},   // quiet after
+    {0.0, 1.0, 0.0},           // c1
+    {0.0, 1.0, 0.0},           // c2
+    {0.0, 1.0, 0.0},           // c3
+    {0.0, 1.0, 0.0},           // c4
+    {3.1304, 2.3267, -1.302},  // level spread
+    {7.4196, 4.8696, 2.077},   // level below speech
 };
 
 // Gaussian lag window of 60 Hz: smooths the model's spectrum a little, so
