@@ -1,0 +1,337 @@
+#include "analysis/hesitation_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "analysis/front_end.h"
+
+namespace kw {
+
+namespace {
+
+constexpr double kPreEmphasis = 0.97;
+// A steady stretch: every frame's envelope lies within this cepstral distance
+// of the stretch's mean envelope, its pitch moves by less than a semitone from
+// frame to frame (falling) or 0.6 (rising) and stays within 5 semitones in all.
+constexpr double kMaxEnvelopeDistance = 0.6;
+constexpr double kMaxPitchFall = 1.0;   // semitones per frame
+constexpr double kMaxPitchRise = 0.6;   // semitones per frame
+constexpr double kMaxPitchRange = 5.0;  // semitones
+constexpr int32_t kMaxHoles = 3;        // frames a stretch may skip (a creak, a pitch drop-out)
+constexpr int32_t kMinRunFrames = 8;    // shorter steady stretches say nothing of the speaker's vowels
+constexpr int32_t kMinFrames = 15;      // 150 ms: shorter is never judged
+constexpr int32_t kMaxFrames = 200;     // 2 s: longer is a held tone, not a hesitation
+constexpr int32_t kRunsForMedian = 10;  // until then the speaker's vowels count as 120 ms
+constexpr double kDefaultRunFrames = 12.0;
+constexpr double kSpeechLevelFallDb = 0.02;  // per frame: 2 dB/s
+constexpr double kNoiseSmoothing = 0.1;
+constexpr double kRoomLevelRiseDb = 0.05;  // per frame
+constexpr int32_t kQuietRing = 64;
+
+// Weights of the judgement: a logistic model fitted on tuning material
+// (synthetic German speech with inserted hesitations and fluent speech), on
+// features standardised by the means and deviations it saw.
+struct Weight {
+  double mean, deviation, weight;
+};
+// The mean envelope (c1..c4) is left out of the judgement: it tells vowels
+// apart, but also microphones and voices, and a judgement fitted on a few
+// voices would learn those. The bias holds a margin of 0.5 over the fitted
+// one: fewer false alarms in fluent speech for a little less recall.
+constexpr double kBias = -0.221 - 0.5;
+constexpr Weight kWeights[] = {
+    {0.2783, 0.1618, 1.407},   // seconds
+    {2.4659, 1.5408, 2.156},   // relative length
+    {0.4172, 0.3868, 0.823},   // quiet before
+    {0.3735, 0.4033, 0.144},   // quiet after
+    {0.0, 1.0, 0.0},           // c1
+    {0.0, 1.0, 0.0},           // c2
+    {0.0, 1.0, 0.0},           // c3
+    {0.0, 1.0, 0.0},           // c4
+    {3.1304, 2.3267, -1.302},  // level spread
+    {7.4196, 4.8696, 2.077},   // level below speech
+};
+
+// Gaussian lag window of 60 Hz: smooths the model's spectrum a little, so
+// that the envelope follows the formants, not single harmonics.
+const struct LagWindow {
+  double w[kLpcOrder + 1];
+} kLagWindow = [] {
+  LagWindow t{};
+  for (int32_t k = 0; k <= kLpcOrder; ++k) {
+    const double x = 2.0 * kPi * 60.0 * k / 8000.0;
+    t.w[k] = std::exp(-0.5 * x * x);
+  }
+  return t;
+}();
+
+inline float pitchOf(const PitchTracker& t, int64_t frame) {
+  return frame < t.hopCount && frame >= t.hopCount - (kPitchHistoryHops - 10) ? t.hop(frame) : NoPitch;
+}
+
+// Autocorrelation, lags 0..order, of the frame's window taken down to 8 kHz
+// (pairs averaged: the envelope of a vowel lies below 4 kHz), pre-emphasised
+// and Hamming-windowed.
+constexpr int32_t kEnvelopeSamples = kHesitationWindowSamples / 2;
+void autocorrelation(const float* x, double* r) {
+  static const auto hamming = [] {
+    struct Table {
+      float w[kEnvelopeSamples];
+    } table{};
+    for (int32_t j = 0; j < kEnvelopeSamples; ++j) {
+      table.w[j] = static_cast<float>(0.54 - 0.46 * std::cos(2.0 * kPi * j / (kEnvelopeSamples - 1)));
+    }
+    return table;
+  }();
+  float half[kEnvelopeSamples];
+  for (int32_t j = 0; j < kEnvelopeSamples; ++j) half[j] = 0.5f * (x[2 * j] + x[2 * j + 1]);
+  float y[kEnvelopeSamples];
+  y[0] = 0.0f;
+  for (int32_t j = 1; j < kEnvelopeSamples; ++j) {
+    y[j] = (half[j] - static_cast<float>(kPreEmphasis) * half[j - 1]) * hamming.w[j];
+  }
+  // Eight running sums a lag, added up in a fixed order at the end: the same
+  // bits on every platform, and no chain of dependent additions.
+  for (int32_t k = 0; k <= kLpcOrder; ++k) {
+    const int32_t n = kEnvelopeSamples - k;
+    double lane[8] = {};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      for (int32_t m = 0; m < 8; ++m) lane[m] += static_cast<double>(y[k + i + m]) * y[i + m];
+    }
+    for (; i < n; ++i) lane[i % 8] += static_cast<double>(y[k + i]) * y[i];
+    r[k] = ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+  }
+}
+
+// Levinson-Durbin on r, then the cepstrum of the all-pole model, c1..c12.
+// False when the frame has no usable envelope (no energy, unstable model).
+bool lpcCepstrum(const double* r, double* c) {
+  if (!(r[0] > 1e-9)) return false;
+  double a[kLpcOrder + 1] = {1.0};
+  double previous[kLpcOrder + 1];
+  double error = r[0];
+  for (int32_t i = 1; i <= kLpcOrder; ++i) {
+    double acc = r[i];
+    for (int32_t j = 1; j < i; ++j) acc += a[j] * r[i - j];
+    const double k = -acc / error;
+    if (!(std::fabs(k) < 1.0)) return false;
+    std::memcpy(previous, a, sizeof(a));
+    for (int32_t j = 1; j < i; ++j) a[j] = previous[j] + k * previous[i - j];
+    a[i] = k;
+    error *= 1.0 - k * k;
+  }
+  // Predictor alpha_n = -a_n; c_n = alpha_n + sum_{k<n} (k/n) c_k alpha_{n-k}.
+  for (int32_t n = 1; n <= kLpcOrder; ++n) {
+    double v = -a[n];
+    for (int32_t k = 1; k < n; ++k) v += (static_cast<double>(k) / n) * c[k - 1] * -a[n - k];
+    c[n - 1] = v;
+  }
+  return true;
+}
+
+double medianRunFrames(const HesitationDetector& d) {
+  const int32_t n = std::min(d.recentRunCount, kRecentRuns);
+  if (n < kRunsForMedian) return kDefaultRunFrames;
+  int32_t sorted[kRecentRuns];
+  std::copy(d.recentRuns, d.recentRuns + n, sorted);
+  std::nth_element(sorted, sorted + n / 2, sorted + n);
+  return sorted[n / 2];
+}
+
+void closeSegment(HesitationDetector& d) {
+  HesitationDetector::Segment& s = d.segment;
+  const int32_t frames = static_cast<int32_t>(s.end - s.start + 1);
+  if (frames >= kMinFrames && frames <= kMaxFrames && d.pendingCount < kMaxPending) {
+    HesitationDetector::Pending& p = d.pending[d.pendingCount++];
+    p.start = s.start;
+    p.end = s.end;
+    for (int32_t k = 0; k < 4; ++k) p.cepMean[k] = s.cepSum[k] / s.count;
+    p.levelMean = s.levelSum / s.count;
+    p.levelSpread = std::sqrt(std::max(0.0, s.levelSquares / s.count - p.levelMean * p.levelMean));
+    p.relativeLength = frames / medianRunFrames(d);
+    p.quietBefore = s.quietBefore;
+    p.pitchRange = s.maxPitch - s.minPitch;
+    p.pitchSlope = (s.lastPitch - s.firstPitch) / secondsOf(frames);
+    p.pitchMean = s.pitchSum / s.count;
+  }
+  if (frames >= kMinRunFrames) {
+    d.recentRuns[d.recentRunCount % kRecentRuns] = frames;
+    ++d.recentRunCount;
+  }
+  s.start = -1;
+}
+
+double quietShare(const HesitationDetector& d, int64_t from, int64_t to) {  // frames [from, to)
+  int32_t quiet = 0, n = 0;
+  for (int64_t f = std::max<int64_t>(from, 0); f < to; ++f, ++n) quiet += d.quiet[f % kQuietRing];
+  return n > 0 ? static_cast<double>(quiet) / n : 1.0;
+}
+
+void judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
+  HesitationFeatures x{};
+  x.seconds = secondsOf(p.end - p.start + 1);
+  x.relativeLength = p.relativeLength;
+  x.quietBefore = p.quietBefore;
+  x.quietAfter = quietShare(d, p.end + 1, p.end + 1 + kContextFrames);
+  for (int32_t k = 0; k < 4; ++k) x.cepstrum[k] = p.cepMean[k];
+  x.levelSpreadDb = p.levelSpread;
+  x.levelBelowSpeechDb = d.speechLevelDb - p.levelMean;
+  x.pitchRange = p.pitchRange;
+  x.pitchSlope = p.pitchSlope;
+  x.pitchBelowSpeaker = d.speakerPitch - p.pitchMean;
+  const double values[] = {x.seconds,      x.relativeLength, x.quietBefore,   x.quietAfter,
+                           x.cepstrum[0],  x.cepstrum[1],    x.cepstrum[2],   x.cepstrum[3],
+                           x.levelSpreadDb, x.levelBelowSpeechDb};
+  double score = kBias;
+  for (std::size_t i = 0; i < std::size(kWeights); ++i) {
+    score += kWeights[i].weight * (values[i] - kWeights[i].mean) / kWeights[i].deviation;
+  }
+  x.score = score;
+  if (d.onJudged) d.onJudged(d.judgedContext, x, p.start, p.end + 1);
+  if (score > 0.0) {
+    d.events[d.eventCount % kHesitationRing] = {p.start, p.end + 1};
+    ++d.eventCount;
+  }
+}
+
+// Called with the frame's samples at the end of the window.
+void completeFrame(HesitationDetector& d, const float* window, const PitchTracker& pitch) {
+  const int64_t f = d.frameCount;
+  const float* w = d.window + d.windowFill - d.hopSize;
+  double energy = 0.0;
+  for (int32_t j = 0; j < d.hopSize; ++j) energy += static_cast<double>(w[j]) * w[j];
+  const double level = levelDbOf(energy / d.hopSize);
+  const double gate = followNoiseFloor(d.noiseFloorDb, level);
+  // The noise floor of the shared gate creeps up slowly (tens of seconds) so
+  // that a voice lifts it little; a room that is noisy from the start would
+  // pass it all that while. A minimum that rises by 5 dB/s finds the room
+  // within a pause or two.
+  d.roomLevelDb = std::min(level, d.roomLevelDb + kRoomLevelRiseDb);
+  const bool roomOnly = level < d.roomLevelDb + 3.0;
+  const bool quiet = !passesGate(level, gate) || level < d.roomLevelDb + 6.0;
+  const bool full = d.windowFill >= kHesitationWindowSamples;
+  d.quiet[f % kQuietRing] = quiet ? 1 : 0;
+
+  const float p = pitchOf(pitch, f);
+  const bool voiced = p > kUnvoicedBelow && !quiet && full;
+
+  double c[kLpcOrder];
+  bool steady = false;
+  d.quietRun = roomOnly ? d.quietRun + 1 : 0;
+  // The room's noise is learnt well away from speech, where no tail of a
+  // word lies under the gate.
+  if (roomOnly && full && d.quietRun >= 5 && f % 2 == 0) {
+    double r[kLpcOrder + 1];
+    autocorrelation(window, r);
+    for (int32_t k = 0; k <= kLpcOrder; ++k) {
+      d.noiseAc[k] = d.noiseAcKnown ? d.noiseAc[k] + kNoiseSmoothing * (r[k] - d.noiseAc[k]) : r[k];
+    }
+    d.noiseAcKnown = true;
+  } else if (voiced) {
+    double r[kLpcOrder + 1];
+    autocorrelation(window, r);
+    // Take the room's noise out of the envelope, never more than half the
+    // frame's own energy; where that leaves no valid model (the noise was
+    // not what lies under this frame), the frame is taken as it is.
+    bool modelled = false;
+    for (const double most : {0.9, 0.5}) {
+      if (!d.noiseAcKnown || modelled) break;
+      double clean[kLpcOrder + 1];
+      const double scale = std::min(1.0, most * r[0] / std::max(d.noiseAc[0], 1e-12));
+      for (int32_t k = 0; k <= kLpcOrder; ++k) clean[k] = (r[k] - scale * d.noiseAc[k]) * kLagWindow.w[k];
+      // A floor 30 dB under the frame keeps a low, narrow sound (a nasal
+      // "hm") from an ill-conditioned model once the noise is gone.
+      clean[0] += 3e-2 * r[0];
+      modelled = lpcCepstrum(clean, c);
+    }
+    steady = modelled || lpcCepstrum(r, c);
+    d.speechLevelDb = std::max(level, d.speechLevelDb - kSpeechLevelFallDb);
+    d.speakerPitch = d.speakerPitch == NoPitch ? p : d.speakerPitch + 0.002 * (p - d.speakerPitch);
+  }
+
+  HesitationDetector::Segment& s = d.segment;
+  bool taken = false;
+  if (s.start >= 0) {
+    if (steady) {
+      double distance = 0.0;
+      for (int32_t k = 0; k < kLpcOrder; ++k) {
+        const double e = c[k] - s.cepSum[k] / s.count;
+        distance += e * e;
+      }
+      const double step = p - s.lastPitch;
+      const double range = std::max(s.maxPitch, p) - std::min(s.minPitch, p);
+      if (std::sqrt(distance) < kMaxEnvelopeDistance && step > -kMaxPitchFall && step < kMaxPitchRise &&
+          range < kMaxPitchRange) {
+        for (int32_t k = 0; k < kLpcOrder; ++k) s.cepSum[k] += c[k];
+        s.levelSum += level;
+        s.levelSquares += level * level;
+        ++s.count;
+        s.end = f;
+        s.holes = 0;
+        s.lastPitch = p;
+        s.pitchSum += p;
+        s.minPitch = std::min(s.minPitch, p);
+        s.maxPitch = std::max(s.maxPitch, p);
+        taken = true;
+      }
+    }
+    if (!taken && ++s.holes > kMaxHoles) closeSegment(d);
+  }
+  if (!taken && s.start < 0 && steady) {
+    s.start = s.end = f;
+    s.holes = 0;
+    s.count = 1;
+    std::copy(c, c + kLpcOrder, s.cepSum);
+    s.levelSum = level;
+    s.levelSquares = level * level;
+    s.firstPitch = s.lastPitch = s.minPitch = s.maxPitch = p;
+    s.pitchSum = p;
+    // The quiet before it is known now and gone from the ring by the time a
+    // long stretch is judged.
+    s.quietBefore = quietShare(d, f - kContextFrames, f);
+  }
+
+  d.frameCount = f + 1;
+  // Stretches are judged once the frames after them are known.
+  int32_t kept = 0;
+  for (int32_t i = 0; i < d.pendingCount; ++i) {
+    HesitationDetector::Pending& q = d.pending[i];
+    if (q.end + kContextFrames < d.frameCount) {
+      judge(d, q);
+    } else {
+      d.pending[kept++] = q;
+    }
+  }
+  d.pendingCount = kept;
+}
+
+}  // namespace
+
+void HesitationDetector::init(int32_t sampleRateHz) {
+  std::memset(static_cast<void*>(this), 0, sizeof(*this));
+  sampleRate = sampleRateHz;
+  hopSize = sampleRateHz / kFramesPerSecond;
+  noiseFloorDb = kInitialFloorDb;
+  speechLevelDb = kInitialLevelDb;
+  speakerPitch = NoPitch;
+  roomLevelDb = 0.0;
+  segment.start = -1;
+}
+
+void HesitationDetector::process(const int16_t* samples, int32_t count, const PitchTracker& pitch) {
+  for (int32_t i = 0; i < count; ++i) {
+    window[windowFill++] = samples[i] / 32768.0f;
+    if (++frameFill < hopSize) continue;
+    completeFrame(*this, window + windowFill - std::min(windowFill, kHesitationWindowSamples), pitch);
+    frameFill = 0;
+    // Keep what the next frame's window needs from before it.
+    const int32_t keep = std::min(windowFill, kHesitationWindowSamples - hopSize);
+    std::memmove(window, window + windowFill - keep, sizeof(float) * keep);
+    windowFill = keep;
+  }
+}
+
+}  // namespace kw

@@ -1,0 +1,110 @@
+// Hesitation sounds ("äh", "ähm", "öh", a long schwa, "hm") found from the
+// sound alone, in the same 10 ms frames as the syllable detector and the pitch
+// tracker: a voiced stretch whose pitch and spectral envelope barely move for
+// longer than the speaker's own vowels last. The idea of the two cues is that
+// of Goto, Itou & Hayamizu, "A real-time filled pause detection system for
+// spontaneous speech recognition" (Eurospeech 1999): small F0 transition and
+// small spectral-envelope deformation over a minimum duration. The envelope is
+// the LPC cepstrum (order 12) of the frame taken down to 8 kHz, with the room's noise taken out of
+// the autocorrelation first; a stretch is judged when it ends, by a weighted sum
+// of its length (absolute and against the speaker's recent vowels), the quiet
+// around it, its mean envelope and the steadiness of its level.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/pitch_tracker.h"
+
+namespace kw {
+
+constexpr int32_t kLpcOrder = 12;
+constexpr int32_t kHesitationWindowSamples = 400;  // 25 ms at 16 kHz
+constexpr int32_t kHesitationRing = 1024;          // events kept, oldest overwritten
+constexpr int32_t kRecentRuns = 32;                // steady stretches the speaker's vowel length comes from
+constexpr int32_t kContextFrames = 15;             // frames before and after a stretch that tell of quiet
+constexpr int32_t kMaxPending = 4;
+
+// One hesitation sound: frames [startFrame, endFrame) of the frame clock.
+struct HesitationEvent {
+  int64_t startFrame;
+  int64_t endFrame;
+};
+
+// What a steady stretch is judged by (for tuning and tests).
+struct HesitationFeatures {
+  double seconds;           // length of the steady stretch, s
+  double relativeLength;    // length over the median of the speaker's recent steady stretches
+  double quietBefore;       // share of the 15 frames before that are below the gate, 0..1
+  double quietAfter;        // the same after
+  double cepstrum[4];       // mean c1..c4 over the stretch
+  double levelSpreadDb;     // standard deviation of the frame level in the stretch, dB
+  double levelBelowSpeechDb;// the stretch's mean level under the recent speech level, dB (>= 0 quieter)
+  double pitchRange;        // highest minus lowest pitch in the stretch, semitones
+  double pitchSlope;        // last minus first pitch over the stretch's length, semitones/s
+  double pitchBelowSpeaker; // the speaker's recent mean pitch minus the stretch's, semitones
+  double score;             // > 0: a hesitation
+};
+
+// A single, statically allocated object with no heap parts.
+struct HesitationDetector {
+  struct Segment {
+    int64_t start;   // first steady frame, -1 = none
+    int64_t end;     // last steady frame
+    int32_t holes;   // frames since the last steady one
+    int32_t count;   // steady frames taken in
+    double cepSum[kLpcOrder];
+    double levelSum, levelSquares;
+    float firstPitch, lastPitch, minPitch, maxPitch;
+    double pitchSum;
+    double quietBefore;
+  };
+  struct Pending {
+    int64_t start, end;  // steady frames [start, end]
+    double cepMean[4];
+    double levelMean, levelSpread;
+    double relativeLength;
+    double quietBefore;
+    double pitchRange, pitchSlope, pitchMean;
+  };
+
+  int32_t sampleRate;
+  int32_t hopSize;
+  // The frame in progress and the samples before it that complete its
+  // analysis window (240 at 16 kHz), oldest first, scaled to +-1.
+  float window[kHesitationWindowSamples];
+  int32_t windowFill;  // samples held
+  int32_t frameFill;   // of them, samples of the frame in progress
+  int64_t frameCount;
+  double noiseFloorDb;         // of the frame level
+  double roomLevelDb;          // a minimum of the frame level that rises by 5 dB/s
+  double speechLevelDb;        // a slowly falling peak of the voiced frames' levels
+  double speakerPitch;         // mean pitch of the voiced frames, smoothed over about 5 s; NoPitch before the first
+  double noiseAc[kLpcOrder + 1];
+  bool noiseAcKnown;
+  int32_t quietRun;             // frames at the room's level in a row
+  uint8_t quiet[64];           // per frame, ring: 1 = below the gate
+  Segment segment;  // the steady stretch in progress
+  Pending pending[kMaxPending];
+  int32_t pendingCount;
+  int32_t recentRuns[kRecentRuns];  // frames, ring
+  int32_t recentRunCount;           // total taken in (ring index = count mod size)
+  HesitationEvent events[kHesitationRing];
+  int64_t eventCount;               // hesitations found since init
+
+  // Optional observer of every judged stretch, for tuning and tests.
+  void (*onJudged)(void* context, const HesitationFeatures& features, int64_t startFrame, int64_t endFrame);
+  void* judgedContext;
+
+  // sampleRateHz from 100 to 40000 (a frame must fit the 400-sample window).
+  void init(int32_t sampleRateHz);
+  // Consumes count samples in order, after `pitch` has consumed the same
+  // samples: the voicing and pitch of each frame come from it (a tracker that
+  // is not fed leaves every frame unvoiced, and nothing is found). Block
+  // boundaries have no effect on any result.
+  void process(const int16_t* samples, int32_t count, const PitchTracker& pitch);
+
+  // Event i (0 = the first since init); only the last kHesitationRing exist.
+  const HesitationEvent& event(int64_t i) const { return events[i % kHesitationRing]; }
+};
+
+}  // namespace kw
