@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the hesitation material: German espeak-ng talks with hesitation sounds
+# put in (formant-synthesised [ɛ] [ə] [ø] "ähm" "hm", and espeak-ng's own
+# "äh" "ähm" "öh" "hm" stretched to length), each with a .truth file of the
+# inserted stretches, and fluent talks without any.
+#   tune/   the tuning talks: voices de, m1-m3, f1-f3; 12-25 dB noise, quiet
+#   held/   talks the weights never saw: voices m5, m7, f4; 15 dB noise
+#   fluent/ fluent talks (even files for tuning, odd ones held out), and a
+#           15-minute talk at 110-230 words/min
+# usage: make_material.sh [FOLDER]   (default build/hesitation-material)
+# Needs espeak-ng, sox, python3-numpy and python3-scipy. The same seeds give
+# the same files.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+out="$(realpath -m "${1:-$here/../../build/hesitation-material}")"
+mkdir -p "$out/tune" "$out/held" "$out/fluent"
+cd "$out"
+talk() { /usr/bin/python3 "$here/make_talk.py" "$@" 2>/dev/null; }
+i=0
+for v in de de+m3 de+f2; do for r in 120 150 185; do for cond in "- 0" "20 0" "- -22"; do
+  i=$((i + 1)); talk tune/h$i.wav $v $r $i 10 $cond &
+done; done; wait; done
+i=300
+for v in de+m1 de+f1 de+f3 de+m2; do for r in 100 135 165 210; do for cond in "- 0" "12 0" "25 -10" "- -28"; do
+  i=$((i + 1)); talk tune/h$i.wav $v $r $i 10 $cond &
+done; done; wait; done
+i=100
+for v in de+m5 de+f4 de+m7; do for r in 105 140 170 200; do for cond in "- 0" "15 0" "- -18"; do
+  i=$((i + 1)); talk held/h$i.wav $v $r $i 10 $cond &
+done; done; wait; done
+i=200
+for v in de de+m3 de+f2 de+m5 de+f4; do for r in 90 130 175; do
+  i=$((i + 1)); talk fluent/f$i.wav $v $r $i 0 - 0 &
+done; done; wait
+i=400
+for v in de+m1 de+f1 de+f3 de+m2; do for r in 95 150; do
+  i=$((i + 1)); talk fluent/g$i.wav $v $r $i 0 - 0 &
+done; done; wait
+if [ ! -f fluent/long16k.wav ]; then
+  text="Guten Morgen, meine Damen und Herren. Heute spreche ich über die Entwicklung der erneuerbaren Energien in Europa. Zunächst ein kurzer Blick zurück: vor zwanzig Jahren war Windkraft noch teuer. Heute ist sie oft die günstigste Quelle. Was bedeutet das für uns? Es bedeutet, dass wir schneller handeln können."
+  tmp="$(mktemp -d)"
+  parts=()
+  for n in $(seq 1 40); do
+    espeak-ng -v de -s $((110 + (n * 37) % 120)) -w "$tmp/p$n.wav" "$text"
+    sox -D "$tmp/p$n.wav" -r 16000 -c 1 -b 16 "$tmp/q$n.wav"
+    sox -D -n -r 16000 -c 1 -b 16 "$tmp/s$n.wav" trim 0 $(((n % 4) + 1))
+    parts+=("$tmp/q$n.wav" "$tmp/s$n.wav")
+  done
+  sox -D "${parts[@]}" fluent/long16k.wav
+  rm -rf "$tmp"
+fi
+echo "material in $out: $(ls tune/*.wav | wc -l) tuning talks, $(ls held/*.wav | wc -l) held out, $(ls fluent/*.wav | wc -l) fluent"
