@@ -38,6 +38,10 @@ constexpr std::size_t kHeadBytes = 1 << 16;
 // A timestamp that claims a gap longer than this in a recording of unknown
 // length is taken as a broken timestamp, not as a hole to fill.
 constexpr double kMaxGapSeconds = 600.0;
+// The demuxers of streams without time stamps read in pieces of this size
+// ahead of the packets they hand out; a lead of more than this (and a
+// packet) is bytes skipped, not bytes waiting.
+constexpr int64_t kRawReadBytes = 1024;
 
 }  // namespace
 
@@ -135,6 +139,23 @@ struct AudioDecoder {
   std::size_t readyPos = 0;
 
   int64_t packets = 0;        // of the sound track, read so far
+
+  // Streams without time stamps of their own (MP3, ADTS AAC, AC-3): the
+  // library numbers their frames, so bytes it skips at damage are time it
+  // never sees. Their time is kept from the bytes instead: what did not
+  // become sound is converted with the stream's byte rate.
+  bool untimed = false;
+  int64_t dataStart = 0;        // where the demuxer began to read frames
+  int64_t packetBytes = 0;      // handed out since, in packets
+  int64_t leastLead = INT64_MAX;  // the least the demuxer was ahead of them since the last skip
+  int64_t largestPacket = 0;
+  int pendingSize = -1;         // the packet last sent while its frames come; -1 = none
+  bool pendingExempt = false;   // it carries samples to drop, so may yield none
+  int64_t pendingSamples = 0;   // samples it yielded so far
+  int64_t soundBytes = 0;       // of the packets that yielded sound
+  double soundSeconds = 0;      // and the sound they yielded
+  double fallbackByteRate = 0;  // bytes per second the header states, until the packets tell
+  int64_t lostBytes = 0;        // not yet filled with silence
   int lastReadError = 0;      // the demuxer's last error, 0 = none
   bool demuxerDone = false;  // the decoder has been told the input ended
   bool finished = false;     // and the resampler's tail has been drained
@@ -209,6 +230,50 @@ uint32_t le32(const std::string& b, std::size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 uint64_t le64(const std::string& b, std::size_t at) { return le32(b, at) | static_cast<uint64_t>(le32(b, at + 4)) << 32; }
+
+// Sound inside an ID3v2 tag whose stated size is too large: the demuxer
+// skips the whole stated size, and with it the first frames of the
+// recording. The tag's own frames are walked from the first bytes of the
+// file; where they end before the stated size and what follows is not the
+// zero padding a tag ends with, the sound begins. Returns the bytes from
+// there to dataStart (where the demuxer began), 0 for a sound tag or one
+// that cannot be walked within head.
+int64_t bytesHiddenInTag(const std::string& head, int64_t dataStart) {
+  if (head.size() < 10 || head.compare(0, 3, "ID3") != 0) return 0;
+  const auto byte = [&](std::size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(head[at])); };
+  const uint32_t version = byte(3);
+  const uint32_t flags = byte(5);
+  // Unsynchronised tags hide their frame sizes; their frames are not walked.
+  if (version < 2 || version > 4 || (flags & 0x80u) != 0) return 0;
+  const auto syncsafe = [&](std::size_t at) {
+    return byte(at) << 21 | byte(at + 1) << 14 | byte(at + 2) << 7 | byte(at + 3);
+  };
+  const std::size_t tagEnd = 10 + static_cast<std::size_t>(syncsafe(6));
+  std::size_t at = 10;
+  if (version >= 3 && (flags & 0x40u) != 0) {  // an extended header
+    if (head.size() < 14) return 0;
+    at += version == 4 ? syncsafe(10) : (byte(10) << 24 | byte(11) << 16 | byte(12) << 8 | byte(13)) + 4;
+  }
+  const std::size_t idBytes = version == 2 ? 3 : 4;
+  const std::size_t headerBytes = version == 2 ? 6 : 10;
+  while (at + headerBytes <= std::min(tagEnd, head.size())) {
+    bool frameId = true;
+    for (std::size_t k = 0; k < idBytes; ++k) {
+      const char c = head[at + k];
+      frameId = frameId && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+    }
+    if (!frameId) break;
+    const std::size_t size = version == 2   ? (byte(at + 3) << 16 | byte(at + 4) << 8 | byte(at + 5))
+                             : version == 4 ? syncsafe(at + 4)
+                                            : (byte(at + 4) << 24 | byte(at + 5) << 16 | byte(at + 6) << 8 | byte(at + 7));
+    at += headerBytes + size;
+  }
+  if (at >= tagEnd || at >= head.size()) return 0;
+  // The padding is zeros; the first byte that is not begins the sound.
+  while (at < head.size() && at < tagEnd && head[at] == '\0') ++at;
+  if (at >= head.size() || at >= tagEnd) return 0;
+  return std::max<int64_t>(0, dataStart - static_cast<int64_t>(at));
+}
 
 // The byte length of the sample data a WAV (RIFF, RF64, BW64) or W64 header
 // announces, from the first bytes of the file; -1 when it is not there or is
@@ -424,6 +489,55 @@ void reportGap(AudioInput& in, double at, double seconds) {
   in.gapSeconds += seconds;
 }
 
+// The packet last sent to the decoder has yielded all it will: counted as
+// sound, or, when it yielded none (the decoder drops a frame with bytes it
+// cannot read glued to it), as lost bytes.
+void settlePacket(AudioDecoder& d) {
+  if (d.pendingSize < 0) return;
+  if (d.pendingSamples > 0 && d.rate > 0) {
+    d.soundBytes += d.pendingSize;
+    d.soundSeconds += static_cast<double>(d.pendingSamples) / d.rate;
+  } else if (d.pendingSamples == 0 && !d.pendingExempt) {
+    d.lostBytes += d.pendingSize;
+  }
+  d.pendingSize = -1;
+}
+
+// A packet of an untimed stream has been read: bytes the demuxer went past
+// without handing them out (it resynchronised) are lost bytes.
+void countPacketBytes(AudioDecoder& d, const AVPacket& packet) {
+  d.packetBytes += packet.size;
+  d.largestPacket = std::max<int64_t>(d.largestPacket, packet.size);
+  const int64_t lead = avio_tell(d.io) - d.dataStart - d.packetBytes;
+  if (lead < d.leastLead) {
+    d.leastLead = lead;
+  } else if (lead - d.leastLead > kRawReadBytes + d.largestPacket) {
+    d.lostBytes += lead - d.leastLead;
+    d.leastLead = lead;
+  }
+  d.pendingSize = packet.size;
+  d.pendingSamples = 0;
+  d.pendingExempt = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, nullptr) != nullptr;
+}
+
+// Lost bytes of an untimed stream as silence before the frame that follows
+// them: with a constant bit rate their time is exact, otherwise the
+// stream's average so far.
+void fillLostBytes(AudioInput& in, AudioDecoder& d) {
+  if (d.lostBytes == 0) return;
+  const double byteRate = d.soundSeconds > 0 ? static_cast<double>(d.soundBytes) / d.soundSeconds : d.fallbackByteRate;
+  const int64_t bytes = d.lostBytes;
+  d.lostBytes = 0;
+  if (byteRate <= 0) return;
+  const auto samples = static_cast<int64_t>(std::llround(static_cast<double>(bytes) / byteRate * d.rate));
+  if (samples <= 0) return;
+  const double seconds = static_cast<double>(samples) / d.rate;
+  reportGap(in, in.decodedSeconds, seconds);
+  d.pendingSilence += samples;
+  d.sinceOrigin += samples;
+  in.decodedSeconds += seconds;
+}
+
 // Compares the frame's timestamp with the samples delivered so far. Missing
 // time (a hole in the stream, packets that could not be decoded) is filled
 // with silence, so that every later time is the recording's. Timestamps that
@@ -431,6 +545,10 @@ void reportGap(AudioInput& in, double at, double seconds) {
 void followTimeline(AudioInput& in, AudioDecoder& d, const AVFrame& f) {
   ++d.framesAtRate;
   d.largestFrame = std::max<int64_t>(d.largestFrame, f.nb_samples);
+  if (d.untimed) {  // the library's stamps only count the frames it saw
+    fillLostBytes(in, d);
+    return;
+  }
   const int64_t ts = f.best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) return;
   const int64_t at = av_rescale_q(ts, d.timeBase, AVRational{1, d.rate});
@@ -466,13 +584,17 @@ bool decodeFrame(AudioDecoder& d) {
   for (;;) {
     const int received = avcodec_receive_frame(d.codec, d.frame);
     if (received >= 0) {
-      if (d.frame->nb_samples > 0 && d.frame->sample_rate > 0 && d.frame->ch_layout.nb_channels > 0) return true;
+      if (d.frame->nb_samples > 0 && d.frame->sample_rate > 0 && d.frame->ch_layout.nb_channels > 0) {
+        d.pendingSamples += d.frame->nb_samples;
+        return true;
+      }
       av_frame_unref(d.frame);
       continue;
     }
     if (received == AVERROR_EOF) return false;
     if (received != AVERROR(EAGAIN)) continue;  // a frame that could not be decoded: its time shows as a gap
     if (d.demuxerDone) return false;
+    if (d.untimed) settlePacket(d);
     const int read = av_read_frame(d.format, d.packet);
     if (read < 0) {
       d.lastReadError = read;
@@ -488,6 +610,7 @@ bool decodeFrame(AudioDecoder& d) {
     }
     if (d.packet->stream_index == d.streamIndex) {
       ++d.packets;
+      if (d.untimed) countPacketBytes(d, *d.packet);
       avcodec_send_packet(d.codec, d.packet);
     }
     av_packet_unref(d.packet);
@@ -633,6 +756,7 @@ AudioOpenResult startDecoder(AudioInput& in) {
   if (avformat_open_input(&d.format, "", probed, nullptr) < 0) {  // frees the context
     return certain ? AudioOpenResult::Damaged : AudioOpenResult::NotAudio;
   }
+  d.dataStart = avio_tell(d.io);
   // The lengths the header states, before the library estimates any.
   std::vector<int64_t> announced;
   for (unsigned i = 0; i < d.format->nb_streams; ++i) announced.push_back(d.format->streams[i]->duration);
@@ -663,6 +787,11 @@ AudioOpenResult startDecoder(AudioInput& in) {
   if (d.packet == nullptr || d.frame == nullptr) return AudioOpenResult::Unreadable;
 
   const std::string name = probed->name;
+  d.untimed = name == "mp3" || name == "aac" || name == "ac3" || name == "eac3";
+  if (d.untimed) {
+    d.fallbackByteRate = static_cast<double>(st->codecpar->bit_rate) / 8;
+    d.lostBytes = bytesHiddenInTag(d.source.head, d.dataStart);
+  }
   const bool pcm = av_get_exact_bits_per_sample(id) > 0;
   if ((name == "wav" || name == "w64") && pcm) {
     const int64_t bytes = announcedDataBytes(d.source.head);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -298,6 +299,95 @@ TEST_F(Recording, AHoleInTheStreamIsSilenceOfItsLength) {
     EXPECT_GE(lampAgreement(out, whole.out), 0.8) << command;
     EXPECT_EQ(a.back()[0], b.back()[0]);
   }
+}
+
+// The first gap a message names: {where, how long} in seconds; {-1, -1} for none.
+std::pair<double, double> firstGap(const std::string& err) {
+  const std::string mark = "  Lücke bei ";
+  const std::size_t at = err.find(mark);
+  if (at == std::string::npos) return {-1, -1};
+  std::string rest = err.substr(at + mark.size());
+  std::replace(rest.begin(), rest.end(), ',', '.');
+  double where = -1;
+  double length = -1;
+  if (std::sscanf(rest.c_str(), "%lf s (%lf s)", &where, &length) != 2) return {-1, -1};
+  return {where, length};
+}
+
+// Streams without time stamps of their own (MP3 without and with Xing
+// header, ADTS AAC, AC-3) with a stretch of zeros in the middle exited 0 with
+// nothing said, every later tick shifted by the stretch (with a Xing header
+// the message called the file cut short). The lost bytes are now silence of
+// the time they held, named as a gap.
+TEST_F(Recording, ZerosInAStreamWithoutTimeStampsAreAGapOfTheirTime) {
+  const struct {
+    const char* name;
+    const char* options;
+    bool even = true;  // a constant bit rate: the middle byte is the middle moment
+  } cases[] = {
+      {"speech-cbr-bare.mp3", "-c:a libmp3lame -b:a 64k -write_xing 0"},
+      {"speech-xing.mp3", "-c:a libmp3lame -b:a 64k"},
+      {"speech-vbr.mp3", "-c:a libmp3lame -q:a 5 -write_xing 0", false},
+      {"speech.aac", "-c:a aac -b:a 64k -f adts", false},  // spends fewer bytes on the pause
+      {"speech.ac3", "-c:a ac3 -b:a 96k"},
+  };
+  TempDir run;
+  for (const auto& c : cases) {
+    const std::string path = encoded(c.name, c.options);
+    const test::RunResult intact = test::analyse({path});
+    ASSERT_EQ(intact.code, 0) << c.name << ": " << intact.err;
+    // 1/20 of the file from its middle: 1,5 s of a stream of even rate.
+    std::string bytes = readBytes(path);
+    const std::size_t hole = bytes.size() / 20;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
+              bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 + hole), '\0');
+    const std::string damaged = file(std::string("zeros-") + c.name);
+    test::writeBytes(damaged, bytes);
+    for (const std::string& command :
+         {kExe + " " + quoted(damaged), "cat " + quoted(damaged) + " | " + kExe + " -"}) {
+      EXPECT_EQ(runShell(command, run), kAnalysePartial) << command;
+      const std::string err = readBytes(run.file("stderr"));
+      EXPECT_EQ(err.find("vorzeitig"), std::string::npos) << err;
+      const auto [where, length] = firstGap(err);
+      // With a varying bit rate the time of a byte, and so of the hole, is
+      // the stream's average: close, not exact.
+      EXPECT_NEAR(where, 15.0, c.even ? 0.3 : 2.0) << c.name << ": " << err;
+      EXPECT_NEAR(length, 1.5, c.even ? 0.2 : 0.5) << c.name << ": " << err;
+      // Every tick is the recording's time again: as many as intact, and
+      // well after the hole the same lamps.
+      const auto a = rows(readBytes(run.file("stdout")));
+      const auto b = rows(intact.out);
+      ASSERT_NEAR(static_cast<double>(a.size()), static_cast<double>(b.size()), c.even ? 0 : 5) << c.name;
+      std::size_t same = 0;
+      const std::size_t n = std::min(a.size(), b.size());
+      for (std::size_t k = 200; k < n; ++k) same += a[k][5] == b[k][5];
+      EXPECT_GE(same, (n - 200) * 9 / 10) << c.name;
+    }
+  }
+}
+
+// An ID3v2 tag whose stated size reached into the sound skipped the first
+// half of the recording without a word. A tag that ends in zero padding, as
+// tags do, is no damage.
+TEST_F(Recording, AnId3TagThatCoversSoundIsAGapAtTheStart) {
+  const std::string bare = readBytes(encoded("bare.mp3", "-c:a libmp3lame -b:a 64k -id3v2_version 0 -write_xing 0"));
+  const auto tag = [](std::size_t padding, std::size_t covered) {
+    const std::string frame = std::string("TIT2") + std::string{'\0', '\0', '\0', '\6', '\0', '\0'} + '\0' + "Probe";
+    const std::size_t size = frame.size() + padding + covered;
+    return std::string("ID3\3\0\0", 6) + char((size >> 21) & 127) + char((size >> 14) & 127) + char((size >> 7) & 127) +
+           char(size & 127) + frame + std::string(padding, '\0');
+  };
+  test::writeBytes(file("id3-padded.mp3"), tag(2000, 0) + bare);
+  test::writeBytes(file("id3-covering.mp3"), tag(0, bare.size() / 2) + bare);
+  const test::RunResult padded = test::analyse({file("id3-padded.mp3")});
+  EXPECT_EQ(padded.code, 0) << padded.err;
+  EXPECT_EQ(padded.err, "");
+  const test::RunResult covering = test::analyse({file("id3-covering.mp3")});
+  EXPECT_EQ(covering.code, kAnalysePartial);
+  const auto [where, length] = firstGap(covering.err);
+  EXPECT_EQ(where, 0.0) << covering.err;
+  EXPECT_NEAR(length, 15.0, 0.2) << covering.err;
+  EXPECT_EQ(rows(covering.out).size(), rows(padded.out).size());
 }
 
 // A bare MP3 (no ID3 tag) was refused when the working folder held a file
