@@ -695,6 +695,8 @@ int analyseMain(int argc, char** argv) {
   // A reader that went away (" | head") is a failed write, reported and
   // cleaned up like any other, not a sudden end that leaves temporary files.
   ::signal(SIGPIPE, SIG_IGN);
+  // The same for a file size limit (ulimit -f): the write fails with EFBIG.
+  ::signal(SIGXFSZ, SIG_IGN);
   removeTemporariesOnSignals();
   silenceDecoderLog();
   std::ios::sync_with_stdio(false);
