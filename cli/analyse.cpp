@@ -446,10 +446,12 @@ bool flushOutput(std::ostream& out, std::ostream& err) {
 int runReviews(const AnalyseOptions& options, std::ostream& err) {
   AppSettings settings;
   std::string message;
-  if (!settingsForRun(options, settings, message)) {
+  std::string warning;
+  if (!settingsForRun(options, settings, message, &warning)) {
     err << "Fehler: " << message << "\n";
     return kAnalyseError;
   }
+  if (!warning.empty()) err << warning << "\n";
   const std::filesystem::path folder(options.reviewPath);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -547,10 +549,12 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   // One instance for the whole run, like the program's single state; on the
   // heap only because of its size.
   auto state = std::make_unique<AppState>();
-  if (!settingsForRun(options, state->settings, message)) {
+  std::string warning;
+  if (!settingsForRun(options, state->settings, message, &warning)) {
     err << "Fehler: " << message << "\n";
     return kAnalyseError;
   }
+  if (!warning.empty()) err << warning << "\n";
   const AudioOpenResult opened = startAudio(input);
   if (opened != AudioOpenResult::Ok) {
     err << "Fehler: " << openErrorText(opened, options.audioPath, input.formatName) << "\n";

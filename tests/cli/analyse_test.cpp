@@ -280,6 +280,37 @@ TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("q.csv")));
 }
 
+// A settings file that set nothing (a recording given by mistake, one
+// without [Ampel]) let the run go on with the defaults without a word.
+TEST(Analyse, ASettingsFileThatSetsNothingIsNamed) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.wav");
+  test::writeAudio(rec, test::speechLike(2.0, 4.0), 16000);
+  test::writeBytes(dir.file("andere.ini"), "[Fenster]\nX=10\n");
+  test::writeBytes(dir.file("leer.ini"), "[Ampel]\nUnterGrenz=3.5\n");
+  test::writeBytes(dir.file("gut.ini"), "[Ampel]\nUntergrenze=3.5\n");
+  const struct {
+    std::string settings;
+    const char* warning;  // "" = none
+  } cases[] = {
+      {rec, " enthält keinen Abschnitt [Ampel]; aus ihr wurde nichts übernommen.\n"},
+      {dir.file("andere.ini"), " enthält keinen Abschnitt [Ampel]; aus ihr wurde nichts übernommen.\n"},
+      {dir.file("leer.ini"), " setzt im Abschnitt [Ampel] keinen bekannten Schlüssel; aus ihr wurde nichts übernommen.\n"},
+      {dir.file("gut.ini"), ""},
+  };
+  const test::RunResult plain = test::analyse({rec});
+  for (const auto& c : cases) {
+    const test::RunResult r = test::analyse({"--einstellungen", c.settings, rec});
+    EXPECT_EQ(r.code, 0) << c.settings;
+    const std::string expected =
+        *c.warning ? "Warnung: Die Einstellungsdatei „" + c.settings + "“" + c.warning : std::string();
+    EXPECT_EQ(r.err, expected);
+    if (*c.warning) {
+      EXPECT_EQ(r.out, plain.out) << c.settings;
+    }
+  }
+}
+
 TEST(Analyse, DamagedFileIsAnalysedAsFarAsItGoesAndSaysSo) {
   TempDir dir;
   test::writeAudio(dir.file("full.wav"), test::speechLike(4.0, 4.0), 16000);
