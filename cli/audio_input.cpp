@@ -109,6 +109,13 @@ struct ByteSource {
   }
 };
 
+// One frame of an AMR packet: where it lies, and whether it carries speech.
+struct AmrFrame {
+  int offset = 0;
+  int size = 0;
+  bool speech = true;
+};
+
 struct AudioDecoder {
   ByteSource source;
   AVIOContext* io = nullptr;
@@ -156,6 +163,16 @@ struct AudioDecoder {
   double soundSeconds = 0;      // and the sound they yielded
   double fallbackByteRate = 0;  // bytes per second the header states, until the packets tell
   int64_t lostBytes = 0;        // not yet filled with silence
+
+  // AMR with discontinuous transmission: in pauses a packet holds silence
+  // descriptor or no-data frames, which the decoder refuses. Packets are
+  // taken apart frame by frame; those frames become silence of their length.
+  bool amr = false;
+  bool amrWide = false;           // AMR-WB
+  AVPacket* held = nullptr;       // the packet being taken apart
+  AVPacket* piece = nullptr;      // one speech frame of it, for the decoder
+  std::vector<AmrFrame> amrFrames;
+  std::size_t nextAmrFrame = 0;
   int lastReadError = 0;      // the demuxer's last error, 0 = none
   bool demuxerDone = false;  // the decoder has been told the input ended
   bool finished = false;     // and the resampler's tail has been drained
@@ -164,6 +181,8 @@ struct AudioDecoder {
     if (resampler) soxr_delete(resampler);
     av_frame_free(&frame);
     av_packet_free(&packet);
+    av_packet_free(&held);
+    av_packet_free(&piece);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
     if (io) av_freep(&io->buffer);
@@ -578,6 +597,68 @@ void followTimeline(AudioInput& in, AudioDecoder& d, const AVFrame& f) {
   in.decodedSeconds += gapSeconds;
 }
 
+// Frame sizes in bytes, with the header byte, by frame type (the header's
+// bits 3 to 6), as the AMR storage format (RFC 4867) lays them out.
+constexpr int kAmrNbFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+constexpr int kAmrWbFrameBytes[16] = {18, 24, 33, 37, 41, 47, 51, 59, 61, 6, 1, 1, 1, 1, 1, 1};
+
+// Whether an AMR frame type carries speech. Silence descriptors (comfort
+// noise of a pause), reserved types and "no data" stand for a frame of
+// silence; AMR-WB's "speech lost" (14) is damage and left to the decoder.
+bool amrSpeech(bool wide, int type) { return wide ? type <= 8 || type == 14 : type <= 7; }
+
+// Takes the packet in d.held apart into its frames.
+void splitAmrPacket(AudioDecoder& d) {
+  d.amrFrames.clear();
+  d.nextAmrFrame = 0;
+  const int* bytes = d.amrWide ? kAmrWbFrameBytes : kAmrNbFrameBytes;
+  int at = 0;
+  while (at < d.held->size) {
+    const int type = (d.held->data[at] >> 3) & 0x0F;
+    const int size = bytes[type];
+    if (at + size > d.held->size) {  // cut short: the decoder judges the rest
+      d.amrFrames.push_back({at, d.held->size - at, true});
+      break;
+    }
+    d.amrFrames.push_back({at, size, amrSpeech(d.amrWide, type)});
+    at += size;
+  }
+}
+
+// Hands the next frame of the held AMR packet on: a speech frame to the
+// decoder (false), a silent one as a frame of zeros in d.frame (true).
+bool nextAmrFrame(AudioDecoder& d) {
+  const int frameSamples = d.amrWide ? 320 : 160;
+  const int rate = d.amrWide ? 16000 : 8000;
+  const AmrFrame f = d.amrFrames[d.nextAmrFrame];
+  const int64_t before = static_cast<int64_t>(d.nextAmrFrame) * frameSamples;
+  ++d.nextAmrFrame;
+  const int64_t pts = d.held->pts == AV_NOPTS_VALUE
+                          ? AV_NOPTS_VALUE
+                          : d.held->pts + av_rescale_q(before, AVRational{1, rate}, d.timeBase);
+  if (f.speech) {
+    if (av_packet_ref(d.piece, d.held) < 0) return false;
+    d.piece->data += f.offset;
+    d.piece->size = f.size;
+    d.piece->pts = pts;
+    d.piece->dts = pts;
+    d.piece->duration = av_rescale_q(frameSamples, AVRational{1, rate}, d.timeBase);
+    avcodec_send_packet(d.codec, d.piece);
+    av_packet_unref(d.piece);
+    return false;
+  }
+  av_frame_unref(d.frame);
+  d.frame->format = AV_SAMPLE_FMT_S16;
+  d.frame->sample_rate = rate;
+  av_channel_layout_default(&d.frame->ch_layout, 1);
+  d.frame->nb_samples = frameSamples;
+  if (av_frame_get_buffer(d.frame, 0) < 0) return false;
+  av_samples_set_silence(d.frame->extended_data, 0, frameSamples, 1, AV_SAMPLE_FMT_S16);
+  d.frame->pts = pts;
+  d.frame->best_effort_timestamp = pts;
+  return true;
+}
+
 // Hands the next decoded frame to d.frame. Returns false at the end.
 bool decodeFrame(AudioDecoder& d) {
   int64_t lastErrorAt = -1;
@@ -593,6 +674,10 @@ bool decodeFrame(AudioDecoder& d) {
     }
     if (received == AVERROR_EOF) return false;
     if (received != AVERROR(EAGAIN)) continue;  // a frame that could not be decoded: its time shows as a gap
+    if (d.amr && d.nextAmrFrame < d.amrFrames.size()) {
+      if (nextAmrFrame(d)) return true;
+      continue;
+    }
     if (d.demuxerDone) return false;
     if (d.untimed) settlePacket(d);
     const int read = av_read_frame(d.format, d.packet);
@@ -611,6 +696,12 @@ bool decodeFrame(AudioDecoder& d) {
     if (d.packet->stream_index == d.streamIndex) {
       ++d.packets;
       if (d.untimed) countPacketBytes(d, *d.packet);
+      if (d.amr) {
+        av_packet_unref(d.held);
+        av_packet_move_ref(d.held, d.packet);
+        splitAmrPacket(d);
+        continue;
+      }
       avcodec_send_packet(d.codec, d.packet);
     }
     av_packet_unref(d.packet);
@@ -785,6 +876,13 @@ AudioOpenResult startDecoder(AudioInput& in) {
   d.packet = av_packet_alloc();
   d.frame = av_frame_alloc();
   if (d.packet == nullptr || d.frame == nullptr) return AudioOpenResult::Unreadable;
+  d.amr = id == AV_CODEC_ID_AMR_NB || id == AV_CODEC_ID_AMR_WB;
+  d.amrWide = id == AV_CODEC_ID_AMR_WB;
+  if (d.amr) {
+    d.held = av_packet_alloc();
+    d.piece = av_packet_alloc();
+    if (d.held == nullptr || d.piece == nullptr) return AudioOpenResult::Unreadable;
+  }
 
   const std::string name = probed->name;
   d.untimed = name == "mp3" || name == "aac" || name == "ac3" || name == "eac3";

@@ -390,6 +390,34 @@ TEST_F(Recording, AnId3TagThatCoversSoundIsAGapAtTheStart) {
   EXPECT_EQ(rows(covering.out).size(), rows(padded.out).size());
 }
 
+// AMR-NB with discontinuous transmission (what phones and sox write) sends
+// silence descriptor and no-data frames in pauses, which the decoder
+// refuses: every pause was called a gap and a pause at the end went
+// missing. Those frames are silence of their length, as file and in 3GP.
+TEST_F(Recording, AmrPausesAreSilenceNotDamage) {
+  const std::string amr = file("speech.amr");
+  TempDir run;
+  ASSERT_EQ(runShell("sox " + quoted(wav()) + " -r 8000 -t amr-nb " + quoted(amr), run), 0);
+  std::string bytes = readBytes(amr);
+  ASSERT_EQ(bytes.rfind("#!AMR\n", 0), 0u);
+  std::size_t silent = 0;  // frames of type SID (8) or no data (15)
+  const int sizes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+  for (std::size_t at = 6; at < bytes.size(); at += static_cast<std::size_t>(sizes[(bytes[at] >> 3) & 15])) {
+    silent += ((bytes[at] >> 3) & 15) >= 8;
+  }
+  ASSERT_GT(silent, 50u) << "no pause coded as such: the fixture tests nothing";
+  test::encode(amr, file("speech.3gp"), "-c copy");
+  for (const std::string& path : {amr, file("speech.3gp")}) {
+    const test::RunResult r = test::analyse({path});
+    EXPECT_EQ(r.code, 0) << path << ": " << r.err;
+    EXPECT_EQ(r.err, "") << path;
+    const std::size_t n = rows(r.out).size();
+    EXPECT_LE(std::max<std::size_t>(n, 300) - std::min<std::size_t>(n, 300), 1u) << path << ": " << n << " ticks";
+    // Narrow band and a speech codec at its lowest rate move the levels more.
+    EXPECT_GE(lampAgreement(r.out, wavCsv()), 0.85) << path;
+  }
+}
+
 // A bare MP3 (no ID3 tag) was refused when the working folder held a file
 // "._"; the MP3 decoder's English notes went to standard error.
 TEST_F(Recording, Mp3sAreReadWhateverTheFolderHoldsAndWithoutChatter) {
