@@ -349,6 +349,46 @@ std::string openErrorText(AudioOpenResult result, const std::string& path, const
   return {};
 }
 
+// "480044 Bytes"; from a pipe, beyond the count the input reads, "mehr als 1 MB".
+std::string bytesAfterEndText(const AudioInput& input) {
+  if (!input.seekable && input.bytesAfterEnd >= kCountedBytesAfterEnd) return "mehr als 1 MB";
+  return std::to_string(input.bytesAfterEnd) + (input.bytesAfterEnd == 1 ? " Byte" : " Bytes");
+}
+
+// What the file holds besides what was analysed: its other sound tracks,
+// bytes after the end of a WAV. Empty when nothing.
+std::string unreadText(const AudioInput& input, const std::string& path) {
+  const std::string name = inputName(path);
+  std::string text;
+  if (!input.tracks.empty()) {
+    const auto label = [](const AudioTrack& t) {
+      std::string s = "Tonspur " + std::to_string(t.number) + " (";
+      if (!t.language.empty()) s += t.language + ", ";
+      return s + (t.seconds >= 0 ? germanSeconds(t.seconds) + " s" : std::string("Länge unbekannt")) + ")";
+    };
+    std::string analysed;
+    std::vector<std::string> others;
+    for (const AudioTrack& t : input.tracks) {
+      if (t.analysed) {
+        analysed = label(t);
+      } else {
+        others.push_back(label(t));
+      }
+    }
+    text += "Hinweis: " + name + " enthält " + std::to_string(input.tracks.size()) + " Tonspuren; analysiert wurde " +
+            analysed + ", nicht ";
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == others.size() ? " und " : ", ") + others[i];
+    }
+    text += ".\n";
+  }
+  if (input.bytesAfterEnd > 0 && !input.recordingAfterEnd) {
+    text += "Hinweis: " + name + " enthält nach dem Ende ihrer Audiodaten noch " + bytesAfterEndText(input) +
+            ", die nicht gelesen wurden.\n";
+  }
+  return text;
+}
+
 // What is wrong with the recording, as far as it was read; empty when nothing.
 std::string damageText(const AudioInput& input, const std::string& path, int64_t samplesFed) {
   const std::string name = inputName(path);
@@ -364,6 +404,10 @@ std::string damageText(const AudioInput& input, const std::string& path, int64_t
       text += "  und " + std::to_string(more) + (more == 1 ? " weitere Lücke" : " weitere Lücken") +
               "; alle zusammen " + germanSeconds(input.gapSeconds, 1) + " s\n";
     }
+  }
+  if (input.recordingAfterEnd) {
+    text += "Warnung: " + name + " enthält nach dem Ende ihrer Aufnahme eine weitere WAV-Datei (" +
+            bytesAfterEndText(input) + "); sie wurde nicht analysiert.\n";
   }
   if (input.readError) {
     text += "Warnung: " + name + " ließ sich nicht zu Ende lesen (Lesefehler); analysiert wurden die ersten " +
@@ -412,7 +456,7 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
                 });
   quiet.report(samplesFed, err);
   const std::string damage = damageText(input, job.path, samplesFed);
-  err << damage;
+  err << unreadText(input, job.path) << damage;
   job.code = damage.empty() ? kAnalyseOk : kAnalysePartial;
   job.summary = summarizeReview(*review, settings.Untergrenze, settings.Obergrenze);
   job.page = reviewPage(*review, settings, displayName(job.path));
@@ -677,7 +721,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!written) return kAnalyseError;
   const std::string damage = damageText(input, options.audioPath, samplesFed);
-  err << damage;
+  err << unreadText(input, options.audioPath) << damage;
   return damage.empty() ? kAnalyseOk : kAnalysePartial;
 }
 

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -45,6 +46,51 @@ constexpr int64_t kRawReadBytes = 1024;
 
 }  // namespace
 
+namespace {
+
+uint32_t be32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+// Whether the first bytes are an AIFF or AIFF-C header whose sizes a writer
+// streaming into a pipe left as placeholders: 0, 0xFFFFFFFF, or (sox)
+// 0x7F000000 plus the header. Such sizes and the sample count beside them
+// promise nothing; the samples go on to the end of the input.
+bool aiffPlaceholderSizes(const unsigned char* b, std::size_t n) {
+  if (n < 12 || std::memcmp(b, "FORM", 4) != 0 || (std::memcmp(b + 8, "AIFF", 4) != 0 && std::memcmp(b + 8, "AIFC", 4) != 0)) {
+    return false;
+  }
+  const uint32_t size = be32(b + 4);
+  return size == 0 || size == 0xFFFFFFFFu || (size & 0xFFFF0000u) == 0x7F000000u;
+}
+
+// The demuxer refuses such a header where the file's size or the sound
+// chunk's is 0 or 0xFFFFFFFF (ffmpeg writes these): the offsets of those
+// sizes, to be read as sox's placeholder instead; -1 where there is none.
+std::array<int64_t, 2> aiffSizesToMend(const unsigned char* b, std::size_t n) {
+  std::array<int64_t, 2> mend = {-1, -1};
+  if (!aiffPlaceholderSizes(b, n)) return mend;
+  const auto unusable = [](uint32_t size, uint32_t least) { return size < least || size == 0xFFFFFFFFu; };
+  if (unusable(be32(b + 4), 4)) mend[0] = 4;
+  std::size_t at = 12;
+  while (at + 8 <= n) {
+    const uint32_t size = be32(b + at + 4);
+    if (std::memcmp(b + at, "SSND", 4) == 0) {
+      if (unusable(size, 8)) mend[1] = static_cast<int64_t>(at + 4);
+      break;
+    }
+    if (size > n) break;
+    at += 8 + size + (size & 1u);
+  }
+  return mend;
+}
+
+// The first read gathers at least this much (or all there is), so that a
+// header can be looked at as a whole before the demuxer sees it.
+constexpr std::size_t kFirstReadBytes = 512;
+
+}  // namespace
+
 // Bytes from a descriptor or from memory, handed to the demuxer through its
 // custom I/O; positions count from where the input stood at the start.
 struct ByteSource {
@@ -57,23 +103,41 @@ struct ByteSource {
   bool readError = false;
   std::string head;      // the first bytes read, up to kHeadBytes
 
+  std::array<int64_t, 2> mendAt = {-1, -1};  // offsets of size fields read as 0x7F000000; -1 = none
+  int64_t watchAt = -1;  // the first bytes from here on are kept in watched
+  std::string watched;
+
   int read(uint8_t* out, int size) {
     int64_t n = 0;
     if (memory != nullptr) {
       n = std::clamp<int64_t>(memorySize - position, 0, size);
       if (n > 0) std::memcpy(out, memory + position, static_cast<std::size_t>(n));
     } else {
-      ssize_t got;
-      do {
-        got = ::read(fd, out, static_cast<std::size_t>(size));
-      } while (got < 0 && errno == EINTR);
-      if (got < 0) {
-        readError = true;
-        return AVERROR(EIO);
+      // A pipe hands over what it has; the first bytes are gathered.
+      const int64_t want = position == 0 ? std::min<int64_t>(size, kFirstReadBytes) : 1;
+      while (n < want) {
+        const ssize_t got = ::read(fd, out + n, static_cast<std::size_t>(size - n));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          readError = true;
+          return AVERROR(EIO);
+        }
+        if (got == 0) break;
+        n += got;
       }
-      n = got;
     }
     if (n == 0) return AVERROR_EOF;
+    const int64_t want4 = watchAt + static_cast<int64_t>(watched.size());
+    if (watchAt >= 0 && watched.size() < 4 && want4 >= position && want4 < position + n) {
+      const int64_t take = std::min<int64_t>(4 - static_cast<int64_t>(watched.size()), position + n - want4);
+      watched.append(reinterpret_cast<const char*>(out + (want4 - position)), static_cast<std::size_t>(take));
+    }
+    if (position == 0) mendAt = aiffSizesToMend(out, static_cast<std::size_t>(n));
+    for (const int64_t at : mendAt) {
+      if (at < position || at + 4 > position + n) continue;
+      const unsigned char placeholder[4] = {0x7F, 0, 0, 0};
+      std::memcpy(out + (at - position), placeholder, 4);
+    }
     // Only a contiguous start is kept: reads there come first, before any seek.
     if (position == static_cast<int64_t>(head.size()) && head.size() < kHeadBytes) {
       head.append(reinterpret_cast<const char*>(out),
@@ -127,6 +191,7 @@ struct AudioDecoder {
   int streamIndex = -1;
   AVRational timeBase{1, 1};
   bool exactLength = false;       // PCM and FLAC: the announced length is the sample count itself
+  int64_t wavEnd = -1;            // where a WAV ends by its header; -1 = not a WAV or unknown
 
   int rate = 0;  // Hz of the samples now coming in
 
@@ -292,6 +357,26 @@ int64_t bytesHiddenInTag(const std::string& head, int64_t dataStart) {
   while (at < head.size() && at < tagEnd && head[at] == '\0') ++at;
   if (at >= head.size() || at >= tagEnd) return 0;
   return std::max<int64_t>(0, dataStart - static_cast<int64_t>(at));
+}
+
+// Where a RIFF WAV ends by its header: after the RIFF chunk or after its
+// data chunk, whichever is later (writers that miscount the first still
+// have the samples read to the second); -1 for placeholder sizes, RF64 and
+// headers not within head.
+int64_t wavEndOffset(const std::string& head) {
+  if (head.size() < 12 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 4, "WAVE") != 0) return -1;
+  const uint32_t riffSize = le32(head, 4);
+  std::size_t at = 12;
+  while (at + 8 <= head.size()) {
+    const uint32_t size = le32(head, at + 4);
+    if (head.compare(at, 4, "data") == 0) {
+      if (size == 0 || size == 0xFFFFFFFFu || size == 0x7ffff000u) return -1;
+      const int64_t dataEnd = static_cast<int64_t>(at) + 8 + size + (size & 1u);
+      return std::max<int64_t>(dataEnd, int64_t{8} + riffSize + (riffSize & 1u));
+    }
+    at += 8 + static_cast<std::size_t>(size) + (size & 1u);
+  }
+  return -1;
 }
 
 // The byte length of the sample data a WAV (RIFF, RF64, BW64) or W64 header
@@ -734,9 +819,39 @@ bool nextFrame(AudioInput& in, AudioDecoder& d) {
   return false;
 }
 
+// Looks past the end of a WAV: a second recording appended to the first
+// (cat a.wav b.wav) or other bytes its header does not cover.
+void countBytesAfterEnd(AudioInput& in, AudioDecoder& d) {
+  ByteSource& src = d.source;
+  if (d.wavEnd < 0 || src.readError) return;
+  char first[4] = {};
+  std::size_t firstCount = 0;
+  if (src.seekable) {
+    const int64_t size = src.size();
+    in.bytesAfterEnd = std::max<int64_t>(0, size - d.wavEnd);
+    if (in.bytesAfterEnd > 0 && src.seek(d.wavEnd, SEEK_SET) >= 0) {
+      const int got = src.read(reinterpret_cast<uint8_t*>(first), 4);
+      firstCount = got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+  } else {
+    // The demuxer stopped at the end; what is left in the pipe is read here.
+    uint8_t buffer[1 << 14];
+    while (src.position - d.wavEnd < kCountedBytesAfterEnd) {
+      if (src.read(buffer, sizeof buffer) <= 0) break;
+    }
+    in.bytesAfterEnd = std::max<int64_t>(0, src.position - d.wavEnd);
+    const auto end = static_cast<std::size_t>(d.wavEnd);
+    const std::string& seen = end + 4 <= src.head.size() ? src.head.substr(end, 4) : src.watched;
+    firstCount = std::min<std::size_t>(4, seen.size());
+    std::memcpy(first, seen.data(), firstCount);
+  }
+  in.recordingAfterEnd = firstCount == 4 && std::memcmp(first, "RIFF", 4) == 0;
+}
+
 void finish(AudioInput& in, AudioDecoder& d) {
   drainResampler(d);
   d.finished = true;
+  countBytesAfterEnd(in, d);
   in.readError = d.source.readError;
   if (in.announcedSeconds < 0) return;
   if (d.rate == 0) {  // not a single frame
@@ -860,6 +975,20 @@ AudioOpenResult startDecoder(AudioInput& in) {
   if (best < 0) return AudioOpenResult::NoAudioStream;
   d.streamIndex = best;
   for (unsigned i = 0; i < d.format->nb_streams; ++i) {
+    const AVStream& other = *d.format->streams[i];
+    if (other.codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    AudioTrack track;
+    track.number = static_cast<int>(in.tracks.size()) + 1;
+    // Streams found only while probing stated nothing in the header.
+    track.seconds = statedSeconds(*d.format, other, i < announced.size() ? announced[i] : AV_NOPTS_VALUE, announcedFile);
+    if (const AVDictionaryEntry* tag = av_dict_get(other.metadata, "language", nullptr, 0)) {
+      if (std::strcmp(tag->value, "und") != 0) track.language = tag->value;
+    }
+    track.analysed = static_cast<int>(i) == best;
+    in.tracks.push_back(track);
+  }
+  if (in.tracks.size() < 2) in.tracks.clear();
+  for (unsigned i = 0; i < d.format->nb_streams; ++i) {
     if (static_cast<int>(i) != best) d.format->streams[i]->discard = AVDISCARD_ALL;
   }
   const AVStream* st = d.format->streams[best];
@@ -896,6 +1025,11 @@ AudioOpenResult startDecoder(AudioInput& in) {
     const int blockAlign = st->codecpar->block_align;
     const int rate = st->codecpar->sample_rate;
     if (bytes >= 0 && blockAlign > 0 && rate > 0) in.announcedSeconds = static_cast<double>(bytes / blockAlign) / rate;
+    if (name == "wav") d.wavEnd = wavEndOffset(d.source.head);
+    d.source.watchAt = d.wavEnd;
+  } else if (name == "aiff" &&
+             aiffPlaceholderSizes(reinterpret_cast<const unsigned char*>(d.source.head.data()), d.source.head.size())) {
+    in.announcedSeconds = -1;
   } else if (static_cast<std::size_t>(best) < announced.size()) {
     in.announcedSeconds = statedSeconds(*d.format, *st, announced[best], announcedFile);
   }

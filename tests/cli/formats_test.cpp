@@ -418,6 +418,74 @@ TEST_F(Recording, AmrPausesAreSilenceNotDamage) {
   }
 }
 
+// What a file holds besides the recording analysed used to go unmentioned:
+// a second WAV appended to the first (cat a.wav b.wav), bytes after a WAV's
+// end, further sound tracks (the default one is analysed, even when another
+// is ten times longer). Chunks inside the RIFF after the samples are the
+// file's own and say nothing.
+TEST_F(Recording, WhatIsNotAnalysedIsNamed) {
+  const std::string intact = readBytes(wav());
+  test::writeBytes(file("two.wav"), intact + intact);
+  test::writeBytes(file("tail.wav"), intact + std::string(128, '\x5a'));
+  // A LIST chunk after the samples, inside the RIFF size.
+  std::string listed = intact + "LIST" + std::string{4, 0, 0, 0} + "INFO";
+  const uint32_t riff = static_cast<uint32_t>(listed.size() - 8);
+  listed.replace(4, 4, test::le32(riff));
+  test::writeBytes(file("listed.wav"), listed);
+  test::encode(wav(), file("tracks.mkv"),
+               "-f lavfi -i sine=f=300:d=300 -map 0:a -map 1:a -c:a libvorbis -metadata:s:a:1 language=eng");
+  const struct {
+    std::string path;
+    int code;
+    std::string message;  // after "Die Datei „…“" or "Die Standardeingabe"
+    bool asWav;           // the CSV of the WAV
+  } cases[] = {
+      {file("two.wav"), kAnalysePartial,
+       " enthält nach dem Ende ihrer Aufnahme eine weitere WAV-Datei (960044 Bytes); sie wurde nicht analysiert.\n",
+       true},
+      {file("tail.wav"), 0, " enthält nach dem Ende ihrer Audiodaten noch 128 Bytes, die nicht gelesen wurden.\n", true},
+      {file("listed.wav"), 0, "", true},
+      {file("tracks.mkv"), 0,
+       " enthält 2 Tonspuren; analysiert wurde Tonspur 1 (30,02 s), nicht Tonspur 2 (eng, 300,02 s).\n", false},
+  };
+  TempDir run;
+  for (const auto& c : cases) {
+    const std::string kind = c.code == 0 ? "Hinweis: " : "Warnung: ";
+    const test::RunResult r = test::analyse({c.path});
+    EXPECT_EQ(r.code, c.code) << c.path;
+    EXPECT_EQ(r.err, c.message.empty() ? "" : kind + "Die Datei „" + c.path + "“" + c.message) << c.path;
+    if (c.asWav) {
+      EXPECT_EQ(r.out, wavCsv()) << c.path;
+    }
+    if (c.path.find(".wav") == std::string::npos) continue;
+    EXPECT_EQ(runShell("cat " + quoted(c.path) + " | " + kExe + " -", run), c.code) << c.path;
+    EXPECT_EQ(readBytes(run.file("stderr")), c.message.empty() ? "" : kind + "Die Standardeingabe" + c.message);
+    EXPECT_EQ(readBytes(run.file("stdout")), wavCsv()) << c.path;
+  }
+}
+
+// An AIFF written into a pipe carries placeholder sizes: sox's (0x7F000000
+// on) made the file "end early" at 30 of 66584 s, ffmpeg's (0) made it
+// unreadable. Both are read to their end and are intact, as a WAV is.
+TEST_F(Recording, AnAiffWrittenIntoAPipeIsReadToItsEnd) {
+  TempDir run;
+  const std::string sox = file("piped-sox.aiff");
+  const std::string ffmpeg = file("piped-ffmpeg.aiff");
+  ASSERT_EQ(runShell("sox " + quoted(wav()) + " -t aiff - | cat >" + quoted(sox), run), 0);
+  ASSERT_EQ(runShell("ffmpeg -nostdin -v error -i " + quoted(wav()) + " -f aiff - | cat >" + quoted(ffmpeg), run), 0);
+  ASSERT_EQ(readBytes(sox).substr(4, 2), std::string("\x7f\0", 2));
+  ASSERT_EQ(readBytes(ffmpeg).substr(4, 4), std::string(4, '\0'));
+  for (const std::string& path : {sox, ffmpeg}) {
+    const test::RunResult r = test::analyse({path});
+    EXPECT_EQ(r.code, 0) << path << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, wavCsv()) << path;
+    EXPECT_EQ(runShell("cat " + quoted(path) + " | " + kExe + " -", run), 0) << path;
+    EXPECT_EQ(readBytes(run.file("stderr")), "");
+    EXPECT_EQ(readBytes(run.file("stdout")), wavCsv()) << path;
+  }
+}
+
 // A bare MP3 (no ID3 tag) was refused when the working folder held a file
 // "._"; the MP3 decoder's English notes went to standard error.
 TEST_F(Recording, Mp3sAreReadWhateverTheFolderHoldsAndWithoutChatter) {
