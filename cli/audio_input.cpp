@@ -85,6 +85,50 @@ std::array<int64_t, 2> aiffSizesToMend(const unsigned char* b, std::size_t n) {
   return mend;
 }
 
+// A metadata tag (ID3v2, APEv2) found in the stream: where it begins,
+// relative to the input's start, and its bytes.
+struct FoundTag {
+  int64_t at = 0;
+  int64_t bytes = 0;
+};
+// Tags remembered; a stream holds a few (one per file put together).
+constexpr std::size_t kRememberedTags = 1024;
+
+// Looks for tag headers in text, which begins at offset, at the positions
+// from which 32 bytes follow in text; the rest is looked at with the next
+// text. Positions inside a tag found (before skipTo) are passed over.
+void findTags(std::string_view text, int64_t offset, int64_t& skipTo, std::vector<FoundTag>& tags) {
+  const auto byte = [&](std::size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(text[at])); };
+  for (std::size_t at = 0; at + 32 <= text.size(); ++at) {
+    const int64_t where = offset + static_cast<int64_t>(at);
+    if (where < skipTo || (text[at] != 'I' && text[at] != 'A')) continue;
+    int64_t bytes = 0;
+    if (text.compare(at, 3, "ID3") == 0) {
+      // Version 2 to 4, flags' low bits clear, a syncsafe size: chance
+      // patterns in coded sound do not pass.
+      const uint32_t version = byte(at + 3);
+      const uint32_t flags = byte(at + 5);
+      bool syncsafe = true;
+      for (std::size_t k = 6; k < 10; ++k) syncsafe = syncsafe && byte(at + k) < 0x80;
+      if (version < 2 || version > 4 || byte(at + 4) == 0xFF || (flags & 0x0F) != 0 || !syncsafe) continue;
+      bytes = 10 + (byte(at + 6) << 21 | byte(at + 7) << 14 | byte(at + 8) << 7 | byte(at + 9)) +
+              ((flags & 0x10) != 0 ? 10 : 0);
+      skipTo = where + bytes;
+    } else if (text.compare(at, 8, "APETAGEX") == 0) {
+      const uint32_t size = byte(at + 12) | byte(at + 13) << 8 | byte(at + 14) << 16 | byte(at + 15) << 24;
+      const uint32_t flags = byte(at + 20) | byte(at + 21) << 8 | byte(at + 22) << 16 | byte(at + 23) << 24;
+      const bool header = (flags & (1u << 29)) != 0;
+      // From a header the tag lies ahead (its footer comes again); from a
+      // footer it lies behind, a header before it already counted.
+      bytes = header ? 32 + static_cast<int64_t>(size) : ((flags & (1u << 31)) != 0 ? 0 : static_cast<int64_t>(size));
+      skipTo = header ? where + bytes : where + 32;
+    } else {
+      continue;
+    }
+    if (bytes > 0 && tags.size() < kRememberedTags) tags.push_back({where, bytes});
+  }
+}
+
 // The first read gathers at least this much (or all there is), so that a
 // header can be looked at as a whole before the demuxer sees it.
 constexpr std::size_t kFirstReadBytes = 512;
@@ -106,6 +150,13 @@ struct ByteSource {
   std::array<int64_t, 2> mendAt = {-1, -1};  // offsets of size fields read as 0x7F000000; -1 = none
   int64_t watchAt = -1;  // the first bytes from here on are kept in watched
   std::string watched;
+  // Metadata tags in the stream: a demuxer skips them, or glues them to a
+  // frame that is then dropped; either way they are no lost sound.
+  std::vector<FoundTag> tags;
+  std::size_t tagsUsed = 0;   // of them, set against lost bytes already
+  int64_t scannedTo = 0;      // bytes looked through for tags, from the start
+  int64_t tagSkipTo = 0;      // inside a tag found up to here
+  std::string tagCarry;       // the bytes before scannedTo not yet looked at
 
   int read(uint8_t* out, int size) {
     int64_t n = 0;
@@ -131,6 +182,16 @@ struct ByteSource {
     if (watchAt >= 0 && watched.size() < 4 && want4 >= position && want4 < position + n) {
       const int64_t take = std::min<int64_t>(4 - static_cast<int64_t>(watched.size()), position + n - want4);
       watched.append(reinterpret_cast<const char*>(out + (want4 - position)), static_cast<std::size_t>(take));
+    }
+    // Only forward: after a seek the bytes are looked at once they pass
+    // where the looking stopped.
+    if (position <= scannedTo && scannedTo < position + n) {
+      const auto from = static_cast<std::size_t>(scannedTo - position);
+      std::string text = tagCarry;
+      text.append(reinterpret_cast<const char*>(out) + from, static_cast<std::size_t>(n) - from);
+      findTags(text, scannedTo - static_cast<int64_t>(tagCarry.size()), tagSkipTo, tags);
+      tagCarry = text.substr(text.size() - std::min<std::size_t>(text.size(), 31));
+      scannedTo = position + n;
     }
     if (position == 0) mendAt = aiffSizesToMend(out, static_cast<std::size_t>(n));
     for (const int64_t at : mendAt) {
@@ -593,6 +654,22 @@ void reportGap(AudioInput& in, double at, double seconds) {
   in.gapSeconds += seconds;
 }
 
+// Lost bytes of an untimed stream less the tags the demuxer has passed by
+// now (up to its position): those bytes held no sound.
+int64_t lessTags(AudioDecoder& d, int64_t bytes) {
+  ByteSource& src = d.source;
+  const int64_t reached = avio_tell(d.io);
+  while (bytes > 0 && src.tagsUsed < src.tags.size() && src.tags[src.tagsUsed].at < reached) {
+    FoundTag& tag = src.tags[src.tagsUsed];
+    // A tag can come in pieces, each one lost packet.
+    const int64_t take = tag.at < d.dataStart ? 0 : std::min(bytes, tag.bytes);
+    bytes -= take;
+    tag.bytes -= take;
+    if (tag.at < d.dataStart || tag.bytes == 0) ++src.tagsUsed;
+  }
+  return bytes;
+}
+
 // The packet last sent to the decoder has yielded all it will: counted as
 // sound, or, when it yielded none (the decoder drops a frame with bytes it
 // cannot read glued to it), as lost bytes.
@@ -602,7 +679,7 @@ void settlePacket(AudioDecoder& d) {
     d.soundBytes += d.pendingSize;
     d.soundSeconds += static_cast<double>(d.pendingSamples) / d.rate;
   } else if (d.pendingSamples == 0 && !d.pendingExempt) {
-    d.lostBytes += d.pendingSize;
+    d.lostBytes += lessTags(d, d.pendingSize);
   }
   d.pendingSize = -1;
 }
@@ -616,7 +693,7 @@ void countPacketBytes(AudioDecoder& d, const AVPacket& packet) {
   if (lead < d.leastLead) {
     d.leastLead = lead;
   } else if (lead - d.leastLead > kRawReadBytes + d.largestPacket) {
-    d.lostBytes += lead - d.leastLead;
+    d.lostBytes += lessTags(d, lead - d.leastLead);
     d.leastLead = lead;
   }
   d.pendingSize = packet.size;

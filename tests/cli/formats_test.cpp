@@ -366,6 +366,34 @@ TEST_F(Recording, ZerosInAStreamWithoutTimeStampsAreAGapOfTheirTime) {
   }
 }
 
+// Files of a stream without time stamps put one after the other carry their
+// tags between them (ID3v2 with a cover picture, APEv2, ID3v1): the demuxer
+// skips them or the decoder drops them with a frame, and they are no sound
+// that went missing.
+TEST_F(Recording, TagsBetweenJoinedStreamsAreNoGap) {
+  TempDir run;
+  ASSERT_EQ(runShell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=s=160x120:d=1 -frames:v 1 " +
+                         quoted(file("cover.png")),
+                     run),
+            0);
+  const std::string tagged =
+      readBytes(encoded("tagged.aac", "-c:a aac -b:a 64k -f adts -write_id3v2 1 -write_apetag 1 -metadata title=Probe"));
+  const std::string v1 = readBytes(encoded("v1.mp3", "-c:a libmp3lame -b:a 64k -write_id3v1 1 -metadata title=Probe"));
+  test::encode(wav(), file("cover.mp3"),
+               "-i " + quoted(file("cover.png")) + " -map 0 -map 1 -c:a libmp3lame -b:a 64k -c:v png "
+               "-disposition:v attached_pic -metadata title=Probe");
+  test::writeBytes(file("joined.aac"), tagged + tagged);
+  test::writeBytes(file("joined.mp3"), v1 + readBytes(file("cover.mp3")) + v1);
+  for (const auto& [path, ticks] : {std::pair{file("joined.aac"), 600}, std::pair{file("joined.mp3"), 900}}) {
+    const test::RunResult r = test::analyse({path});
+    EXPECT_EQ(r.code, 0) << path << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NEAR(static_cast<double>(rows(r.out).size()), ticks, 3) << path;
+    EXPECT_EQ(runShell("cat " + quoted(path) + " | " + kExe + " -", run), 0) << path;
+    EXPECT_EQ(readBytes(run.file("stderr")), "");
+  }
+}
+
 // An ID3v2 tag whose stated size reached into the sound skipped the first
 // half of the recording without a word. A tag that ends in zero padding, as
 // tags do, is no damage.
