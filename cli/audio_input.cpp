@@ -152,6 +152,7 @@ struct ByteSource {
   std::string watched;
   // Metadata tags in the stream: a demuxer skips them, or glues them to a
   // frame that is then dropped; either way they are no lost sound.
+  bool lookForTags = true;    // until the stream is known to need none
   std::vector<FoundTag> tags;
   std::size_t tagsUsed = 0;   // of them, set against lost bytes already
   int64_t scannedTo = 0;      // bytes looked through for tags, from the start
@@ -185,7 +186,7 @@ struct ByteSource {
     }
     // Only forward: after a seek the bytes are looked at once they pass
     // where the looking stopped.
-    if (position <= scannedTo && scannedTo < position + n) {
+    if (lookForTags && position <= scannedTo && scannedTo < position + n) {
       const auto from = static_cast<std::size_t>(scannedTo - position);
       std::string text = tagCarry;
       text.append(reinterpret_cast<const char*>(out) + from, static_cast<std::size_t>(n) - from);
@@ -1092,6 +1093,7 @@ AudioOpenResult startDecoder(AudioInput& in) {
 
   const std::string name = probed->name;
   d.untimed = name == "mp3" || name == "aac" || name == "ac3" || name == "eac3";
+  d.source.lookForTags = d.untimed;
   if (d.untimed) {
     d.fallbackByteRate = static_cast<double>(st->codecpar->bit_rate) / 8;
     d.lostBytes = bytesHiddenInTag(d.source.head, d.dataStart);
