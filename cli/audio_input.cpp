@@ -44,10 +44,6 @@ constexpr double kMaxGapSeconds = 600.0;
 // packet) is bytes skipped, not bytes waiting.
 constexpr int64_t kRawReadBytes = 1024;
 
-}  // namespace
-
-namespace {
-
 uint32_t be32(const unsigned char* b) {
   return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
 }
