@@ -1,6 +1,7 @@
 #include "cli/audio_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,8 @@ constexpr double kMaxGapSeconds = 600.0;
 // ahead of the packets they hand out; a lead of more than this (and a
 // packet) is bytes skipped, not bytes waiting.
 constexpr int64_t kRawReadBytes = 1024;
+// How long bytes after the end of a WAV from a pipe are waited for.
+constexpr int kWaitForMoreMs = 200;
 
 uint32_t be32(const unsigned char* b) {
   return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
@@ -908,10 +911,13 @@ void countBytesAfterEnd(AudioInput& in, AudioDecoder& d) {
       firstCount = got > 0 ? static_cast<std::size_t>(got) : 0;
     }
   } else {
-    // The demuxer stopped at the end; what is left in the pipe is read here.
+    // The demuxer stopped at the end; what is left in the pipe is read here,
+    // as far as it comes at once: a writer that keeps the pipe open after a
+    // complete recording must not hold the run.
     uint8_t buffer[1 << 14];
     while (src.position - d.wavEnd < kCountedBytesAfterEnd) {
-      if (src.read(buffer, sizeof buffer) <= 0) break;
+      pollfd ready{src.fd, POLLIN, 0};
+      if (::poll(&ready, 1, kWaitForMoreMs) <= 0 || src.read(buffer, sizeof buffer) <= 0) break;
     }
     in.bytesAfterEnd = std::max<int64_t>(0, src.position - d.wavEnd);
     const auto end = static_cast<std::size_t>(d.wavEnd);
