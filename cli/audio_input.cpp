@@ -686,9 +686,7 @@ void settlePacket(AudioDecoder& d) {
 
 // A packet of an untimed stream has been read: bytes the demuxer went past
 // without handing them out (it resynchronised) are lost bytes.
-void countPacketBytes(AudioDecoder& d, const AVPacket& packet) {
-  d.packetBytes += packet.size;
-  d.largestPacket = std::max<int64_t>(d.largestPacket, packet.size);
+void countSkippedBytes(AudioDecoder& d) {
   const int64_t lead = avio_tell(d.io) - d.dataStart - d.packetBytes;
   if (lead < d.leastLead) {
     d.leastLead = lead;
@@ -696,6 +694,12 @@ void countPacketBytes(AudioDecoder& d, const AVPacket& packet) {
     d.lostBytes += lessTags(d, lead - d.leastLead);
     d.leastLead = lead;
   }
+}
+
+void countPacketBytes(AudioDecoder& d, const AVPacket& packet) {
+  d.packetBytes += packet.size;
+  d.largestPacket = std::max<int64_t>(d.largestPacket, packet.size);
+  countSkippedBytes(d);
   d.pendingSize = packet.size;
   d.pendingSamples = 0;
   d.pendingExempt = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, nullptr) != nullptr;
@@ -704,13 +708,16 @@ void countPacketBytes(AudioDecoder& d, const AVPacket& packet) {
 // Lost bytes of an untimed stream as silence before the frame that follows
 // them: with a constant bit rate their time is exact, otherwise the
 // stream's average so far.
+int64_t lostSamples(const AudioDecoder& d) {
+  const double byteRate = d.soundSeconds > 0 ? static_cast<double>(d.soundBytes) / d.soundSeconds : d.fallbackByteRate;
+  if (byteRate <= 0 || d.lostBytes <= 0) return 0;
+  return static_cast<int64_t>(std::llround(static_cast<double>(d.lostBytes) / byteRate * d.rate));
+}
+
 void fillLostBytes(AudioInput& in, AudioDecoder& d) {
   if (d.lostBytes == 0) return;
-  const double byteRate = d.soundSeconds > 0 ? static_cast<double>(d.soundBytes) / d.soundSeconds : d.fallbackByteRate;
-  const int64_t bytes = d.lostBytes;
+  const int64_t samples = lostSamples(d);
   d.lostBytes = 0;
-  if (byteRate <= 0) return;
-  const auto samples = static_cast<int64_t>(std::llround(static_cast<double>(bytes) / byteRate * d.rate));
   if (samples <= 0) return;
   const double seconds = static_cast<double>(samples) / d.rate;
   reportGap(in, in.decodedSeconds, seconds);
@@ -892,6 +899,20 @@ bool nextFrame(AudioInput& in, AudioDecoder& d) {
     in.decodedSeconds += static_cast<double>(f.nb_samples) / d.rate;
     av_frame_unref(d.frame);
     return true;
+  }
+  // Sound lost at the very end of an untimed stream has no frame after it to
+  // be placed before; a stretch worth naming still gets its time. Less is a
+  // last frame dropped with what ends the file (an ID3v1 tag).
+  if (d.untimed && d.rate > 0) {
+    settlePacket(d);
+    countSkippedBytes(d);  // the demuxer went on to the end without a packet
+    if (static_cast<double>(lostSamples(d)) / d.rate >= kReportedGapSeconds) {
+      fillLostBytes(in, d);
+      d.mono.clear();
+      d.monoPos = 0;
+      return true;
+    }
+    d.lostBytes = 0;
   }
   return false;
 }

@@ -317,13 +317,13 @@ std::pair<double, double> firstGap(const std::string& err) {
 // Streams without time stamps of their own (MP3 without and with Xing
 // header, ADTS AAC, AC-3) with a stretch of zeros in the middle exited 0 with
 // nothing said, every later tick shifted by the stretch (with a Xing header
-// the message called the file cut short). The lost bytes are now silence of
-// the time they held, named as a gap.
+// the message called the file cut short); at the end the stretch was just
+// gone. The lost bytes are now silence of the time they held, named as a gap.
 TEST_F(Recording, ZerosInAStreamWithoutTimeStampsAreAGapOfTheirTime) {
   const struct {
     const char* name;
     const char* options;
-    bool even = true;  // a constant bit rate: the middle byte is the middle moment
+    bool even = true;  // a constant bit rate: the time of a byte is its share of the file
   } cases[] = {
       {"speech-cbr-bare.mp3", "-c:a libmp3lame -b:a 64k -write_xing 0"},
       {"speech-xing.mp3", "-c:a libmp3lame -b:a 64k"},
@@ -331,37 +331,43 @@ TEST_F(Recording, ZerosInAStreamWithoutTimeStampsAreAGapOfTheirTime) {
       {"speech.aac", "-c:a aac -b:a 64k -f adts", false},  // spends fewer bytes on the pause
       {"speech.ac3", "-c:a ac3 -b:a 96k"},
   };
+  // 1/20 of the file, 1,5 s of a stream of even rate, from its middle or at its end.
+  const struct {
+    std::size_t from20;  // in twentieths of the file
+    double at;           // seconds
+  } holes[] = {{10, 15.0}, {19, 28.5}};
   TempDir run;
   for (const auto& c : cases) {
     const std::string path = encoded(c.name, c.options);
     const test::RunResult intact = test::analyse({path});
     ASSERT_EQ(intact.code, 0) << c.name << ": " << intact.err;
-    // 1/20 of the file from its middle: 1,5 s of a stream of even rate.
-    std::string bytes = readBytes(path);
-    const std::size_t hole = bytes.size() / 20;
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
-              bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 + hole), '\0');
-    const std::string damaged = file(std::string("zeros-") + c.name);
-    test::writeBytes(damaged, bytes);
-    for (const std::string& command :
-         {kExe + " " + quoted(damaged), "cat " + quoted(damaged) + " | " + kExe + " -"}) {
-      EXPECT_EQ(runShell(command, run), kAnalysePartial) << command;
-      const std::string err = readBytes(run.file("stderr"));
-      EXPECT_EQ(err.find("vorzeitig"), std::string::npos) << err;
-      const auto [where, length] = firstGap(err);
-      // With a varying bit rate the time of a byte, and so of the hole, is
-      // the stream's average: close, not exact.
-      EXPECT_NEAR(where, 15.0, c.even ? 0.3 : 2.0) << c.name << ": " << err;
-      EXPECT_NEAR(length, 1.5, c.even ? 0.2 : 0.5) << c.name << ": " << err;
-      // Every tick is the recording's time again: as many as intact, and
-      // well after the hole the same lamps.
-      const auto a = rows(readBytes(run.file("stdout")));
-      const auto b = rows(intact.out);
-      ASSERT_NEAR(static_cast<double>(a.size()), static_cast<double>(b.size()), c.even ? 0 : 5) << c.name;
-      std::size_t same = 0;
-      const std::size_t n = std::min(a.size(), b.size());
-      for (std::size_t k = 200; k < n; ++k) same += a[k][5] == b[k][5];
-      EXPECT_GE(same, (n - 200) * 9 / 10) << c.name;
+    for (const auto& hole : holes) {
+      std::string bytes = readBytes(path);
+      const std::size_t from = bytes.size() * hole.from20 / 20;
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), from + bytes.size() / 20)), '\0');
+      const std::string damaged = file("zeros-" + std::to_string(hole.from20) + "-" + c.name);
+      test::writeBytes(damaged, bytes);
+      for (const std::string& command :
+           {kExe + " " + quoted(damaged), "cat " + quoted(damaged) + " | " + kExe + " -"}) {
+        EXPECT_EQ(runShell(command, run), kAnalysePartial) << command;
+        const std::string err = readBytes(run.file("stderr"));
+        EXPECT_EQ(err.find("vorzeitig"), std::string::npos) << err;
+        const auto [where, length] = firstGap(err);
+        // With a varying bit rate the time of a byte, and so of the hole, is
+        // the stream's average: close, not exact.
+        EXPECT_NEAR(where, hole.at, c.even ? 0.3 : 2.0) << command << ": " << err;
+        EXPECT_NEAR(length, 1.5, c.even ? 0.2 : 0.5) << command << ": " << err;
+        // Every tick is the recording's time again: as many as intact, and
+        // away from the hole the same lamps.
+        const auto a = rows(readBytes(run.file("stdout")));
+        const auto b = rows(intact.out);
+        ASSERT_NEAR(static_cast<double>(a.size()), static_cast<double>(b.size()), c.even ? 0 : 5) << command;
+        const std::size_t n = std::min(a.size(), b.size()) - (hole.from20 == 19 ? 20 : 0);
+        std::size_t same = 0;
+        for (std::size_t k = 200; k < n; ++k) same += a[k][5] == b[k][5];
+        EXPECT_GE(same, (n - 200) * 9 / 10) << command;
+      }
     }
   }
 }
