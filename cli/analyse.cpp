@@ -354,6 +354,46 @@ std::string openErrorText(AudioOpenResult result, const std::string& path, const
   return {};
 }
 
+// "480044 Bytes"; from a pipe, beyond the count the input reads, "mehr als 1 MB".
+std::string bytesAfterEndText(const AudioInput& input) {
+  if (!input.seekable && input.bytesAfterEnd >= kCountedBytesAfterEnd) return "mehr als 1 MB";
+  return std::to_string(input.bytesAfterEnd) + (input.bytesAfterEnd == 1 ? " Byte" : " Bytes");
+}
+
+// What the file holds besides what was analysed: its other sound tracks,
+// bytes after the end of a WAV. Empty when nothing.
+std::string unreadText(const AudioInput& input, const std::string& path) {
+  const std::string name = inputName(path);
+  std::string text;
+  if (!input.tracks.empty()) {
+    const auto label = [](const AudioTrack& t) {
+      std::string s = "Tonspur " + std::to_string(t.number) + " (";
+      if (!t.language.empty()) s += t.language + ", ";
+      return s + (t.seconds >= 0 ? germanSeconds(t.seconds) + " s" : std::string("Länge unbekannt")) + ")";
+    };
+    std::string analysed;
+    std::vector<std::string> others;
+    for (const AudioTrack& t : input.tracks) {
+      if (t.analysed) {
+        analysed = label(t);
+      } else {
+        others.push_back(label(t));
+      }
+    }
+    text += "Hinweis: " + name + " enthält " + std::to_string(input.tracks.size()) + " Tonspuren; analysiert wurde " +
+            analysed + ", nicht ";
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == others.size() ? " und " : ", ") + others[i];
+    }
+    text += ".\n";
+  }
+  if (input.bytesAfterEnd > 0 && !input.recordingAfterEnd) {
+    text += "Hinweis: " + name + " enthält nach dem Ende ihrer Audiodaten noch " + bytesAfterEndText(input) +
+            ", die nicht gelesen wurden.\n";
+  }
+  return text;
+}
+
 // What is wrong with the recording, as far as it was read; empty when nothing.
 std::string damageText(const AudioInput& input, const std::string& path, int64_t samplesFed) {
   const std::string name = inputName(path);
@@ -369,6 +409,10 @@ std::string damageText(const AudioInput& input, const std::string& path, int64_t
       text += "  und " + std::to_string(more) + (more == 1 ? " weitere Lücke" : " weitere Lücken") +
               "; alle zusammen " + germanSeconds(input.gapSeconds, 1) + " s\n";
     }
+  }
+  if (input.recordingAfterEnd) {
+    text += "Warnung: " + name + " enthält nach dem Ende ihrer Aufnahme eine weitere WAV-Datei (" +
+            bytesAfterEndText(input) + "); sie wurde nicht analysiert.\n";
   }
   if (input.readError) {
     text += "Warnung: " + name + " ließ sich nicht zu Ende lesen (Lesefehler); analysiert wurden die ersten " +
@@ -442,7 +486,7 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
   countHeardFrames(*review, state->detector);  // those after the last tick were heard too
   quiet.report(samplesFed, err);
   const std::string damage = damageText(input, job.path, samplesFed);
-  err << damage;
+  err << unreadText(input, job.path) << damage;
   job.code = damage.empty() ? kAnalyseOk : kAnalysePartial;
   job.summary = summarizeReview(*review, settings.Untergrenze, settings.Obergrenze);
   job.damage = damageNote(input, samplesFed);
@@ -546,10 +590,12 @@ bool flushOutput(std::ostream& out, std::ostream& err) {
 int runReviews(const AnalyseOptions& options, std::ostream& err) {
   AppSettings settings;
   std::string message;
-  if (!settingsForRun(options, settings, message)) {
+  std::string warning;
+  if (!settingsForRun(options, settings, message, &warning)) {
     err << "Fehler: " << message << "\n";
     return kAnalyseError;
   }
+  if (!warning.empty()) err << warning << "\n";
   const std::filesystem::path folder(options.reviewPath);
   auto folderUnusable = [&] {
     err << "Fehler: Der Ordner " << inQuotes(options.reviewPath) << " für den Rückblick lässt sich nicht anlegen.\n";
@@ -673,10 +719,12 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   // One instance for the whole run, like the program's single state; on the
   // heap only because of its size.
   auto state = std::make_unique<AppState>();
-  if (!settingsForRun(options, state->settings, message)) {
+  std::string warning;
+  if (!settingsForRun(options, state->settings, message, &warning)) {
     err << "Fehler: " << message << "\n";
     return kAnalyseError;
   }
+  if (!warning.empty()) err << warning << "\n";
   const AudioOpenResult opened = startAudio(input);
   if (opened != AudioOpenResult::Ok) {
     err << "Fehler: " << openErrorText(opened, options.audioPath, input.formatName) << "\n";
@@ -805,7 +853,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!written) return kAnalyseError;
   const std::string damage = damageText(input, options.audioPath, samplesFed);
-  err << damage;
+  err << unreadText(input, options.audioPath) << damage;
   return damage.empty() ? kAnalyseOk : kAnalysePartial;
 }
 
@@ -827,6 +875,8 @@ int analyseMain(int argc, char** argv) {
   // A reader that went away (" | head") is a failed write, reported and
   // cleaned up like any other, not a sudden end that leaves temporary files.
   ::signal(SIGPIPE, SIG_IGN);
+  // The same for a file size limit (ulimit -f): the write fails with EFBIG.
+  ::signal(SIGXFSZ, SIG_IGN);
   removeTemporariesOnSignals();
   silenceDecoderLog();
   std::ios::sync_with_stdio(false);

@@ -249,11 +249,13 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
   return true;
 }
 
-bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string& message) {
+bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string& message, std::string* warning) {
   settings = AppSettings{};
+  if (warning) warning->clear();
   if (!o.settingsPath.empty()) {
     SettingTexts texts;
-    switch (readIniFile(o.settingsPath, texts)) {
+    IniFound found;
+    switch (readIniFile(o.settingsPath, texts, &found)) {
       case IniReadResult::Missing:
         message = "Die Einstellungsdatei " + inQuotes(o.settingsPath) + " wurde nicht gefunden.";
         return false;
@@ -272,6 +274,15 @@ bool settingsForRun(const AnalyseOptions& o, AppSettings& settings, std::string&
         break;
     }
     settings = settingsFromTexts(texts);
+    // A file that sets nothing is most likely the wrong file, or one written
+    // in a way the reader cannot see into: the run would quietly use the defaults.
+    if (warning && found.keys == 0) {
+      const std::string section = "[" + utf16ToUtf8(kSettingsSection) + "]";
+      *warning = "Warnung: Die Einstellungsdatei " + inQuotes(o.settingsPath) +
+                 (found.section ? " setzt im Abschnitt " + section + " keinen bekannten Schlüssel"
+                                : " enthält keinen Abschnitt " + section) +
+                 "; aus ihr wurde nichts übernommen.";
+    }
   }
   // Numbers from the command line count as typed into the settings window:
   // "OK" checks all of them together, the ones left from the file included. A

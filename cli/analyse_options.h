@@ -58,7 +58,9 @@ bool readOptionNumber(std::string_view text, double& value);
 // The settings of the run: the defaults, or the file through the program's own
 // conversion and repair; then the options. When a number was given on the
 // command line, the edited numbers together must pass the settings window's
-// rules. On failure returns false and a German message.
-bool settingsForRun(const AnalyseOptions& options, AppSettings& settings, std::string& message);
+// rules. On failure returns false and a German message. warning, when given,
+// gets a German line for a settings file that set nothing (empty if it did).
+bool settingsForRun(const AnalyseOptions& options, AppSettings& settings, std::string& message,
+                    std::string* warning = nullptr);
 
 }  // namespace kw

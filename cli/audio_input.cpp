@@ -1,6 +1,7 @@
 #include "cli/audio_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -38,6 +40,97 @@ constexpr std::size_t kHeadBytes = 1 << 16;
 // A timestamp that claims a gap longer than this in a recording of unknown
 // length is taken as a broken timestamp, not as a hole to fill.
 constexpr double kMaxGapSeconds = 600.0;
+// The demuxers of streams without time stamps read in pieces of this size
+// ahead of the packets they hand out; a lead of more than this (and a
+// packet) is bytes skipped, not bytes waiting.
+constexpr int64_t kRawReadBytes = 1024;
+// How long bytes after the end of a WAV from a pipe are waited for.
+constexpr int kWaitForMoreMs = 200;
+
+uint32_t be32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+// Whether the first bytes are an AIFF or AIFF-C header whose sizes a writer
+// streaming into a pipe left as placeholders: 0, 0xFFFFFFFF, or (sox)
+// 0x7F000000 plus the header. Such sizes and the sample count beside them
+// promise nothing; the samples go on to the end of the input.
+bool aiffPlaceholderSizes(const unsigned char* b, std::size_t n) {
+  if (n < 12 || std::memcmp(b, "FORM", 4) != 0 || (std::memcmp(b + 8, "AIFF", 4) != 0 && std::memcmp(b + 8, "AIFC", 4) != 0)) {
+    return false;
+  }
+  const uint32_t size = be32(b + 4);
+  return size == 0 || size == 0xFFFFFFFFu || (size & 0xFFFF0000u) == 0x7F000000u;
+}
+
+// The demuxer refuses such a header where the file's size or the sound
+// chunk's is 0 or 0xFFFFFFFF (ffmpeg writes these): the offsets of those
+// sizes, to be read as sox's placeholder instead; -1 where there is none.
+std::array<int64_t, 2> aiffSizesToMend(const unsigned char* b, std::size_t n) {
+  std::array<int64_t, 2> mend = {-1, -1};
+  if (!aiffPlaceholderSizes(b, n)) return mend;
+  const auto unusable = [](uint32_t size, uint32_t least) { return size < least || size == 0xFFFFFFFFu; };
+  if (unusable(be32(b + 4), 4)) mend[0] = 4;
+  std::size_t at = 12;
+  while (at + 8 <= n) {
+    const uint32_t size = be32(b + at + 4);
+    if (std::memcmp(b + at, "SSND", 4) == 0) {
+      if (unusable(size, 8)) mend[1] = static_cast<int64_t>(at + 4);
+      break;
+    }
+    if (size > n) break;
+    at += 8 + size + (size & 1u);
+  }
+  return mend;
+}
+
+// A metadata tag (ID3v2, APEv2) found in the stream: where it begins,
+// relative to the input's start, and its bytes.
+struct FoundTag {
+  int64_t at = 0;
+  int64_t bytes = 0;
+};
+// Tags remembered; a stream holds a few (one per file put together).
+constexpr std::size_t kRememberedTags = 1024;
+
+// Looks for tag headers in text, which begins at offset, at the positions
+// from which 32 bytes follow in text; the rest is looked at with the next
+// text. Positions inside a tag found (before skipTo) are passed over.
+void findTags(std::string_view text, int64_t offset, int64_t& skipTo, std::vector<FoundTag>& tags) {
+  const auto byte = [&](std::size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(text[at])); };
+  for (std::size_t at = 0; at + 32 <= text.size(); ++at) {
+    const int64_t where = offset + static_cast<int64_t>(at);
+    if (where < skipTo || (text[at] != 'I' && text[at] != 'A')) continue;
+    int64_t bytes = 0;
+    if (text.compare(at, 3, "ID3") == 0) {
+      // Version 2 to 4, flags' low bits clear, a syncsafe size: chance
+      // patterns in coded sound do not pass.
+      const uint32_t version = byte(at + 3);
+      const uint32_t flags = byte(at + 5);
+      bool syncsafe = true;
+      for (std::size_t k = 6; k < 10; ++k) syncsafe = syncsafe && byte(at + k) < 0x80;
+      if (version < 2 || version > 4 || byte(at + 4) == 0xFF || (flags & 0x0F) != 0 || !syncsafe) continue;
+      bytes = 10 + (byte(at + 6) << 21 | byte(at + 7) << 14 | byte(at + 8) << 7 | byte(at + 9)) +
+              ((flags & 0x10) != 0 ? 10 : 0);
+      skipTo = where + bytes;
+    } else if (text.compare(at, 8, "APETAGEX") == 0) {
+      const uint32_t size = byte(at + 12) | byte(at + 13) << 8 | byte(at + 14) << 16 | byte(at + 15) << 24;
+      const uint32_t flags = byte(at + 20) | byte(at + 21) << 8 | byte(at + 22) << 16 | byte(at + 23) << 24;
+      const bool header = (flags & (1u << 29)) != 0;
+      // From a header the tag lies ahead (its footer comes again); from a
+      // footer it lies behind, a header before it already counted.
+      bytes = header ? 32 + static_cast<int64_t>(size) : ((flags & (1u << 31)) != 0 ? 0 : static_cast<int64_t>(size));
+      skipTo = header ? where + bytes : where + 32;
+    } else {
+      continue;
+    }
+    if (bytes > 0 && tags.size() < kRememberedTags) tags.push_back({where, bytes});
+  }
+}
+
+// The first read gathers at least this much (or all there is), so that a
+// header can be looked at as a whole before the demuxer sees it.
+constexpr std::size_t kFirstReadBytes = 512;
 
 }  // namespace
 
@@ -53,23 +146,59 @@ struct ByteSource {
   bool readError = false;
   std::string head;      // the first bytes read, up to kHeadBytes
 
+  std::array<int64_t, 2> mendAt = {-1, -1};  // offsets of size fields read as 0x7F000000; -1 = none
+  int64_t watchAt = -1;  // the first bytes from here on are kept in watched
+  std::string watched;
+  // Metadata tags in the stream: a demuxer skips them, or glues them to a
+  // frame that is then dropped; either way they are no lost sound.
+  bool lookForTags = true;    // until the stream is known to need none
+  std::vector<FoundTag> tags;
+  std::size_t tagsUsed = 0;   // of them, set against lost bytes already
+  int64_t scannedTo = 0;      // bytes looked through for tags, from the start
+  int64_t tagSkipTo = 0;      // inside a tag found up to here
+  std::string tagCarry;       // the bytes before scannedTo not yet looked at
+
   int read(uint8_t* out, int size) {
     int64_t n = 0;
     if (memory != nullptr) {
       n = std::clamp<int64_t>(memorySize - position, 0, size);
       if (n > 0) std::memcpy(out, memory + position, static_cast<std::size_t>(n));
     } else {
-      ssize_t got;
-      do {
-        got = ::read(fd, out, static_cast<std::size_t>(size));
-      } while (got < 0 && errno == EINTR);
-      if (got < 0) {
-        readError = true;
-        return AVERROR(EIO);
+      // A pipe hands over what it has; the first bytes are gathered.
+      const int64_t want = position == 0 ? std::min<int64_t>(size, kFirstReadBytes) : 1;
+      while (n < want) {
+        const ssize_t got = ::read(fd, out + n, static_cast<std::size_t>(size - n));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          readError = true;
+          return AVERROR(EIO);
+        }
+        if (got == 0) break;
+        n += got;
       }
-      n = got;
     }
     if (n == 0) return AVERROR_EOF;
+    const int64_t want4 = watchAt + static_cast<int64_t>(watched.size());
+    if (watchAt >= 0 && watched.size() < 4 && want4 >= position && want4 < position + n) {
+      const int64_t take = std::min<int64_t>(4 - static_cast<int64_t>(watched.size()), position + n - want4);
+      watched.append(reinterpret_cast<const char*>(out + (want4 - position)), static_cast<std::size_t>(take));
+    }
+    // Only forward: after a seek the bytes are looked at once they pass
+    // where the looking stopped.
+    if (lookForTags && position <= scannedTo && scannedTo < position + n) {
+      const auto from = static_cast<std::size_t>(scannedTo - position);
+      std::string text = tagCarry;
+      text.append(reinterpret_cast<const char*>(out) + from, static_cast<std::size_t>(n) - from);
+      findTags(text, scannedTo - static_cast<int64_t>(tagCarry.size()), tagSkipTo, tags);
+      tagCarry = text.substr(text.size() - std::min<std::size_t>(text.size(), 31));
+      scannedTo = position + n;
+    }
+    if (position == 0) mendAt = aiffSizesToMend(out, static_cast<std::size_t>(n));
+    for (const int64_t at : mendAt) {
+      if (at < position || at + 4 > position + n) continue;
+      const unsigned char placeholder[4] = {0x7F, 0, 0, 0};
+      std::memcpy(out + (at - position), placeholder, 4);
+    }
     // Only a contiguous start is kept: reads there come first, before any seek.
     if (position == static_cast<int64_t>(head.size()) && head.size() < kHeadBytes) {
       head.append(reinterpret_cast<const char*>(out),
@@ -105,6 +234,13 @@ struct ByteSource {
   }
 };
 
+// One frame of an AMR packet: where it lies, and whether it carries speech.
+struct AmrFrame {
+  int offset = 0;
+  int size = 0;
+  bool speech = true;
+};
+
 struct AudioDecoder {
   ByteSource source;
   AVIOContext* io = nullptr;
@@ -116,6 +252,7 @@ struct AudioDecoder {
   int streamIndex = -1;
   AVRational timeBase{1, 1};
   bool exactLength = false;       // PCM and FLAC: the announced length is the sample count itself
+  int64_t wavEnd = -1;            // where a WAV ends by its header; -1 = not a WAV or unknown
 
   int rate = 0;  // Hz of the samples now coming in
 
@@ -135,6 +272,33 @@ struct AudioDecoder {
   std::size_t readyPos = 0;
 
   int64_t packets = 0;        // of the sound track, read so far
+
+  // Streams without time stamps of their own (MP3, ADTS AAC, AC-3): the
+  // library numbers their frames, so bytes it skips at damage are time it
+  // never sees. Their time is kept from the bytes instead: what did not
+  // become sound is converted with the stream's byte rate.
+  bool untimed = false;
+  int64_t dataStart = 0;        // where the demuxer began to read frames
+  int64_t packetBytes = 0;      // handed out since, in packets
+  int64_t leastLead = INT64_MAX;  // the least the demuxer was ahead of them since the last skip
+  int64_t largestPacket = 0;
+  int pendingSize = -1;         // the packet last sent while its frames come; -1 = none
+  bool pendingExempt = false;   // it carries samples to drop, so may yield none
+  int64_t pendingSamples = 0;   // samples it yielded so far
+  int64_t soundBytes = 0;       // of the packets that yielded sound
+  double soundSeconds = 0;      // and the sound they yielded
+  double fallbackByteRate = 0;  // bytes per second the header states, until the packets tell
+  int64_t lostBytes = 0;        // not yet filled with silence
+
+  // AMR with discontinuous transmission: in pauses a packet holds silence
+  // descriptor or no-data frames, which the decoder refuses. Packets are
+  // taken apart frame by frame; those frames become silence of their length.
+  bool amr = false;
+  bool amrWide = false;           // AMR-WB
+  AVPacket* held = nullptr;       // the packet being taken apart
+  AVPacket* piece = nullptr;      // one speech frame of it, for the decoder
+  std::vector<AmrFrame> amrFrames;
+  std::size_t nextAmrFrame = 0;
   int lastReadError = 0;      // the demuxer's last error, 0 = none
   bool demuxerDone = false;  // the decoder has been told the input ended
   bool finished = false;     // and the resampler's tail has been drained
@@ -143,6 +307,8 @@ struct AudioDecoder {
     if (resampler) soxr_delete(resampler);
     av_frame_free(&frame);
     av_packet_free(&packet);
+    av_packet_free(&held);
+    av_packet_free(&piece);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
     if (io) av_freep(&io->buffer);
@@ -209,6 +375,70 @@ uint32_t le32(const std::string& b, std::size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 uint64_t le64(const std::string& b, std::size_t at) { return le32(b, at) | static_cast<uint64_t>(le32(b, at + 4)) << 32; }
+
+// Sound inside an ID3v2 tag whose stated size is too large: the demuxer
+// skips the whole stated size, and with it the first frames of the
+// recording. The tag's own frames are walked from the first bytes of the
+// file; where they end before the stated size and what follows is not the
+// zero padding a tag ends with, the sound begins. Returns the bytes from
+// there to dataStart (where the demuxer began), 0 for a sound tag or one
+// that cannot be walked within head.
+int64_t bytesHiddenInTag(const std::string& head, int64_t dataStart) {
+  if (head.size() < 10 || head.compare(0, 3, "ID3") != 0) return 0;
+  const auto byte = [&](std::size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(head[at])); };
+  const uint32_t version = byte(3);
+  const uint32_t flags = byte(5);
+  // Unsynchronised tags hide their frame sizes; their frames are not walked.
+  if (version < 2 || version > 4 || (flags & 0x80u) != 0) return 0;
+  const auto syncsafe = [&](std::size_t at) {
+    return byte(at) << 21 | byte(at + 1) << 14 | byte(at + 2) << 7 | byte(at + 3);
+  };
+  const std::size_t tagEnd = 10 + static_cast<std::size_t>(syncsafe(6));
+  std::size_t at = 10;
+  if (version >= 3 && (flags & 0x40u) != 0) {  // an extended header
+    if (head.size() < 14) return 0;
+    at += version == 4 ? syncsafe(10) : (byte(10) << 24 | byte(11) << 16 | byte(12) << 8 | byte(13)) + 4;
+  }
+  const std::size_t idBytes = version == 2 ? 3 : 4;
+  const std::size_t headerBytes = version == 2 ? 6 : 10;
+  while (at + headerBytes <= std::min(tagEnd, head.size())) {
+    bool frameId = true;
+    for (std::size_t k = 0; k < idBytes; ++k) {
+      const char c = head[at + k];
+      frameId = frameId && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+    }
+    if (!frameId) break;
+    const std::size_t size = version == 2   ? (byte(at + 3) << 16 | byte(at + 4) << 8 | byte(at + 5))
+                             : version == 4 ? syncsafe(at + 4)
+                                            : (byte(at + 4) << 24 | byte(at + 5) << 16 | byte(at + 6) << 8 | byte(at + 7));
+    at += headerBytes + size;
+  }
+  if (at >= tagEnd || at >= head.size()) return 0;
+  // The padding is zeros; the first byte that is not begins the sound.
+  while (at < head.size() && at < tagEnd && head[at] == '\0') ++at;
+  if (at >= head.size() || at >= tagEnd) return 0;
+  return std::max<int64_t>(0, dataStart - static_cast<int64_t>(at));
+}
+
+// Where a RIFF WAV ends by its header: after the RIFF chunk or after its
+// data chunk, whichever is later (writers that miscount the first still
+// have the samples read to the second); -1 for placeholder sizes, RF64 and
+// headers not within head.
+int64_t wavEndOffset(const std::string& head) {
+  if (head.size() < 12 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 4, "WAVE") != 0) return -1;
+  const uint32_t riffSize = le32(head, 4);
+  std::size_t at = 12;
+  while (at + 8 <= head.size()) {
+    const uint32_t size = le32(head, at + 4);
+    if (head.compare(at, 4, "data") == 0) {
+      if (size == 0 || size == 0xFFFFFFFFu || size == 0x7ffff000u) return -1;
+      const int64_t dataEnd = static_cast<int64_t>(at) + 8 + size + (size & 1u);
+      return std::max<int64_t>(dataEnd, int64_t{8} + riffSize + (riffSize & 1u));
+    }
+    at += 8 + static_cast<std::size_t>(size) + (size & 1u);
+  }
+  return -1;
+}
 
 // The byte length of the sample data a WAV (RIFF, RF64, BW64) or W64 header
 // announces, from the first bytes of the file; -1 when it is not there or is
@@ -424,6 +654,78 @@ void reportGap(AudioInput& in, double at, double seconds) {
   in.gapSeconds += seconds;
 }
 
+// Lost bytes of an untimed stream less the tags the demuxer has passed by
+// now (up to its position): those bytes held no sound.
+int64_t lessTags(AudioDecoder& d, int64_t bytes) {
+  ByteSource& src = d.source;
+  const int64_t reached = avio_tell(d.io);
+  while (bytes > 0 && src.tagsUsed < src.tags.size() && src.tags[src.tagsUsed].at < reached) {
+    FoundTag& tag = src.tags[src.tagsUsed];
+    // A tag can come in pieces, each one lost packet.
+    const int64_t take = tag.at < d.dataStart ? 0 : std::min(bytes, tag.bytes);
+    bytes -= take;
+    tag.bytes -= take;
+    if (tag.at < d.dataStart || tag.bytes == 0) ++src.tagsUsed;
+  }
+  return bytes;
+}
+
+// The packet last sent to the decoder has yielded all it will: counted as
+// sound, or, when it yielded none (the decoder drops a frame with bytes it
+// cannot read glued to it), as lost bytes.
+void settlePacket(AudioDecoder& d) {
+  if (d.pendingSize < 0) return;
+  if (d.pendingSamples > 0 && d.rate > 0) {
+    d.soundBytes += d.pendingSize;
+    d.soundSeconds += static_cast<double>(d.pendingSamples) / d.rate;
+  } else if (d.pendingSamples == 0 && !d.pendingExempt) {
+    d.lostBytes += lessTags(d, d.pendingSize);
+  }
+  d.pendingSize = -1;
+}
+
+// A packet of an untimed stream has been read: bytes the demuxer went past
+// without handing them out (it resynchronised) are lost bytes.
+void countSkippedBytes(AudioDecoder& d) {
+  const int64_t lead = avio_tell(d.io) - d.dataStart - d.packetBytes;
+  if (lead < d.leastLead) {
+    d.leastLead = lead;
+  } else if (lead - d.leastLead > kRawReadBytes + d.largestPacket) {
+    d.lostBytes += lessTags(d, lead - d.leastLead);
+    d.leastLead = lead;
+  }
+}
+
+void countPacketBytes(AudioDecoder& d, const AVPacket& packet) {
+  d.packetBytes += packet.size;
+  d.largestPacket = std::max<int64_t>(d.largestPacket, packet.size);
+  countSkippedBytes(d);
+  d.pendingSize = packet.size;
+  d.pendingSamples = 0;
+  d.pendingExempt = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, nullptr) != nullptr;
+}
+
+// Lost bytes of an untimed stream as silence before the frame that follows
+// them: with a constant bit rate their time is exact, otherwise the
+// stream's average so far.
+int64_t lostSamples(const AudioDecoder& d) {
+  const double byteRate = d.soundSeconds > 0 ? static_cast<double>(d.soundBytes) / d.soundSeconds : d.fallbackByteRate;
+  if (byteRate <= 0 || d.lostBytes <= 0) return 0;
+  return static_cast<int64_t>(std::llround(static_cast<double>(d.lostBytes) / byteRate * d.rate));
+}
+
+void fillLostBytes(AudioInput& in, AudioDecoder& d) {
+  if (d.lostBytes == 0) return;
+  const int64_t samples = lostSamples(d);
+  d.lostBytes = 0;
+  if (samples <= 0) return;
+  const double seconds = static_cast<double>(samples) / d.rate;
+  reportGap(in, in.decodedSeconds, seconds);
+  d.pendingSilence += samples;
+  d.sinceOrigin += samples;
+  in.decodedSeconds += seconds;
+}
+
 // Compares the frame's timestamp with the samples delivered so far. Missing
 // time (a hole in the stream, packets that could not be decoded) is filled
 // with silence, so that every later time is the recording's. Timestamps that
@@ -431,6 +733,10 @@ void reportGap(AudioInput& in, double at, double seconds) {
 void followTimeline(AudioInput& in, AudioDecoder& d, const AVFrame& f) {
   ++d.framesAtRate;
   d.largestFrame = std::max<int64_t>(d.largestFrame, f.nb_samples);
+  if (d.untimed) {  // the library's stamps only count the frames it saw
+    fillLostBytes(in, d);
+    return;
+  }
   const int64_t ts = f.best_effort_timestamp;
   if (ts == AV_NOPTS_VALUE) return;
   const int64_t at = av_rescale_q(ts, d.timeBase, AVRational{1, d.rate});
@@ -460,19 +766,89 @@ void followTimeline(AudioInput& in, AudioDecoder& d, const AVFrame& f) {
   in.decodedSeconds += gapSeconds;
 }
 
+// Frame sizes in bytes, with the header byte, by frame type (the header's
+// bits 3 to 6), as the AMR storage format (RFC 4867) lays them out.
+constexpr int kAmrNbFrameBytes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+constexpr int kAmrWbFrameBytes[16] = {18, 24, 33, 37, 41, 47, 51, 59, 61, 6, 1, 1, 1, 1, 1, 1};
+
+// Whether an AMR frame type carries speech. Silence descriptors (comfort
+// noise of a pause), reserved types and "no data" stand for a frame of
+// silence; AMR-WB's "speech lost" (14) is damage and left to the decoder.
+bool amrSpeech(bool wide, int type) { return wide ? type <= 8 || type == 14 : type <= 7; }
+
+// Takes the packet in d.held apart into its frames.
+void splitAmrPacket(AudioDecoder& d) {
+  d.amrFrames.clear();
+  d.nextAmrFrame = 0;
+  const int* bytes = d.amrWide ? kAmrWbFrameBytes : kAmrNbFrameBytes;
+  int at = 0;
+  while (at < d.held->size) {
+    const int type = (d.held->data[at] >> 3) & 0x0F;
+    const int size = bytes[type];
+    if (at + size > d.held->size) {  // cut short: the decoder judges the rest
+      d.amrFrames.push_back({at, d.held->size - at, true});
+      break;
+    }
+    d.amrFrames.push_back({at, size, amrSpeech(d.amrWide, type)});
+    at += size;
+  }
+}
+
+// Hands the next frame of the held AMR packet on: a speech frame to the
+// decoder (false), a silent one as a frame of zeros in d.frame (true).
+bool nextAmrFrame(AudioDecoder& d) {
+  const int frameSamples = d.amrWide ? 320 : 160;
+  const int rate = d.amrWide ? 16000 : 8000;
+  const AmrFrame f = d.amrFrames[d.nextAmrFrame];
+  const int64_t before = static_cast<int64_t>(d.nextAmrFrame) * frameSamples;
+  ++d.nextAmrFrame;
+  const int64_t pts = d.held->pts == AV_NOPTS_VALUE
+                          ? AV_NOPTS_VALUE
+                          : d.held->pts + av_rescale_q(before, AVRational{1, rate}, d.timeBase);
+  if (f.speech) {
+    if (av_packet_ref(d.piece, d.held) < 0) return false;
+    d.piece->data += f.offset;
+    d.piece->size = f.size;
+    d.piece->pts = pts;
+    d.piece->dts = pts;
+    d.piece->duration = av_rescale_q(frameSamples, AVRational{1, rate}, d.timeBase);
+    avcodec_send_packet(d.codec, d.piece);
+    av_packet_unref(d.piece);
+    return false;
+  }
+  av_frame_unref(d.frame);
+  d.frame->format = AV_SAMPLE_FMT_S16;
+  d.frame->sample_rate = rate;
+  av_channel_layout_default(&d.frame->ch_layout, 1);
+  d.frame->nb_samples = frameSamples;
+  if (av_frame_get_buffer(d.frame, 0) < 0) return false;
+  av_samples_set_silence(d.frame->extended_data, 0, frameSamples, 1, AV_SAMPLE_FMT_S16);
+  d.frame->pts = pts;
+  d.frame->best_effort_timestamp = pts;
+  return true;
+}
+
 // Hands the next decoded frame to d.frame. Returns false at the end.
 bool decodeFrame(AudioDecoder& d) {
   int64_t lastErrorAt = -1;
   for (;;) {
     const int received = avcodec_receive_frame(d.codec, d.frame);
     if (received >= 0) {
-      if (d.frame->nb_samples > 0 && d.frame->sample_rate > 0 && d.frame->ch_layout.nb_channels > 0) return true;
+      if (d.frame->nb_samples > 0 && d.frame->sample_rate > 0 && d.frame->ch_layout.nb_channels > 0) {
+        d.pendingSamples += d.frame->nb_samples;
+        return true;
+      }
       av_frame_unref(d.frame);
       continue;
     }
     if (received == AVERROR_EOF) return false;
     if (received != AVERROR(EAGAIN)) continue;  // a frame that could not be decoded: its time shows as a gap
+    if (d.amr && d.nextAmrFrame < d.amrFrames.size()) {
+      if (nextAmrFrame(d)) return true;
+      continue;
+    }
     if (d.demuxerDone) return false;
+    if (d.untimed) settlePacket(d);
     const int read = av_read_frame(d.format, d.packet);
     if (read < 0) {
       d.lastReadError = read;
@@ -488,6 +864,13 @@ bool decodeFrame(AudioDecoder& d) {
     }
     if (d.packet->stream_index == d.streamIndex) {
       ++d.packets;
+      if (d.untimed) countPacketBytes(d, *d.packet);
+      if (d.amr) {
+        av_packet_unref(d.held);
+        av_packet_move_ref(d.held, d.packet);
+        splitAmrPacket(d);
+        continue;
+      }
       avcodec_send_packet(d.codec, d.packet);
     }
     av_packet_unref(d.packet);
@@ -517,12 +900,59 @@ bool nextFrame(AudioInput& in, AudioDecoder& d) {
     av_frame_unref(d.frame);
     return true;
   }
+  // Sound lost at the very end of an untimed stream has no frame after it to
+  // be placed before; a stretch worth naming still gets its time. Less is a
+  // last frame dropped with what ends the file (an ID3v1 tag).
+  if (d.untimed && d.rate > 0) {
+    settlePacket(d);
+    countSkippedBytes(d);  // the demuxer went on to the end without a packet
+    if (static_cast<double>(lostSamples(d)) / d.rate >= kReportedGapSeconds) {
+      fillLostBytes(in, d);
+      d.mono.clear();
+      d.monoPos = 0;
+      return true;
+    }
+    d.lostBytes = 0;
+  }
   return false;
+}
+
+// Looks past the end of a WAV: a second recording appended to the first
+// (cat a.wav b.wav) or other bytes its header does not cover.
+void countBytesAfterEnd(AudioInput& in, AudioDecoder& d) {
+  ByteSource& src = d.source;
+  if (d.wavEnd < 0 || src.readError) return;
+  char first[4] = {};
+  std::size_t firstCount = 0;
+  if (src.seekable) {
+    const int64_t size = src.size();
+    in.bytesAfterEnd = std::max<int64_t>(0, size - d.wavEnd);
+    if (in.bytesAfterEnd > 0 && src.seek(d.wavEnd, SEEK_SET) >= 0) {
+      const int got = src.read(reinterpret_cast<uint8_t*>(first), 4);
+      firstCount = got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+  } else {
+    // The demuxer stopped at the end; what is left in the pipe is read here,
+    // as far as it comes at once: a writer that keeps the pipe open after a
+    // complete recording must not hold the run.
+    uint8_t buffer[1 << 14];
+    while (src.position - d.wavEnd < kCountedBytesAfterEnd) {
+      pollfd ready{src.fd, POLLIN, 0};
+      if (::poll(&ready, 1, kWaitForMoreMs) <= 0 || src.read(buffer, sizeof buffer) <= 0) break;
+    }
+    in.bytesAfterEnd = std::max<int64_t>(0, src.position - d.wavEnd);
+    const auto end = static_cast<std::size_t>(d.wavEnd);
+    const std::string& seen = end + 4 <= src.head.size() ? src.head.substr(end, 4) : src.watched;
+    firstCount = std::min<std::size_t>(4, seen.size());
+    std::memcpy(first, seen.data(), firstCount);
+  }
+  in.recordingAfterEnd = firstCount == 4 && std::memcmp(first, "RIFF", 4) == 0;
 }
 
 void finish(AudioInput& in, AudioDecoder& d) {
   drainResampler(d);
   d.finished = true;
+  countBytesAfterEnd(in, d);
   in.readError = d.source.readError;
   if (in.announcedSeconds < 0) return;
   if (d.rate == 0) {  // not a single frame
@@ -633,6 +1063,7 @@ AudioOpenResult startDecoder(AudioInput& in) {
   if (avformat_open_input(&d.format, "", probed, nullptr) < 0) {  // frees the context
     return certain ? AudioOpenResult::Damaged : AudioOpenResult::NotAudio;
   }
+  d.dataStart = avio_tell(d.io);
   // The lengths the header states, before the library estimates any.
   std::vector<int64_t> announced;
   for (unsigned i = 0; i < d.format->nb_streams; ++i) announced.push_back(d.format->streams[i]->duration);
@@ -644,6 +1075,20 @@ AudioOpenResult startDecoder(AudioInput& in) {
   if (best == AVERROR_DECODER_NOT_FOUND) return AudioOpenResult::UnsupportedCodec;
   if (best < 0) return AudioOpenResult::NoAudioStream;
   d.streamIndex = best;
+  for (unsigned i = 0; i < d.format->nb_streams; ++i) {
+    const AVStream& other = *d.format->streams[i];
+    if (other.codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    AudioTrack track;
+    track.number = static_cast<int>(in.tracks.size()) + 1;
+    // Streams found only while probing stated nothing in the header.
+    track.seconds = statedSeconds(*d.format, other, i < announced.size() ? announced[i] : AV_NOPTS_VALUE, announcedFile);
+    if (const AVDictionaryEntry* tag = av_dict_get(other.metadata, "language", nullptr, 0)) {
+      if (std::strcmp(tag->value, "und") != 0) track.language = tag->value;
+    }
+    track.analysed = static_cast<int>(i) == best;
+    in.tracks.push_back(track);
+  }
+  if (in.tracks.size() < 2) in.tracks.clear();
   for (unsigned i = 0; i < d.format->nb_streams; ++i) {
     if (static_cast<int>(i) != best) d.format->streams[i]->discard = AVDISCARD_ALL;
   }
@@ -661,14 +1106,32 @@ AudioOpenResult startDecoder(AudioInput& in) {
   d.packet = av_packet_alloc();
   d.frame = av_frame_alloc();
   if (d.packet == nullptr || d.frame == nullptr) return AudioOpenResult::Unreadable;
+  d.amr = id == AV_CODEC_ID_AMR_NB || id == AV_CODEC_ID_AMR_WB;
+  d.amrWide = id == AV_CODEC_ID_AMR_WB;
+  if (d.amr) {
+    d.held = av_packet_alloc();
+    d.piece = av_packet_alloc();
+    if (d.held == nullptr || d.piece == nullptr) return AudioOpenResult::Unreadable;
+  }
 
   const std::string name = probed->name;
+  d.untimed = name == "mp3" || name == "aac" || name == "ac3" || name == "eac3";
+  d.source.lookForTags = d.untimed;
+  if (d.untimed) {
+    d.fallbackByteRate = static_cast<double>(st->codecpar->bit_rate) / 8;
+    d.lostBytes = bytesHiddenInTag(d.source.head, d.dataStart);
+  }
   const bool pcm = av_get_exact_bits_per_sample(id) > 0;
   if ((name == "wav" || name == "w64") && pcm) {
     const int64_t bytes = announcedDataBytes(d.source.head);
     const int blockAlign = st->codecpar->block_align;
     const int rate = st->codecpar->sample_rate;
     if (bytes >= 0 && blockAlign > 0 && rate > 0) in.announcedSeconds = static_cast<double>(bytes / blockAlign) / rate;
+    if (name == "wav") d.wavEnd = wavEndOffset(d.source.head);
+    d.source.watchAt = d.wavEnd;
+  } else if (name == "aiff" &&
+             aiffPlaceholderSizes(reinterpret_cast<const unsigned char*>(d.source.head.data()), d.source.head.size())) {
+    in.announcedSeconds = -1;
   } else if (static_cast<std::size_t>(best) < announced.size()) {
     in.announcedSeconds = statedSeconds(*d.format, *st, announced[best], announcedFile);
   }

@@ -54,11 +54,22 @@ struct AudioGap {
   double seconds = 0;    // its length
 };
 
+// A sound track of a file that has more than one.
+struct AudioTrack {
+  int number = 0;        // 1 for the file's first sound track, in the file's order
+  double seconds = -1;   // the length the container states; -1 = unknown
+  std::string language;  // its language tag ("deu"), empty when it has none
+  bool analysed = false; // the one read (the file's default)
+};
+
 // Gaps shorter than this are filled without being reported: they move no
 // tick's result noticeably.
 constexpr double kReportedGapSeconds = 0.1;
 // Gaps kept for the message; the rest are only counted.
 constexpr std::size_t kListedGaps = 10;
+// From a pipe, bytes after the end of a WAV are read and counted up to this
+// many: a writer that goes on sending must not keep the run from ending.
+constexpr int64_t kCountedBytesAfterEnd = 1 << 20;
 
 struct AudioDecoder;  // the FFmpeg state, private to audio_input.cpp
 struct AudioDecoderDeleter {
@@ -87,8 +98,13 @@ struct AudioInput {
   std::vector<AudioGap> gaps;    // the first kListedGaps reported gaps
   int64_t gapCount = 0;          // all reported gaps
   double gapSeconds = 0;         // their total length
+  // Bytes after the end a WAV's header gives it (RIFF and data chunk), not
+  // read; from a pipe counted up to kCountedBytesAfterEnd.
+  int64_t bytesAfterEnd = 0;
+  bool recordingAfterEnd = false;  // they begin as a further WAV file does
+  std::vector<AudioTrack> tracks;  // every sound track, when there are several; else empty
 
-  bool damaged() const { return endedEarly || readError || gapCount > 0; }
+  bool damaged() const { return endedEarly || readError || gapCount > 0 || recordingAfterEnd; }
 
   AudioInput();
   ~AudioInput();

@@ -107,18 +107,31 @@ std::u16string decodeIniBytes(std::string_view bytes) {
     return fromUtf16(bytes.substr(2), true);
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return utf8ToUtf16(bytes.substr(3));
+  // No text in UTF-8 or an ANSI code page holds a zero byte; UTF-16 without
+  // a mark holds one in every character below U+0100, all on the same side.
+  if (bytes.size() % 2 == 0) {
+    std::size_t zeros[2] = {0, 0};
+    for (std::size_t i = 0; i < bytes.size(); ++i) zeros[i % 2] += bytes[i] == '\0';
+    const std::size_t units = bytes.size() / 2;
+    if (zeros[0] == 0 && zeros[1] * 2 >= units && zeros[1] > 0) return fromUtf16(bytes, false);
+    if (zeros[1] == 0 && zeros[0] * 2 >= units && zeros[0] > 0) return fromUtf16(bytes, true);
+  }
   if (validUtf8(bytes)) return utf8ToUtf16(bytes);
   return fromCp1252(bytes);
 }
 
-SettingTexts settingTextsFromIni(std::u16string_view text) {
+SettingTexts settingTextsFromIni(std::u16string_view text, IniFound* found) {
   SettingTexts texts;
   std::array<bool, kSettingKeyCount> seen{};
   bool inSection = false;
+  bool sectionSeen = false;
   bool sectionDone = false;  // only the first [Ampel] section counts
+  // A file of old Mac line ends has only CRs; where LFs end the lines, a CR
+  // is the blank before one.
+  const char16_t lineEnd = text.find(u'\n') == std::u16string_view::npos ? u'\r' : u'\n';
   std::size_t pos = 0;
   while (pos <= text.size() && !sectionDone) {
-    std::size_t end = text.find(u'\n', pos);
+    std::size_t end = text.find(lineEnd, pos);
     if (end == std::u16string_view::npos) end = text.size();
     const std::u16string_view line = trim(text.substr(pos, end - pos));
     pos = end + 1;
@@ -130,6 +143,7 @@ SettingTexts settingTextsFromIni(std::u16string_view text) {
       std::size_t close = line.find(u']');
       if (close == std::u16string_view::npos) close = line.size();
       inSection = equalNoCase(trim(line.substr(1, close - 1)), kSettingsSection);
+      sectionSeen = sectionSeen || inSection;
       continue;
     }
     if (!inSection || line.empty() || line.front() == u';') continue;
@@ -143,10 +157,15 @@ SettingTexts settingTextsFromIni(std::u16string_view text) {
       texts[k] = value;  // the loader cuts it to what its key holds
     }
   }
+  if (found) {
+    found->section = sectionSeen;
+    found->keys = 0;
+    for (const std::u16string& t : texts) found->keys += !t.empty();
+  }
   return texts;
 }
 
-IniReadResult readIniFile(const std::string& path, SettingTexts& texts) {
+IniReadResult readIniFile(const std::string& path, SettingTexts& texts, IniFound* found) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? IniReadResult::Missing
                                                                                   : IniReadResult::Unreadable;
@@ -169,7 +188,7 @@ IniReadResult readIniFile(const std::string& path, SettingTexts& texts) {
     if (bytes.size() > static_cast<std::size_t>(kMaxIniBytes)) result = IniReadResult::TooLarge;
   }
   ::close(fd);
-  if (result == IniReadResult::Ok) texts = settingTextsFromIni(decodeIniBytes(bytes));
+  if (result == IniReadResult::Ok) texts = settingTextsFromIni(decodeIniBytes(bytes), found);
   return result;
 }
 

@@ -70,7 +70,10 @@ void removeTemporariesOnSignals() {
   action.sa_handler = removeTemporariesAndEnd;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  // Every signal whose default ends the process from outside the run's own
+  // code (a fault such as SIGSEGV is left to its default).
+  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                         SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
   for (int s : signals) sigaddset(&action.sa_mask, s);
   for (int s : signals) {
     struct sigaction before {};
@@ -125,6 +128,8 @@ std::string systemReason(int error) {
       return "Ein-/Ausgabefehler des Datenträgers";
     case EPIPE:
       return "der Empfänger hat die Pipe geschlossen";
+    case EFBIG:
+      return "die Datei würde größer, als erlaubt ist";
     default:
       return "Systemfehler " + std::to_string(error);
   }

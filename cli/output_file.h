@@ -76,7 +76,8 @@ class OutputFile {
 // symbolic link (which is replaced, whatever it points to).
 std::string replaceProblem(const std::string& path);
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the outputs
+// Makes SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1/2, SIGALRM and the other
+// signals that end a process from outside remove the temporary files of the outputs
 // being written before they end the process as they would have (a signal
 // ignored from the start stays ignored). For the process's own run only.
 void removeTemporariesOnSignals();

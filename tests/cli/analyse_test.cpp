@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +278,37 @@ TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
   }
   EXPECT_EQ(test::readBytes(ok).size(), 44u + 32000u) << "the recording is untouched";
   EXPECT_FALSE(std::filesystem::exists(dir.file("q.csv")));
+}
+
+// A settings file that set nothing (a recording given by mistake, one
+// without [Ampel]) let the run go on with the defaults without a word.
+TEST(Analyse, ASettingsFileThatSetsNothingIsNamed) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.wav");
+  test::writeAudio(rec, test::speechLike(2.0, 4.0), 16000);
+  test::writeBytes(dir.file("andere.ini"), "[Fenster]\nX=10\n");
+  test::writeBytes(dir.file("leer.ini"), "[Ampel]\nUnterGrenz=3.5\n");
+  test::writeBytes(dir.file("gut.ini"), "[Ampel]\nUntergrenze=3.5\n");
+  const struct {
+    std::string settings;
+    const char* warning;  // "" = none
+  } cases[] = {
+      {rec, " enthält keinen Abschnitt [Ampel]; aus ihr wurde nichts übernommen.\n"},
+      {dir.file("andere.ini"), " enthält keinen Abschnitt [Ampel]; aus ihr wurde nichts übernommen.\n"},
+      {dir.file("leer.ini"), " setzt im Abschnitt [Ampel] keinen bekannten Schlüssel; aus ihr wurde nichts übernommen.\n"},
+      {dir.file("gut.ini"), ""},
+  };
+  const test::RunResult plain = test::analyse({rec});
+  for (const auto& c : cases) {
+    const test::RunResult r = test::analyse({"--einstellungen", c.settings, rec});
+    EXPECT_EQ(r.code, 0) << c.settings;
+    const std::string expected =
+        *c.warning ? "Warnung: Die Einstellungsdatei „" + c.settings + "“" + c.warning : std::string();
+    EXPECT_EQ(r.err, expected);
+    if (*c.warning) {
+      EXPECT_EQ(r.out, plain.out) << c.settings;
+    }
+  }
 }
 
 TEST(Analyse, DamagedFileIsAnalysedAsFarAsItGoesAndSaysSo) {
@@ -653,11 +685,26 @@ TEST(AnalyseProgram, AnInterruptedRunLeavesNoTemporaryFiles) {
     EXPECT_EQ(test::readBytes(dir.file("stderr")), "Fehler: Die Ausgabe konnte nicht vollständig geschrieben werden.\n");
     EXPECT_EQ(folderEntries(out.string()), std::vector<std::string>{"f.csv"});
   }
+  // A file size limit (ulimit -f, in blocks of 512 bytes) ended the run by
+  // SIGXFSZ; now the write fails as on a full disk.
+  EXPECT_EQ(test::runShell("ulimit -f 8; " + std::string(KW_ANALYSE_EXE) + " " + outputs + " " + test::quoted(rec) +
+                               " >/dev/null",
+                           dir),
+            kAnalyseError);
+  EXPECT_NE(test::readBytes(dir.file("stderr")).find(" konnte nicht geschrieben werden: die Datei würde größer, als erlaubt ist.\n"),
+            std::string::npos)
+      << test::readBytes(dir.file("stderr"));
+  EXPECT_EQ(folderEntries(out.string()), std::vector<std::string>{"f.csv"});
 
   // From a pipe that stays open the run waits for more when the signal comes.
   const std::string recording = test::readBytes(rec).substr(0, 44 + 2 * 16000 * 10);
   const std::string streamed = test::wavHeader(0x7ffff000u) + recording.substr(44);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+  // SIGQUIT's default writes a core file: none for this one.
+  rlimit core{};
+  ::getrlimit(RLIMIT_CORE, &core);
+  const rlimit noCore{0, core.rlim_max};
+  for (int signal : signals) {
     SCOPED_TRACE(signal);
     int input[2];
     ASSERT_EQ(::pipe(input), 0);
@@ -671,7 +718,8 @@ TEST(AnalyseProgram, AnInterruptedRunLeavesNoTemporaryFiles) {
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+    for (int s : signals) sigaddset(&defaults, s);
+    sigaddset(&defaults, SIGPIPE);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -683,7 +731,9 @@ TEST(AnalyseProgram, AnInterruptedRunLeavesNoTemporaryFiles) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
+    ::setrlimit(RLIMIT_CORE, &noCore);
     ASSERT_EQ(posix_spawn(&pid, KW_ANALYSE_EXE, &files, &attributes, argv.data(), environ), 0);
+    ::setrlimit(RLIMIT_CORE, &core);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     ::close(input[0]);

@@ -137,8 +137,19 @@ TEST(AudioInput, FromMemoryDecodesAsFromTheFile) {
   test::writeBytes(dir.file("cut.wav"), wav.substr(0, wav.size() / 2));
   test::writeBytes(dir.file("headeronly.wav"), wav.substr(0, 44));
   test::writeBytes(dir.file("text.txt"), "Das ist keine Audiodatei.\n");
-  for (const char* name :
-       {"mono.wav", "mono.flac", "stereo.wav", "zero.wav", "cut.wav", "headeronly.wav", "text.txt"}) {
+  // What the input mends or counts past the demuxer: a WAV after a WAV, an
+  // AIFF with a pipe's zero sizes, zeros amid an MP3 without time stamps.
+  test::writeBytes(dir.file("joined.wav"), wav + wav);
+  ASSERT_EQ(test::runShell("ffmpeg -nostdin -v error -i " + test::quoted(dir.file("mono.wav")) + " -f aiff - >" +
+                               test::quoted(dir.file("piped.aiff")),
+                           dir),
+            0);
+  test::encode(dir.file("mono.wav"), dir.file("bare.mp3"), "-c:a libmp3lame -b:a 64k -write_xing 0");
+  std::string mp3 = test::readBytes(dir.file("bare.mp3"));
+  std::fill(mp3.begin() + static_cast<std::ptrdiff_t>(mp3.size() / 3), mp3.begin() + static_cast<std::ptrdiff_t>(mp3.size() / 2), '\0');
+  test::writeBytes(dir.file("zeros.mp3"), mp3);
+  for (const char* name : {"mono.wav", "mono.flac", "stereo.wav", "zero.wav", "cut.wav", "headeronly.wav", "text.txt",
+                           "joined.wav", "piped.aiff", "zeros.mp3"}) {
     const std::string bytes = test::readBytes(dir.file(name));
     AudioInput fromFile;
     AudioInput fromMemory;
@@ -147,6 +158,8 @@ TEST(AudioInput, FromMemoryDecodesAsFromTheFile) {
     if (expected != AudioOpenResult::Ok) continue;
     EXPECT_EQ(readAll(fromMemory), readAll(fromFile)) << name;
     EXPECT_EQ(fromMemory.damaged(), fromFile.damaged()) << name;
+    EXPECT_EQ(fromMemory.gapCount, fromFile.gapCount) << name;
+    EXPECT_EQ(fromMemory.bytesAfterEnd, fromFile.bytesAfterEnd) << name;
   }
   AudioInput nothing;
   EXPECT_EQ(openAudioMemory(nothing, "", 0), AudioOpenResult::Empty);

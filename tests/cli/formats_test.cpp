@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -297,6 +298,225 @@ TEST_F(Recording, AHoleInTheStreamIsSilenceOfItsLength) {
     EXPECT_EQ(a[20], b[20]);
     EXPECT_GE(lampAgreement(out, whole.out), 0.8) << command;
     EXPECT_EQ(a.back()[0], b.back()[0]);
+  }
+}
+
+// The first gap a message names: {where, how long} in seconds; {-1, -1} for none.
+std::pair<double, double> firstGap(const std::string& err) {
+  const std::string mark = "  Lücke bei ";
+  const std::size_t at = err.find(mark);
+  if (at == std::string::npos) return {-1, -1};
+  std::string rest = err.substr(at + mark.size());
+  std::replace(rest.begin(), rest.end(), ',', '.');
+  double where = -1;
+  double length = -1;
+  if (std::sscanf(rest.c_str(), "%lf s (%lf s)", &where, &length) != 2) return {-1, -1};
+  return {where, length};
+}
+
+// Streams without time stamps of their own (MP3 without and with Xing
+// header, ADTS AAC, AC-3) with a stretch of zeros in the middle exited 0 with
+// nothing said, every later tick shifted by the stretch (with a Xing header
+// the message called the file cut short); at the end the stretch was just
+// gone. The lost bytes are now silence of the time they held, named as a gap.
+TEST_F(Recording, ZerosInAStreamWithoutTimeStampsAreAGapOfTheirTime) {
+  const struct {
+    const char* name;
+    const char* options;
+    bool even = true;  // a constant bit rate: the time of a byte is its share of the file
+  } cases[] = {
+      {"speech-cbr-bare.mp3", "-c:a libmp3lame -b:a 64k -write_xing 0"},
+      {"speech-xing.mp3", "-c:a libmp3lame -b:a 64k"},
+      {"speech-vbr.mp3", "-c:a libmp3lame -q:a 5 -write_xing 0", false},
+      {"speech.aac", "-c:a aac -b:a 64k -f adts", false},  // spends fewer bytes on the pause
+      {"speech.ac3", "-c:a ac3 -b:a 96k"},
+  };
+  // 1/20 of the file, 1,5 s of a stream of even rate, from its middle or at its end.
+  const struct {
+    std::size_t from20;  // in twentieths of the file
+    double at;           // seconds
+  } holes[] = {{10, 15.0}, {19, 28.5}};
+  TempDir run;
+  for (const auto& c : cases) {
+    const std::string path = encoded(c.name, c.options);
+    const test::RunResult intact = test::analyse({path});
+    ASSERT_EQ(intact.code, 0) << c.name << ": " << intact.err;
+    for (const auto& hole : holes) {
+      std::string bytes = readBytes(path);
+      const std::size_t from = bytes.size() * hole.from20 / 20;
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), from + bytes.size() / 20)), '\0');
+      const std::string damaged = file("zeros-" + std::to_string(hole.from20) + "-" + c.name);
+      test::writeBytes(damaged, bytes);
+      for (const std::string& command :
+           {kExe + " " + quoted(damaged), "cat " + quoted(damaged) + " | " + kExe + " -"}) {
+        EXPECT_EQ(runShell(command, run), kAnalysePartial) << command;
+        const std::string err = readBytes(run.file("stderr"));
+        EXPECT_EQ(err.find("vorzeitig"), std::string::npos) << err;
+        const auto [where, length] = firstGap(err);
+        // With a varying bit rate the time of a byte, and so of the hole, is
+        // the stream's average: close, not exact.
+        EXPECT_NEAR(where, hole.at, c.even ? 0.3 : 2.0) << command << ": " << err;
+        EXPECT_NEAR(length, 1.5, c.even ? 0.2 : 0.5) << command << ": " << err;
+        // Every tick is the recording's time again: as many as intact, and
+        // away from the hole the same lamps.
+        const auto a = rows(readBytes(run.file("stdout")));
+        const auto b = rows(intact.out);
+        ASSERT_NEAR(static_cast<double>(a.size()), static_cast<double>(b.size()), c.even ? 0 : 5) << command;
+        const std::size_t n = std::min(a.size(), b.size()) - (hole.from20 == 19 ? 20 : 0);
+        std::size_t same = 0;
+        for (std::size_t k = 200; k < n; ++k) same += a[k][5] == b[k][5];
+        EXPECT_GE(same, (n - 200) * 9 / 10) << command;
+      }
+    }
+  }
+}
+
+// Files of a stream without time stamps put one after the other carry their
+// tags between them (ID3v2 with a cover picture, APEv2, ID3v1): the demuxer
+// skips them or the decoder drops them with a frame, and they are no sound
+// that went missing.
+TEST_F(Recording, TagsBetweenJoinedStreamsAreNoGap) {
+  TempDir run;
+  ASSERT_EQ(runShell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=s=160x120:d=1 -frames:v 1 " +
+                         quoted(file("cover.png")),
+                     run),
+            0);
+  const std::string tagged =
+      readBytes(encoded("tagged.aac", "-c:a aac -b:a 64k -f adts -write_id3v2 1 -write_apetag 1 -metadata title=Probe"));
+  const std::string v1 = readBytes(encoded("v1.mp3", "-c:a libmp3lame -b:a 64k -write_id3v1 1 -metadata title=Probe"));
+  test::encode(wav(), file("cover.mp3"),
+               "-i " + quoted(file("cover.png")) + " -map 0 -map 1 -c:a libmp3lame -b:a 64k -c:v png "
+               "-disposition:v attached_pic -metadata title=Probe");
+  test::writeBytes(file("joined.aac"), tagged + tagged);
+  test::writeBytes(file("joined.mp3"), v1 + readBytes(file("cover.mp3")) + v1);
+  for (const auto& [path, ticks] : {std::pair{file("joined.aac"), 600}, std::pair{file("joined.mp3"), 900}}) {
+    const test::RunResult r = test::analyse({path});
+    EXPECT_EQ(r.code, 0) << path << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NEAR(static_cast<double>(rows(r.out).size()), ticks, 3) << path;
+    EXPECT_EQ(runShell("cat " + quoted(path) + " | " + kExe + " -", run), 0) << path;
+    EXPECT_EQ(readBytes(run.file("stderr")), "");
+  }
+}
+
+// An ID3v2 tag whose stated size reached into the sound skipped the first
+// half of the recording without a word. A tag that ends in zero padding, as
+// tags do, is no damage.
+TEST_F(Recording, AnId3TagThatCoversSoundIsAGapAtTheStart) {
+  const std::string bare = readBytes(encoded("bare.mp3", "-c:a libmp3lame -b:a 64k -id3v2_version 0 -write_xing 0"));
+  const auto tag = [](std::size_t padding, std::size_t covered) {
+    const std::string frame = std::string("TIT2") + std::string{'\0', '\0', '\0', '\6', '\0', '\0'} + '\0' + "Probe";
+    const std::size_t size = frame.size() + padding + covered;
+    return std::string("ID3\3\0\0", 6) + char((size >> 21) & 127) + char((size >> 14) & 127) + char((size >> 7) & 127) +
+           char(size & 127) + frame + std::string(padding, '\0');
+  };
+  test::writeBytes(file("id3-padded.mp3"), tag(2000, 0) + bare);
+  test::writeBytes(file("id3-covering.mp3"), tag(0, bare.size() / 2) + bare);
+  const test::RunResult padded = test::analyse({file("id3-padded.mp3")});
+  EXPECT_EQ(padded.code, 0) << padded.err;
+  EXPECT_EQ(padded.err, "");
+  const test::RunResult covering = test::analyse({file("id3-covering.mp3")});
+  EXPECT_EQ(covering.code, kAnalysePartial);
+  const auto [where, length] = firstGap(covering.err);
+  EXPECT_EQ(where, 0.0) << covering.err;
+  EXPECT_NEAR(length, 15.0, 0.2) << covering.err;
+  EXPECT_EQ(rows(covering.out).size(), rows(padded.out).size());
+}
+
+// AMR-NB with discontinuous transmission (what phones and sox write) sends
+// silence descriptor and no-data frames in pauses, which the decoder
+// refuses: every pause was called a gap and a pause at the end went
+// missing. Those frames are silence of their length, as file and in 3GP.
+TEST_F(Recording, AmrPausesAreSilenceNotDamage) {
+  const std::string amr = file("speech.amr");
+  TempDir run;
+  ASSERT_EQ(runShell("sox " + quoted(wav()) + " -r 8000 -t amr-nb " + quoted(amr), run), 0);
+  std::string bytes = readBytes(amr);
+  ASSERT_EQ(bytes.rfind("#!AMR\n", 0), 0u);
+  std::size_t silent = 0;  // frames of type SID (8) or no data (15)
+  const int sizes[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+  for (std::size_t at = 6; at < bytes.size(); at += static_cast<std::size_t>(sizes[(bytes[at] >> 3) & 15])) {
+    silent += ((bytes[at] >> 3) & 15) >= 8;
+  }
+  ASSERT_GT(silent, 50u) << "no pause coded as such: the fixture tests nothing";
+  test::encode(amr, file("speech.3gp"), "-c copy");
+  for (const std::string& path : {amr, file("speech.3gp")}) {
+    const test::RunResult r = test::analyse({path});
+    EXPECT_EQ(r.code, 0) << path << ": " << r.err;
+    EXPECT_EQ(r.err, "") << path;
+    const std::size_t n = rows(r.out).size();
+    EXPECT_LE(std::max<std::size_t>(n, 300) - std::min<std::size_t>(n, 300), 1u) << path << ": " << n << " ticks";
+    // Narrow band and a speech codec at its lowest rate move the levels more.
+    EXPECT_GE(lampAgreement(r.out, wavCsv()), 0.85) << path;
+  }
+}
+
+// What a file holds besides the recording analysed used to go unmentioned:
+// a second WAV appended to the first (cat a.wav b.wav), bytes after a WAV's
+// end, further sound tracks (the default one is analysed, even when another
+// is ten times longer). Chunks inside the RIFF after the samples are the
+// file's own and say nothing.
+TEST_F(Recording, WhatIsNotAnalysedIsNamed) {
+  const std::string intact = readBytes(wav());
+  test::writeBytes(file("two.wav"), intact + intact);
+  test::writeBytes(file("tail.wav"), intact + std::string(128, '\x5a'));
+  // A LIST chunk after the samples, inside the RIFF size.
+  std::string listed = intact + "LIST" + std::string{4, 0, 0, 0} + "INFO";
+  const uint32_t riff = static_cast<uint32_t>(listed.size() - 8);
+  listed.replace(4, 4, test::le32(riff));
+  test::writeBytes(file("listed.wav"), listed);
+  test::encode(wav(), file("tracks.mkv"),
+               "-f lavfi -i sine=f=300:d=300 -map 0:a -map 1:a -c:a libvorbis -metadata:s:a:1 language=eng");
+  const struct {
+    std::string path;
+    int code;
+    std::string message;  // after "Die Datei „…“" or "Die Standardeingabe"
+    bool asWav;           // the CSV of the WAV
+  } cases[] = {
+      {file("two.wav"), kAnalysePartial,
+       " enthält nach dem Ende ihrer Aufnahme eine weitere WAV-Datei (960044 Bytes); sie wurde nicht analysiert.\n",
+       true},
+      {file("tail.wav"), 0, " enthält nach dem Ende ihrer Audiodaten noch 128 Bytes, die nicht gelesen wurden.\n", true},
+      {file("listed.wav"), 0, "", true},
+      {file("tracks.mkv"), 0,
+       " enthält 2 Tonspuren; analysiert wurde Tonspur 1 (30,02 s), nicht Tonspur 2 (eng, 300,02 s).\n", false},
+  };
+  TempDir run;
+  for (const auto& c : cases) {
+    const std::string kind = c.code == 0 ? "Hinweis: " : "Warnung: ";
+    const test::RunResult r = test::analyse({c.path});
+    EXPECT_EQ(r.code, c.code) << c.path;
+    EXPECT_EQ(r.err, c.message.empty() ? "" : kind + "Die Datei „" + c.path + "“" + c.message) << c.path;
+    if (c.asWav) {
+      EXPECT_EQ(r.out, wavCsv()) << c.path;
+    }
+    if (c.path.find(".wav") == std::string::npos) continue;
+    EXPECT_EQ(runShell("cat " + quoted(c.path) + " | " + kExe + " -", run), c.code) << c.path;
+    EXPECT_EQ(readBytes(run.file("stderr")), c.message.empty() ? "" : kind + "Die Standardeingabe" + c.message);
+    EXPECT_EQ(readBytes(run.file("stdout")), wavCsv()) << c.path;
+  }
+}
+
+// An AIFF written into a pipe carries placeholder sizes: sox's (0x7F000000
+// on) made the file "end early" at 30 of 66584 s, ffmpeg's (0) made it
+// unreadable. Both are read to their end and are intact, as a WAV is.
+TEST_F(Recording, AnAiffWrittenIntoAPipeIsReadToItsEnd) {
+  TempDir run;
+  const std::string sox = file("piped-sox.aiff");
+  const std::string ffmpeg = file("piped-ffmpeg.aiff");
+  ASSERT_EQ(runShell("sox " + quoted(wav()) + " -t aiff - | cat >" + quoted(sox), run), 0);
+  ASSERT_EQ(runShell("ffmpeg -nostdin -v error -i " + quoted(wav()) + " -f aiff - | cat >" + quoted(ffmpeg), run), 0);
+  ASSERT_EQ(readBytes(sox).substr(4, 2), std::string("\x7f\0", 2));
+  ASSERT_EQ(readBytes(ffmpeg).substr(4, 4), std::string(4, '\0'));
+  for (const std::string& path : {sox, ffmpeg}) {
+    const test::RunResult r = test::analyse({path});
+    EXPECT_EQ(r.code, 0) << path << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, wavCsv()) << path;
+    EXPECT_EQ(runShell("cat " + quoted(path) + " | " + kExe + " -", run), 0) << path;
+    EXPECT_EQ(readBytes(run.file("stderr")), "");
+    EXPECT_EQ(readBytes(run.file("stdout")), wavCsv()) << path;
   }
 }
 

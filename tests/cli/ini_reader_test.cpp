@@ -64,6 +64,46 @@ TEST(IniReader, FollowsTheProfileLayersSyntax) {
   EXPECT_EQ(text(t, SettingKey::MelodieUnten), u"");
 }
 
+std::string utf16be(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
+// UTF-16 without a byte order mark and old Mac line ends (CR only) were read
+// as one unknown line: the run used the defaults without a word. Both are
+// read now, and what a file held is told, so that one that sets nothing can
+// be named.
+TEST(IniReader, ReadsUtf16WithoutMarkAndCrLineEndsAndSaysWhatWasThere) {
+  const std::u16string ini = u"[Ampel]\r\nUntergrenze=3.5\r\nMikrofon=Gerät\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool section;
+    std::size_t keys;
+  } cases[] = {
+      {"UTF-16LE ohne Marke", utf16le(ini, false), true, 2},
+      {"UTF-16BE ohne Marke", utf16be(ini), true, 2},
+      {"nur CR", "[Ampel]\rUntergrenze=3.5\rMikrofon=Ger\xC3\xA4t\r", true, 2},
+      {"CR LF", "[Ampel]\r\nUntergrenze=3.5\r\nMikrofon=Ger\xE4t", true, 2},
+      {"ohne [Ampel]", "[Andere]\nUntergrenze=3.5\n", false, 0},
+      {"keine bekannten Schlüssel", "[Ampel]\nUnterGrenz=3.5\nUntergrenze=\n", true, 0},
+      {"eine WAV-Datei", test::wavHeader(8) + std::string("\0\0\x10\0\xff\x7f\0\x80", 8), false, 0},
+  };
+  for (const auto& c : cases) {
+    IniFound found;
+    SettingTexts t = settingTextsFromIni(decodeIniBytes(c.bytes), &found);
+    EXPECT_EQ(found.section, c.section) << c.name;
+    EXPECT_EQ(found.keys, c.keys) << c.name;
+    if (c.keys == 0) continue;
+    EXPECT_EQ(text(t, SettingKey::Untergrenze), u"3.5") << c.name;
+    EXPECT_EQ(text(t, SettingKey::Mikrofon), u"Gerät") << c.name;
+  }
+}
+
 // /dev/zero as settings file used to be read until memory ran out; a FIFO
 // would wait for a writer. Only a regular file of at most 1 MB is read.
 TEST(IniReader, ReadsOnlyARegularFileOfAtMostOneMegabyte) {
