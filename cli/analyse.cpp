@@ -433,6 +433,10 @@ std::string damageNote(const AudioInput& input, int64_t samplesFed) {
             (input.gapCount == 1 ? std::string("eine Lücke") : std::to_string(input.gapCount) + " Lücken") +
             " (zusammen " + germanSeconds(input.gapSeconds, 1) + " s) durch Stille ersetzt.";
   }
+  if (input.recordingAfterEnd) {
+    text += std::string(text.empty() ? "" : " ") + "Nach ihrem Ende folgt eine weitere WAV-Datei (" +
+            bytesAfterEndText(input) + "); sie wurde nicht analysiert.";
+  }
   if (!text.empty() && (input.readError || input.endedEarly)) text += ' ';
   if (input.readError) {
     text += "Die Aufnahme ließ sich nicht zu Ende lesen (Lesefehler); analysiert wurden die ersten " + analysed +

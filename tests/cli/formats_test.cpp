@@ -496,6 +496,11 @@ TEST_F(Recording, WhatIsNotAnalysedIsNamed) {
     EXPECT_EQ(readBytes(run.file("stderr")), c.message.empty() ? "" : kind + "Die Standardeingabe" + c.message);
     EXPECT_EQ(readBytes(run.file("stdout")), wavCsv()) << c.path;
   }
+  // The review page says what its figures leave out, as the run does.
+  const test::RunResult page = test::analyse({"--rueckblick", file("two.html"), file("two.wav")});
+  EXPECT_EQ(page.code, kAnalysePartial);
+  EXPECT_NE(readBytes(file("two.html")).find("weitere WAV-Datei (960044 Bytes); sie wurde nicht analysiert."),
+            std::string::npos);
 }
 
 // An AIFF written into a pipe carries placeholder sizes: sox's (0x7F000000
