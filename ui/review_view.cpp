@@ -26,6 +26,16 @@ std::string durationText(double seconds) {
   return std::to_string(s / 60) + ":" + twoDigits(s % 60) + " min";
 }
 
+std::string talkStartText(const ClockTime& t) {
+  static const char* const kWeekdays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag",
+                                          "Sonntag"};
+  static const char* const kMonths[] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+                                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+  if (!t.known() || t.month < 1 || t.month > 12) return {};
+  return std::string(kWeekdays[weekdayOf(t)]) + ", " + std::to_string(t.day) + ". " + kMonths[t.month - 1] + " " +
+         std::to_string(t.year) + ", " + std::to_string(t.hour) + ":" + twoDigits(t.minute) + " Uhr";
+}
+
 std::string percentText(double share) {
   return std::to_string(static_cast<long long>(std::floor(share * 100.0 + 0.5))) + " %";
 }

@@ -37,6 +37,11 @@ struct ChartPolyline {
   float width;
   std::vector<PointF> points;  // at least two
 };
+struct ChartDot {
+  PointF centre;
+  float radius;  // pixels
+  Argb colour;
+};
 struct ChartLabel {
   std::string text;
   PointF at;      // the top of the text; x is its left edge, right edge with TextAlign::Far, centre with centred
@@ -53,6 +58,7 @@ struct ReviewChart {
   std::vector<ChartBand> bands;  // drawn first: the range of the current bounds
   std::vector<ChartLine> grid;   // then the axis lines and ticks
   std::vector<ChartPolyline> lines;  // then the curve, broken where nothing was measured
+  std::vector<ChartDot> dots;        // then markers (one per talk in the progress charts)
   std::vector<ChartLabel> labels;    // title, axis labels
 };
 
@@ -77,6 +83,8 @@ ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& sett
 
 // "12:34 min" or "1:02:03 h" for a duration in seconds.
 std::string durationText(double seconds);
+// "Samstag, 2. Januar 2027, 20:15 Uhr" for a known moment; "" otherwise.
+std::string talkStartText(const ClockTime& start);
 // "73 %" for a share of 0..1, rounded half up.
 std::string percentText(double share);
 
