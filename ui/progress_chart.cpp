@@ -22,18 +22,8 @@ struct SlotFrame {
   float textSize;
 
   SlotFrame(RectF box, const char* title, const char* unit, std::size_t n, double valueTop)
-      : slots(std::max<std::size_t>(n, 1)), top(valueTop) {
-    chart.box = box;
-    textSize = std::clamp(box.h / 14.0f, 10.0f, 16.0f);
-    const float left = 3.2f * textSize, topMargin = 1.9f * textSize, bottom = 1.8f * textSize,
-                right = 0.8f * textSize;
-    chart.plot = RectF{box.x + left, box.y + topMargin, std::max(box.w - left - right, 1.0f),
-                       std::max(box.h - topMargin - bottom, 1.0f)};
-    chart.labels.push_back({title, PointF{box.x + 0.2f * textSize, box.y + 0.2f * textSize}, 1.1f * textSize,
-                            Palette::NearWhite, TextAlign::Near});
-    chart.labels.push_back({unit, PointF{chart.plot.x + chart.plot.w, box.y + 0.35f * textSize}, 0.9f * textSize,
-                            Palette::Grey, TextAlign::Far});
-  }
+      : chart(emptyChart(box, title, unit)), slots(std::max<std::size_t>(n, 1)), top(valueTop),
+        textSize(chartTextSize(box)) {}
 
   float x(std::size_t slot) const {
     return chart.plot.x + chart.plot.w * (static_cast<float>(slot) + 0.5f) / static_cast<float>(slots);

@@ -62,6 +62,13 @@ struct ReviewChart {
   std::vector<ChartLabel> labels;    // title, axis labels
 };
 
+// The text size of a chart in a box of that height, pixels.
+float chartTextSize(RectF box);
+// A chart with nothing in it yet: its plot area inside the box (room for
+// value labels at the left and a label row below), its title at the top
+// left and its unit at the top right.
+ReviewChart emptyChart(RectF box, const char* title, const char* unit);
+
 // The articulation rate per second, 0..8 syllables/s, coloured by the lamp
 // of that second, the green range behind it, pauses as gaps, minutes below.
 ReviewChart tempoChart(const ReviewHistory& history, const AppSettings& settings, RectF box);

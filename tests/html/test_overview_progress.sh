@@ -10,8 +10,6 @@ set -euo pipefail
 analyser="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/browser.sh"
-artefacts="${KW_ARTEFACTS:-$here/../../build/wine-artefacts}"
-mkdir -p "$artefacts"
 
 text="Heute möchte ich Ihnen zeigen, wie wir mit einfachen Mitteln die Verständlichkeit eines Vortrags verbessern können."
 # name|speed (words per minute)|date: the fastest talk is the newest, the first given the middle one.
