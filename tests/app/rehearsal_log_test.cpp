@@ -115,6 +115,9 @@ TEST(RehearsalLog, ClockTimesReadOnlyInTheirForm) {
                           "2027-01-01T10:00:00Z", "0000-01-01T10:00:00", "2027-1-01T10:00:000"}) {
     EXPECT_FALSE(readIsoDateTime(bad, t)) << bad;
   }
+  EXPECT_EQ(civilDays(ClockTime{1970, 1, 1, 0, 0, 0}), 0);
+  EXPECT_EQ(civilDays(ClockTime{2000, 3, 1, 0, 0, 0}), 11017);
+  EXPECT_EQ(civilDays(ClockTime{1969, 12, 31, 0, 0, 0}), -1);
   // 0 = Monday.
   EXPECT_EQ(weekdayOf(ClockTime{2027, 1, 2, 0, 0, 0}), 5);
   EXPECT_EQ(weekdayOf(ClockTime{2024, 2, 29, 0, 0, 0}), 3);
