@@ -295,7 +295,7 @@ bool readReviewPageData(std::string_view text, ReviewPageData& out) {
   ReviewPageData d;
   d.name = unescapeAttribute(name);
   d.damage = unescapeAttribute(damage);
-  std::size_t found = 0;
+  bool seen[std::size(kSummaryKeys)] = {};
   bool version = false, bounds[2] = {false, false};
   for (std::size_t from = 0; from <= data.size();) {
     std::size_t end = data.find(';', from);
@@ -321,17 +321,19 @@ bool readReviewPageData(std::string_view text, ReviewPageData& out) {
       bounds[key == "lo" ? 0 : 1] = true;
       continue;
     }
-    for (const SummaryKey& k : kSummaryKeys) {
+    for (std::size_t i = 0; i < std::size(kSummaryKeys); ++i) {
+      const SummaryKey& k = kSummaryKeys[i];
       if (key != k.key) continue;
       if (k.number) {
         d.summary.*(k.number) = number;
       } else {
         d.summary.*(k.count) = static_cast<int64_t>(number);
       }
-      ++found;
+      seen[i] = true;
     }
   }
-  if (!version || !bounds[0] || !bounds[1] || found != std::size(kSummaryKeys)) return false;
+  const bool complete = std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; });
+  if (!version || !bounds[0] || !bounds[1] || !complete) return false;
   out = std::move(d);
   return true;
 }

@@ -231,6 +231,7 @@ TEST(ReviewPage, PageDataReadsBackExactlyAndRefusesOtherPages) {
       page.substr(0, dataAt),                                             // cut inside the data
       page.substr(0, dataAt) + "listened=zwei" + page.substr(page.find(';', dataAt)),
       std::string(page).replace(page.find("v=1;"), 4, "v=9;"),          // a later version's page
+      std::string(page).replace(page.find("pitchHz="), 7, "listened"),   // one number twice, another missing
       reviewOverviewPage({back}, settings),                              // the overview itself
       "",
   };
