@@ -1,6 +1,8 @@
 #include "app/review_summary.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <tuple>
 #include <vector>
 
 namespace kw {
@@ -74,6 +76,67 @@ ReviewSummary summarizeReview(const ReviewHistory& h, double lo, double hi) {
   const double pitch = quantile(pitches, 0.5);
   out.medianVoicePitchHz = pitch > 0 ? pitch : 0;
   return out;
+}
+
+int32_t daysInMonth(int32_t year, int32_t month) {
+  static const int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+int64_t civilDays(const ClockTime& t) {
+  // Counted from 1 March of year 0, so that the leap day ends a year.
+  const int64_t y = t.month <= 2 ? t.year - 1 : t.year;
+  const int64_t m = t.month <= 2 ? t.month + 9 : t.month - 3;
+  const int64_t days = 365 * y + y / 4 - y / 100 + y / 400 + (153 * m + 2) / 5 + t.day - 1;
+  return days - 719468;  // 1 January 1970 is day 719468 of that count
+}
+
+int32_t weekdayOf(const ClockTime& t) {
+  const int64_t d = civilDays(t) + 3;  // 1 January 1970 was a Thursday
+  return static_cast<int32_t>(((d % 7) + 7) % 7);
+}
+
+std::string isoDateTime(const ClockTime& t) {
+  if (!t.known()) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", static_cast<int>(t.year),
+                static_cast<int>(t.month), static_cast<int>(t.day), static_cast<int>(t.hour),
+                static_cast<int>(t.minute), static_cast<int>(t.second));
+  return text;
+}
+
+bool readIsoDateTime(std::string_view text, ClockTime& out) {
+  // Positions of the digits in "2027-01-02T20:15:00" and what stands between.
+  if (text.size() != 19) return false;
+  auto digits = [&](std::size_t at, std::size_t n, int32_t& v) {
+    v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      v = v * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  ClockTime t;
+  const bool shaped = text[4] == '-' && text[7] == '-' && (text[10] == 'T' || text[10] == ' ') && text[13] == ':' &&
+                      text[16] == ':';
+  if (!shaped || !digits(0, 4, t.year) || !digits(5, 2, t.month) || !digits(8, 2, t.day) || !digits(11, 2, t.hour) ||
+      !digits(14, 2, t.minute) || !digits(17, 2, t.second)) {
+    return false;
+  }
+  if (t.year < 1 || t.day < 1 || t.day > daysInMonth(t.year, t.month) || t.hour > 23 || t.minute > 59 ||
+      t.second > 59) {
+    return false;
+  }
+  out = t;
+  return true;
+}
+
+bool clockBefore(const ClockTime& a, const ClockTime& b) {
+  if (a.known() != b.known()) return a.known();
+  return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+         std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
 }
 
 }  // namespace kw

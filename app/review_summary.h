@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "app/review_history.h"
 
@@ -27,6 +29,31 @@ struct ReviewSummary {
   int64_t secondsWithRate = 0;
   int64_t secondsWithVerdict = 0;
 };
+
+// A moment on the local clock, to the second: when a talk began.
+struct ClockTime {
+  int32_t year = 0;    // 0 = not known
+  int32_t month = 0;   // 1..12
+  int32_t day = 0;     // 1..31
+  int32_t hour = 0;    // 0..23
+  int32_t minute = 0;  // 0..59
+  int32_t second = 0;  // 0..59
+  bool known() const { return year > 0; }
+};
+
+// "2027-01-02T20:15:00"; "" when not known.
+std::string isoDateTime(const ClockTime& t);
+// Reads exactly that form (a blank for the "T" allowed); false, and out
+// unchanged, for anything else, a day the calendar lacks included.
+bool readIsoDateTime(std::string_view text, ClockTime& out);
+// Earlier first; a time not known after every known one.
+bool clockBefore(const ClockTime& a, const ClockTime& b);
+// Days in a month of a year (Gregorian), 0 for a month outside 1..12.
+int32_t daysInMonth(int32_t year, int32_t month);
+// Days from 1 January 1970 to the date (negative before it), Gregorian.
+int64_t civilDays(const ClockTime& t);
+// 0 = Monday .. 6 = Sunday, for a known date.
+int32_t weekdayOf(const ClockTime& t);
 
 // Quantiles are taken by rank: the value at index floor(q * n) of the n sorted
 // values (the upper middle one for the median).

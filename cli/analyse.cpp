@@ -1,6 +1,7 @@
 #include "cli/analyse.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,9 +9,12 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <initializer_list>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -448,6 +452,66 @@ std::string damageNote(const AudioInput& input, int64_t samplesFed) {
   return text;
 }
 
+// The local clock's reading at a moment in seconds since 1970 (UTC).
+ClockTime localClock(int64_t epochSeconds) {
+  const std::time_t at = static_cast<std::time_t>(epochSeconds);
+  std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &at) != 0) return {};
+#else
+  if (localtime_r(&at, &local) == nullptr) return {};
+#endif
+  return ClockTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                   std::min(local.tm_sec, 59)};
+}
+
+// A container's date tag as a moment on the local clock: "2027-01-02T09:15:00"
+// with a blank for the "T", optional fractions of a second and an optional
+// zone ("Z", "+01:00", "+0100", "+01"). A time with a zone is converted to
+// local time; one without is taken as local time already. A bare date or a
+// year says no time of day and is not taken.
+bool tagClock(const std::string& tag, ClockTime& out) {
+  ClockTime t;
+  if (tag.size() < 19 || !readIsoDateTime(std::string_view(tag).substr(0, 19), t)) return false;
+  std::size_t at = 19;
+  if (at < tag.size() && tag[at] == '.') {
+    for (++at; at < tag.size() && std::isdigit(static_cast<unsigned char>(tag[at])); ++at) {
+    }
+  }
+  const std::string zone = tag.substr(at);
+  if (zone.empty()) {
+    out = t;
+    return true;
+  }
+  int32_t offsetMinutes = 0;
+  if (zone != "Z") {
+    std::string digits;
+    for (char c : zone.substr(1)) {
+      if (c != ':') digits += c;
+    }
+    const bool shaped = (zone[0] == '+' || zone[0] == '-') && (digits.size() == 2 || digits.size() == 4) &&
+                        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!shaped) return false;
+    offsetMinutes = std::stoi(digits.substr(0, 2)) * 60 + (digits.size() == 4 ? std::stoi(digits.substr(2)) : 0);
+    if (zone[0] == '-') offsetMinutes = -offsetMinutes;
+  }
+  const int64_t utc = civilDays(t) * 86400 + t.hour * 3600 + t.minute * 60 + t.second - offsetMinutes * 60;
+  const ClockTime local = localClock(utc);
+  if (!local.known()) return false;
+  out = local;
+  return true;
+}
+
+// When a recording was made: its container's date tag, else its file's
+// modification time; not known for standard input.
+ClockTime recordingStart(const AudioInput& input, const std::string& path) {
+  ClockTime t;
+  if (tagClock(recordingDateTag(input), t)) return t;
+  struct stat st {};
+  if (path == kStdinPath || ::stat(path.c_str(), &st) != 0) return {};
+  return localClock(static_cast<int64_t>(st.st_mtime));
+}
+
 // One recording of a comparison: analysed on its own, its messages kept
 // until the others are done, so that they are printed in order.
 struct ReviewJob {
@@ -460,6 +524,7 @@ struct ReviewJob {
   std::string damage;    // what was wrong with it, for its page and row
   std::string page;      // the page text
   ReviewSummary summary;
+  ClockTime start;       // when it was recorded; not known for standard input
 };
 
 void analyseForReview(ReviewJob& job, const AppSettings& settings) {
@@ -494,7 +559,8 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
   job.code = damage.empty() ? kAnalyseOk : kAnalysePartial;
   job.summary = summarizeReview(*review, settings.Untergrenze, settings.Obergrenze);
   job.damage = damageNote(input, samplesFed);
-  job.page = reviewPage(*review, settings, job.name, job.damage);
+  job.start = recordingStart(input, job.path);
+  job.page = reviewPage(*review, settings, job.name, job.damage, job.start);
   job.messages = err.str();
 }
 
@@ -577,6 +643,82 @@ bool makeFolder(const std::filesystem::path& folder, std::vector<std::filesystem
   return true;
 }
 
+// Names in the order a reader expects: runs of digits compared as numbers
+// ("Aufnahme 2" before "Aufnahme 10"), everything else byte by byte.
+bool naturalLess(const std::string& a, const std::string& b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t ie = i, je = j;
+      while (ie < a.size() && digit(a[ie])) ++ie;
+      while (je < b.size() && digit(b[je])) ++je;
+      std::string_view x(a.data() + i, ie - i), y(b.data() + j, je - j);
+      while (x.size() > 1 && x[0] == '0') x.remove_prefix(1);
+      while (y.size() > 1 && y[0] == '0') y.remove_prefix(1);
+      if (x.size() != y.size()) return x.size() < y.size();
+      if (x != y) return x < y;
+      i = ie;
+      j = je;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;  // alike but for leading zeros: still one order
+}
+
+// The overview's order: by recording date (those without one last), then by name.
+bool recordedBefore(const ReviewOverviewRow& a, const ReviewOverviewRow& b) {
+  if (clockBefore(a.start, b.start)) return true;
+  if (clockBefore(b.start, a.start)) return false;
+  if (a.name != b.name) return naturalLess(a.name, b.name);
+  return naturalLess(a.page, b.page);
+}
+
+// Larger than any page the analyser writes (a nine-hour talk is under 3 MB).
+constexpr std::uintmax_t kLargestPageBytes = 16u << 20;
+
+// The pages of earlier runs in the folder, as rows of the overview: every
+// .html file but the overview and this run's pages. What is not one of the
+// analyser's pages (another program's, a damaged or cut one) is left alone
+// and named on standard error.
+void addEarlierPages(const std::filesystem::path& folder, const std::set<std::string>& thisRun,
+                     std::vector<ReviewOverviewRow>& rows, std::ostream& err) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 5 || name.substr(name.size() - 5) != ".html" || name == kOverviewPage || thisRun.count(name)) {
+      continue;
+    }
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::filesystem::path path = folder / name;
+    std::error_code statError;
+    const auto status = std::filesystem::symlink_status(path, statError);
+    ReviewPageData data;
+    const bool readable = !statError && std::filesystem::is_regular_file(status) &&
+                          std::filesystem::file_size(path, statError) <= kLargestPageBytes && !statError;
+    std::string text;
+    if (readable) {
+      std::ifstream file(path, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (!readable || !readReviewPageData(text, data)) {
+      err << "Hinweis: " << inQuotes(shownText(path.string()))
+          << " ist keine Rückblick-Seite von kadenzwacht-analyse (oder beschädigt) und fehlt in der Übersicht.\n";
+      continue;
+    }
+    rows.push_back({shownText(data.name), name, data.summary, data.damage, "", data.start, data.lowerBound,
+                    data.upperBound});
+  }
+}
+
 // Hands what is buffered to standard output; false, with a message, when it
 // did not take everything (a full disk, a closed pipe).
 bool flushOutput(std::ostream& out, std::ostream& err) {
@@ -586,12 +728,14 @@ bool flushOutput(std::ostream& out, std::ostream& err) {
   return false;
 }
 
-// --rueckblick ORDNER with several recordings: each analysed on a core of its
-// own, then one page each and the overview written into the folder. No CSV.
+// --rueckblick ORDNER with recordings: each analysed on a core of its own,
+// then one page each and the overview written into the folder, the overview
+// over these and the pages already there. No CSV; a terminal gets one line
+// naming the folder and the pages written.
 // The pages' names are the analyser's own: each replaces what has that name
 // in the folder (a link included, never what it points to). A run in which
 // nothing could be analysed leaves the folder as it was.
-int runReviews(const AnalyseOptions& options, std::ostream& err) {
+int runReviews(const AnalyseOptions& options, std::ostream& out, std::ostream& err, bool terminalOut) {
   AppSettings settings;
   std::string message;
   std::string warning;
@@ -670,6 +814,7 @@ int runReviews(const AnalyseOptions& options, std::ostream& err) {
     }
     return false;
   };
+  std::vector<std::string> written;
   for (ReviewJob& job : jobs) {
     std::string reason;
     if (job.failure.empty() && !writePage(job.pageName, job.page, reason)) {
@@ -682,21 +827,71 @@ int runReviews(const AnalyseOptions& options, std::ostream& err) {
     } else if (job.code == kAnalysePartial && code == kAnalyseOk) {
       code = kAnalysePartial;
     }
-    rows.push_back({job.name, job.failure.empty() ? job.pageName : "", job.summary, job.damage, job.failure});
+    if (job.failure.empty()) written.push_back(job.pageName);
+    ReviewOverviewRow row{job.name, job.failure.empty() ? job.pageName : "", job.summary, job.damage, job.failure,
+                          job.start, settings.Untergrenze, settings.Obergrenze};
+    rows.push_back(std::move(row));
   }
+  std::set<std::string> thisRun;
+  for (const ReviewJob& job : jobs) thisRun.insert(job.pageName);
+  addEarlierPages(folder, thisRun, rows, err);
+  std::sort(rows.begin(), rows.end(), recordedBefore);
   std::string reason;
   if (!writePage(kOverviewPage, reviewOverviewPage(rows, settings), reason)) {
     err << "Fehler: Die Seite " << inQuotes(shownText((folder / kOverviewPage).string()))
         << " kann nicht geschrieben werden: " << reason << ".\n";
     code = kAnalyseError;
+  } else {
+    written.insert(written.begin(), kOverviewPage);
+  }
+  if (terminalOut) {
+    std::string list;
+    for (const std::string& page : written) list += (list.empty() ? "" : ", ") + shownText(page);
+    out << "Rückblick im Ordner " << inQuotes(shownText(options.reviewPath)) << ": " << list << "\n";
+    out.flush();
   }
   return code;
+}
+
+// Whether --rueckblick names a folder: with several recordings always; with
+// one when it is a folder or its name does not end in ".html" or ".htm" (a
+// page without that ending would open in no browser), so that today's
+// recording can be added to a folder of earlier ones.
+bool reviewGoesToFolder(const AnalyseOptions& o) {
+  if (o.reviewPath.empty()) return false;
+  if (o.audioPaths.size() > 1) return true;
+  if (o.reviewPath == "-") return false;  // refused as an output with its own message
+  std::error_code ec;
+  if (std::filesystem::is_directory(o.reviewPath, ec)) return true;
+  std::string ending = std::filesystem::path(o.reviewPath).extension().string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending != ".html" && ending != ".htm";
+}
+
+// A single recording into a folder: what belongs to a run beside one page
+// only is refused, as with several recordings.
+bool folderRunUsable(const AnalyseOptions& o, std::ostream& err) {
+  if (o.audioPaths.size() > 1) return true;  // checked with the options
+  const std::string folder = inQuotes(o.reviewPath);
+  for (const auto& [set, name] : {std::pair{!o.framesPath.empty(), "--frames"}, std::pair{!o.pitchPath.empty(), "--pitch"},
+                                  std::pair{o.calibrateAtSeconds.has_value(), "--kalibrieren"}}) {
+    if (!set) continue;
+    err << "Fehler: Die Option " << name << " gilt nur mit einer einzelnen Seite; " << folder
+        << " ist ein Ordner für Rückblicke (eine Seite: --rueckblick NAME.html).\n";
+    return false;
+  }
+  if (o.audioPath == kStdinPath) {
+    err << "Fehler: In den Ordner " << folder << " kann keine Aufnahme von der Standardeingabe kommen (eine Seite: "
+        << "--rueckblick NAME.html).\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const FileIdentity& standardOutput) {
+               const FileIdentity& standardOutput, bool terminalOut) {
   AnalyseOptions options;
   std::string message;
   if (!parseAnalyseArgs(args, options, message)) {
@@ -707,7 +902,10 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << (options.help ? std::string(kUsageText) : versionLine());
     return flushOutput(out, err) ? kAnalyseOk : kAnalyseError;
   }
-  if (options.audioPaths.size() > 1) return runReviews(options, err);
+  if (reviewGoesToFolder(options)) {
+    if (!folderRunUsable(options, err)) return kAnalyseError;
+    return runReviews(options, out, err, terminalOut);
+  }
 
   // Everything that is compared is opened or looked at first; nothing is read
   // and nothing written before the comparison.
@@ -826,8 +1024,8 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   if (state->review) countHeardFrames(*review, state->detector);  // those after the last tick were heard too
   if (state->review) {
-    reviewFile.write(
-        reviewPage(*review, state->settings, displayName(options.audioPath), damageNote(input, samplesFed)));
+    reviewFile.write(reviewPage(*review, state->settings, displayName(options.audioPath),
+                                damageNote(input, samplesFed), recordingStart(input, options.audioPath)));
   }
 
   // Every output complete first, then the CSV, then the files into place.
@@ -843,6 +1041,10 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (heldBack.failed()) {
       err << "Fehler: Die Ausgabe ließ sich nicht zwischenspeichern: " << heldBack.failure() << ".\n";
       written = false;
+    } else if (terminalOut && state->review) {
+      // Thousands of lines would scroll past on a terminal and hide where the
+      // page went; a file or pipe still gets the CSV.
+      out << "Rückblick geschrieben: " << inQuotes(shownText(options.reviewPath)) << "\n";
     } else {
       heldBack.copyTo(out);
     }
@@ -886,7 +1088,7 @@ int analyseMain(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return runAnalyse(args, std::cout, std::cerr, identityOfDescriptor(STDOUT_FILENO));
+  return runAnalyse(args, std::cout, std::cerr, identityOfDescriptor(STDOUT_FILENO), ::isatty(STDOUT_FILENO) == 1);
 }
 
 }  // namespace kw

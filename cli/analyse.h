@@ -27,9 +27,11 @@ std::string csvLine(const AppState& state, int64_t samplesFed);
 
 // One run. args are the arguments after the program name; the CSV goes to out,
 // messages (German) to err. standardOutput is the file behind out, if any, so
-// that no output file is written over it. Returns one of the exit codes above.
+// that no output file is written over it; terminalOut says that out is a
+// terminal: a run that writes review pages then prints one line naming them
+// instead of the CSV. Returns one of the exit codes above.
 int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const FileIdentity& standardOutput = {});
+               const FileIdentity& standardOutput = {}, bool terminalOut = false);
 
 // Full run with the process's arguments and standard streams.
 int analyseMain(int argc, char** argv);

@@ -1149,6 +1149,20 @@ AudioOpenResult startDecoder(AudioInput& in) {
 
 }  // namespace
 
+std::string recordingDateTag(const AudioInput& in) {
+  const AudioDecoder* d = in.decoder.get();
+  if (d == nullptr || d->format == nullptr) return {};
+  const AVDictionary* places[] = {d->format->metadata,
+                                  d->streamIndex >= 0 ? d->format->streams[d->streamIndex]->metadata : nullptr};
+  for (const AVDictionary* metadata : places) {
+    for (const char* key : {"creation_time", "date"}) {
+      const AVDictionaryEntry* tag = av_dict_get(metadata, key, nullptr, 0);
+      if (tag != nullptr && tag->value != nullptr && tag->value[0] != '\0') return tag->value;
+    }
+  }
+  return {};
+}
+
 AudioOpenResult openAudioFile(AudioInput& in, const std::string& path) {
   const bool fromStdin = path == kStdinPath;
   struct stat st {};

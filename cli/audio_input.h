@@ -130,6 +130,11 @@ AudioOpenResult openAudioInput(AudioInput& input, const std::string& path);
 // unchanged until input is destroyed.
 AudioOpenResult openAudioMemory(AudioInput& input, const void* data, std::size_t size);
 
+// The recording's date as its container states it (the "creation_time" or
+// "date" tag, of the file or else of its sound track, as written: often
+// "2027-01-02T09:15:00.000000Z"); "" when it states none. After startAudio.
+std::string recordingDateTag(const AudioInput& input);
+
 // Copies up to maxCount samples (16000 Hz, mono) into out; fewer only at the
 // end of the input. Returns the number copied, 0 once the input is exhausted.
 int32_t readAudio(AudioInput& input, int16_t* out, int32_t maxCount);

@@ -1,5 +1,6 @@
 #include "ui/review_html.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/number_text.h"
@@ -63,6 +64,10 @@ std::string svgChart(const ReviewChart& c, const char* label) {
     }
     s += "\"/>\n";
   }
+  for (const ChartDot& d : c.dots) {
+    s += "<circle cx=\"" + num(d.centre.x) + "\" cy=\"" + num(d.centre.y) + "\" r=\"" + num(d.radius) + "\"" +
+         paint("fill", d.colour) + "/>\n";
+  }
   for (const ChartLabel& l : c.labels) s += svgText(l);
   return s + "</svg>\n";
 }
@@ -73,14 +78,15 @@ std::string svgChart(const ReviewChart& c, const char* label) {
 constexpr const char* kContentPolicy =
     "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
 
-std::string pageStart(std::string_view title) {
+std::string pageStart(std::string_view title, const std::string& data = {}) {
   return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentPolicy) + "\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" + data +
          "<title>" + htmlEscape(title) + "</title>\n<style>\n"
          "body { background: " + hexColour(kBackground) + "; color: " + hexColour(Palette::NearWhite) +
          "; font-family: \"Segoe UI\", \"Open Sans\", \"Noto Sans\", sans-serif; margin: 24px; }\n"
          "h1 { font-size: 24px; margin: 0 0 4px; }\n"
+         ".wann { margin: 0 0 2px; }\n"
          ".datei { color: " + hexColour(Palette::Grey) + "; margin: 0 0 16px; }\n"
          "table { border-collapse: collapse; margin: 0 0 20px; }\n"
          "th { color: " + hexColour(Palette::Grey) + "; font-weight: normal; text-align: left; padding: 3px 24px 3px 0; }\n"
@@ -95,23 +101,117 @@ std::string pageStart(std::string_view title) {
          "</style>\n</head>\n<body>\n";
 }
 
+// "2.1.2027, 20:15" for the overview; "–" when not known.
+std::string shortStartText(const ClockTime& t) {
+  if (!t.known()) return "–";
+  return std::to_string(t.day) + "." + std::to_string(t.month) + "." + std::to_string(t.year) + ", " +
+         std::to_string(t.hour) + ":" + (t.minute < 10 ? "0" : "") + std::to_string(t.minute);
+}
+
 // The overview table's columns after the recording's name, left to right.
 struct OverviewColumn {
   const char* header;
-  std::string (*value)(const ReviewSummary&);
+  std::string (*value)(const ReviewOverviewRow&);
 };
 const OverviewColumn kOverviewColumns[] = {
-    {"Zugehört", [](const ReviewSummary& s) { return durationText(s.listenedSeconds); }},
-    {"Sprechzeit", [](const ReviewSummary& s) { return percentText(s.speakingShare); }},
+    {"Aufgenommen", [](const ReviewOverviewRow& r) { return shortStartText(r.start); }},
+    {"Zugehört", [](const ReviewOverviewRow& r) { return durationText(r.summary.listenedSeconds); }},
+    {"Sprechzeit", [](const ReviewOverviewRow& r) { return percentText(r.summary.speakingShare); }},
     // A recording without a measured rate has no tempo to show.
     {"Tempo (Median)",
-     [](const ReviewSummary& s) {
-       return s.secondsWithRate > 0 ? decimalComma(s.medianRate) + " Silben/s" : std::string("–");
+     [](const ReviewOverviewRow& r) {
+       return r.summary.secondsWithRate > 0 ? decimalComma(r.summary.medianRate) + " Silben/s" : std::string("–");
      }},
     {"Im Bereich",
-     [](const ReviewSummary& s) { return s.secondsWithRate > 0 ? percentText(s.shareInRange) : std::string("–"); }},
-    {"Pausen über 2 s", [](const ReviewSummary& s) { return std::to_string(s.pauseCount); }},
+     [](const ReviewOverviewRow& r) {
+       return r.summary.secondsWithRate > 0 ? percentText(r.summary.shareInRange) : std::string("–");
+     }},
+    {"Pausen über 2 s", [](const ReviewOverviewRow& r) { return std::to_string(r.summary.pauseCount); }},
 };
+
+// The machine-readable part of a page: "kadenzwacht-rueckblick" holds
+// "v=1;start=…;lo=…;hi=…" and the summary as key=value pairs, every number
+// written so that it reads back exactly; the name and the damage note stand
+// in meta elements of their own, as attribute text.
+constexpr const char* kDataMeta = "kadenzwacht-rueckblick";
+constexpr const char* kNameMeta = "kadenzwacht-aufnahme";
+constexpr const char* kDamageMeta = "kadenzwacht-hinweis";
+constexpr const char* kDataVersion = "1";
+
+struct SummaryKey {
+  const char* key;
+  double ReviewSummary::*number;    // or
+  int64_t ReviewSummary::*count;
+};
+const SummaryKey kSummaryKeys[] = {
+    {"listened", &ReviewSummary::listenedSeconds, nullptr},
+    {"speaking", &ReviewSummary::speakingSeconds, nullptr},
+    {"speakingShare", &ReviewSummary::speakingShare, nullptr},
+    {"pauses", nullptr, &ReviewSummary::pauseCount},
+    {"longestPause", &ReviewSummary::longestPauseSeconds, nullptr},
+    {"medianRate", &ReviewSummary::medianRate, nullptr},
+    {"rateP10", &ReviewSummary::rateP10, nullptr},
+    {"rateP90", &ReviewSummary::rateP90, nullptr},
+    {"tooSlow", &ReviewSummary::shareTooSlow, nullptr},
+    {"inRange", &ReviewSummary::shareInRange, nullptr},
+    {"tooFast", &ReviewSummary::shareTooFast, nullptr},
+    {"monotone", &ReviewSummary::shareMonotone, nullptr},
+    {"lively", &ReviewSummary::shareLively, nullptr},
+    {"veryAnimated", &ReviewSummary::shareVeryAnimated, nullptr},
+    {"spread", &ReviewSummary::medianSpread, nullptr},
+    {"pitchHz", &ReviewSummary::medianVoicePitchHz, nullptr},
+    {"secondsWithRate", nullptr, &ReviewSummary::secondsWithRate},
+    {"secondsWithVerdict", nullptr, &ReviewSummary::secondsWithVerdict},
+};
+
+std::string metaElement(const char* name, std::string_view content) {
+  return "<meta name=\"" + std::string(name) + "\" content=\"" + htmlEscape(content) + "\">\n";
+}
+
+std::string pageData(std::string_view name, std::string_view damage, const ClockTime& start,
+                     const AppSettings& settings, const ReviewSummary& summary) {
+  std::string data = std::string("v=") + kDataVersion + ";start=" + isoDateTime(start) +
+                     ";lo=" + formatG17(settings.Untergrenze) + ";hi=" + formatG17(settings.Obergrenze);
+  for (const SummaryKey& k : kSummaryKeys) {
+    data += std::string(";") + k.key + "=" +
+            (k.number ? formatG17(summary.*(k.number)) : std::to_string(summary.*(k.count)));
+  }
+  return metaElement(kDataMeta, data) + metaElement(kNameMeta, name) + metaElement(kDamageMeta, damage);
+}
+
+// The content of the meta element of that name in the page's head, as it
+// stands in the text (still escaped); false when there is none.
+bool metaContent(std::string_view head, const char* name, std::string_view& content) {
+  const std::string opening = "<meta name=\"" + std::string(name) + "\" content=\"";
+  const std::size_t at = head.find(opening);
+  if (at == std::string_view::npos) return false;
+  const std::size_t from = at + opening.size();
+  const std::size_t end = head.find("\">", from);
+  if (end == std::string_view::npos) return false;
+  content = head.substr(from, end - from);
+  return true;
+}
+
+// The five character references htmlEscape writes, back to their characters.
+std::string unescapeAttribute(std::string_view text) {
+  static const std::pair<const char*, char> kReferences[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    for (const auto& [reference, c] : kReferences) {
+      const std::string_view r(reference);
+      if (text.substr(i, r.size()) == r) {
+        out += c;
+        i += r.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
 
 const char* const kPageEnd =
     "<p class=\"hinweis\">Erstellt mit kadenzwacht-analyse. Die Seite enthält nur Zahlen, keinen Ton.</p>\n"
@@ -163,10 +263,13 @@ std::string htmlEscape(std::string_view raw) {
 }
 
 std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name,
-                       std::string_view damage) {
+                       std::string_view damage, const ClockTime& start) {
   const ReviewSummary summary = summarizeReview(history, settings.Untergrenze, settings.Obergrenze);
-  std::string page = pageStart("Rückblick – " + std::string(name));
-  page += "<h1>Rückblick</h1>\n<p class=\"datei\">" + htmlEscape(name) + "</p>\n";
+  std::string page = pageStart("Rückblick – " + std::string(name), pageData(name, damage, start, settings, summary));
+  const std::string when = talkStartText(start);
+  page += "<h1>Rückblick</h1>\n<p class=\"wann\">" + (when.empty() ? std::string() : htmlEscape(when) + " · ") +
+          htmlEscape(durationText(summary.listenedSeconds)) + "</p>\n";
+  if (!name.empty()) page += "<p class=\"datei\">" + htmlEscape(name) + "</p>\n";
   if (!damage.empty()) page += "<p class=\"warnung\">" + htmlEscape(damage) + "</p>\n";
   page += "<table class=\"zahlen\">\n";
   for (const ReviewFigure& f : reviewFigures(summary, settings)) {
@@ -176,6 +279,69 @@ std::string reviewPage(const ReviewHistory& history, const AppSettings& settings
   page += svgChart(tempoChart(history, settings, RectF{0, 0, kChartWidth, kChartHeight}), "Tempo über die Zeit");
   page += svgChart(melodyChart(history, settings, RectF{0, 0, kChartWidth, kChartHeight}), "Melodie über die Zeit");
   return page + kPageEnd;
+}
+
+bool readReviewPageData(std::string_view text, ReviewPageData& out) {
+  const std::size_t headEnd = text.find("</head>");
+  if (headEnd == std::string_view::npos) return false;
+  const std::string_view head = text.substr(0, headEnd);
+  std::string_view data, name, damage;
+  if (!metaContent(head, kDataMeta, data) || !metaContent(head, kNameMeta, name) ||
+      !metaContent(head, kDamageMeta, damage)) {
+    return false;
+  }
+  // Every key once, each a number (the start a time or empty), the version
+  // this one; the summary's keys all present.
+  ReviewPageData d;
+  d.name = unescapeAttribute(name);
+  d.damage = unescapeAttribute(damage);
+  bool seen[std::size(kSummaryKeys)] = {};
+  bool version = false, bounds[2] = {false, false};
+  for (std::size_t from = 0; from <= data.size();) {
+    std::size_t end = data.find(';', from);
+    if (end == std::string_view::npos) end = data.size();
+    const std::string_view pair = data.substr(from, end - from);
+    from = end + 1;
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) return false;
+    const std::string_view key = pair.substr(0, eq), value = pair.substr(eq + 1);
+    if (key == "v") {
+      if (value != kDataVersion) return false;
+      version = true;
+      continue;
+    }
+    if (key == "start") {
+      if (!value.empty() && !readIsoDateTime(value, d.start)) return false;
+      continue;
+    }
+    double number = 0;
+    if (!readNumberText(value, false, number)) return false;
+    if (key == "lo" || key == "hi") {
+      (key == "lo" ? d.lowerBound : d.upperBound) = number;
+      bounds[key == "lo" ? 0 : 1] = true;
+      continue;
+    }
+    for (std::size_t i = 0; i < std::size(kSummaryKeys); ++i) {
+      const SummaryKey& k = kSummaryKeys[i];
+      if (key != k.key) continue;
+      if (k.number) {
+        d.summary.*(k.number) = number;
+      } else {
+        d.summary.*(k.count) = static_cast<int64_t>(number);
+      }
+      seen[i] = true;
+    }
+  }
+  const bool complete = std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; });
+  if (!version || !bounds[0] || !bounds[1] || !complete) return false;
+  out = std::move(d);
+  return true;
+}
+
+std::string reviewFileName(const ClockTime& t) {
+  if (!t.known()) return "Rückblick.html";
+  const std::string iso = isoDateTime(t);  // 2027-01-02T20:15:00
+  return "Rückblick " + iso.substr(0, 10) + " " + iso.substr(11, 2) + "-" + iso.substr(14, 2) + ".html";
 }
 
 std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings) {
@@ -189,6 +355,7 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
   page += "<table class=\"vergleich\">\n<thead><tr><th>Aufnahme</th>";
   for (const OverviewColumn& column : kOverviewColumns) page += "<th>" + htmlEscape(column.header) + "</th>";
   page += "</tr></thead>\n<tbody>\n";
+  std::vector<ProgressTalk> talks;
   for (const ReviewOverviewRow& r : rows) {
     if (!r.failure.empty()) {
       page += "<tr><th>" + htmlEscape(r.name) + "</th><td class=\"warnung\" colspan=\"" +
@@ -196,52 +363,27 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
               "</td></tr>\n";
       continue;
     }
-    const std::string damage = r.damage.empty() ? "" : "<span class=\"warnung\">" + htmlEscape(r.damage) + "</span>";
-    page += "<tr><th><a href=\"" + htmlEscape(pageLink(r.page)) + "\">" + htmlEscape(r.name) + "</a>" + damage +
+    talks.push_back(progressTalk(r.summary, r.start));
+    std::string notes = r.damage;
+    // Shares taken for another green range than the one the overview names.
+    const bool otherBounds = r.lowerBound >= 0 && r.upperBound >= 0 &&
+                             (r.lowerBound != settings.Untergrenze || r.upperBound != settings.Obergrenze);
+    if (otherBounds) {
+      notes += (notes.empty() ? "" : " ") + std::string("Anteile für das Ziel ") + decimalComma(r.lowerBound) +
+               " – " + decimalComma(r.upperBound) + " Silben/s.";
+    }
+    const std::string note = notes.empty() ? "" : "<span class=\"warnung\">" + htmlEscape(notes) + "</span>";
+    page += "<tr><th><a href=\"" + htmlEscape(pageLink(r.page)) + "\">" + htmlEscape(r.name) + "</a>" + note +
             "</th>";
-    for (const OverviewColumn& column : kOverviewColumns) page += "<td>" + htmlEscape(column.value(r.summary)) + "</td>";
+    for (const OverviewColumn& column : kOverviewColumns) page += "<td>" + htmlEscape(column.value(r)) + "</td>";
     page += "</tr>\n";
   }
   page += "</tbody>\n</table>\n";
-  // Per recording, in the given order: the median rate as a bar on the
-  // 0..8 scale over the green range, and the share in range as a bar.
-  const float rowH = 30, labelW = 260, barW = 300, gap = 40;
-  const float height = rowH * static_cast<float>(rows.size()) + 40;
-  const float width = labelW + 2 * barW + gap + 20;
-  std::string svg = "<svg class=\"diagramm\" role=\"img\" aria-label=\"Tempo und Anteil im Bereich je Aufnahme\" "
-                    "width=\"" + num(width) + "\" height=\"" + num(height) +
-                    "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\">\n";
-  svg += rect(RectF{0, 0, width, height}, kBackground);
-  auto label = [&](const std::string& text, float x, float y, Argb c, const char* anchor) {
-    svg += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-size=\"13.00\" text-anchor=\"" + anchor +
-           "\" dominant-baseline=\"hanging\"" + paint("fill", c) + ">" + htmlEscape(text) + "</text>\n";
-  };
-  label("Tempo (Median), 0 – 8 Silben/s", labelW, 4, Palette::Grey, "start");
-  label("Im Bereich", labelW + barW + gap, 4, Palette::Grey, "start");
-  const float scale = barW / 8.0f;
-  // Bounds beyond the scale's end (up to 12 are allowed) keep the band on its bar.
-  const float bandTo = std::min(static_cast<float>(settings.Obergrenze), 8.0f);
-  const float bandFrom = std::min(static_cast<float>(settings.Untergrenze), bandTo);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ReviewSummary& s = rows[i].summary;
-    const float y = 26 + rowH * static_cast<float>(i);
-    label(rows[i].name, labelW - 10, y + 4, Palette::NearWhite, "end");
-    if (!rows[i].failure.empty()) {
-      label("nicht analysiert", labelW, y + 4, Palette::Grey, "start");
-      continue;
-    }
-    svg += rect(RectF{labelW, y, barW, rowH - 10}, kDotPanel);
-    svg += rect(RectF{labelW + bandFrom * scale, y, (bandTo - bandFrom) * scale, rowH - 10},
-                withAlpha(Palette::Green, kRangeBandAlpha));
-    if (s.secondsWithRate > 0) {
-      const Argb c = rateColour(s.medianRate, settings.Untergrenze, settings.Obergrenze);
-      const float x = labelW + std::min(static_cast<float>(s.medianRate), 8.0f) * scale;
-      svg += rect(RectF{x - 2, y - 2, 4, rowH - 6}, c);
-      svg += rect(RectF{labelW + barW + gap, y, barW * static_cast<float>(s.shareInRange), rowH - 10}, Palette::Green);
-    }
-    svg += rect(RectF{labelW + barW + gap, y + rowH - 12, barW, 2}, kHousingOutline);
+  if (!talks.empty()) {
+    const ProgressCharts charts = progressCharts(talks, settings, RectF{0, 0, kChartWidth, 2 * kChartHeight});
+    page += svgChart(charts.tempo, "Tempo je Aufnahme");
+    page += svgChart(charts.shares, "Anteil im Bereich und lebendige Melodie je Aufnahme");
   }
-  page += svg + "</svg>\n";
   return page + kPageEnd;
 }
 

@@ -10,13 +10,34 @@
 #include "app/app_settings.h"
 #include "app/review_history.h"
 #include "app/review_summary.h"
+#include "ui/progress_chart.h"
 
 namespace kw {
 
-// The page of one recording; `name` is how the page calls it (its file name),
-// `damage` what was wrong with the recording (empty when nothing).
+// The page of one recording; `name` is how the page calls it (its file name;
+// empty: no name line), `damage` what was wrong with the recording (empty
+// when nothing), `start` when the talk began (its date and time stand in the
+// heading with the duration; not known: the duration alone). The page
+// carries its name, start, bounds and summary in machine-readable form as
+// well (meta elements in its head), for an overview made later.
 std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name,
-                       std::string_view damage = {});
+                       std::string_view damage = {}, const ClockTime& start = {});
+
+// What an overview needs of a page, read back from the page's text.
+struct ReviewPageData {
+  std::string name;
+  std::string damage;
+  ClockTime start;
+  double lowerBound = 0, upperBound = 0;  // the green range the shares were taken for
+  ReviewSummary summary;
+};
+// False for a text that is no such page of this program (another program's,
+// an older one's, a damaged or cut one): nothing is guessed.
+bool readReviewPageData(std::string_view pageText, ReviewPageData& out);
+
+// The file name offered for saving the review of a talk that began at start:
+// "Rückblick 2027-01-02 20-15.html" ("Rückblick.html" when not known).
+std::string reviewFileName(const ClockTime& start);
 
 // One line of the overview: a recording, its page (a file name beside the
 // overview) and its summary; or, with a failure, a recording that was not
@@ -27,8 +48,13 @@ struct ReviewOverviewRow {
   ReviewSummary summary;
   std::string damage;   // what was wrong with an analysed recording; empty = nothing
   std::string failure;  // why it was not analysed; empty = it was
+  ClockTime start;      // when it was recorded; not known = "–"
+  // The green range its shares were taken for; another than the overview's
+  // is named in its row.
+  double lowerBound = -1, upperBound = -1;
 };
-// The page that compares several recordings, in the order given.
+// The page that compares several recordings, in the order given, with the
+// progress charts over those analysed.
 std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings);
 
 // Text for HTML: shownText, then & < > " ' as character references.

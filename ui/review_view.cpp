@@ -26,6 +26,16 @@ std::string durationText(double seconds) {
   return std::to_string(s / 60) + ":" + twoDigits(s % 60) + " min";
 }
 
+std::string talkStartText(const ClockTime& t) {
+  static const char* const kWeekdays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag",
+                                          "Sonntag"};
+  static const char* const kMonths[] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+                                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+  if (!t.known() || t.month < 1 || t.month > 12) return {};
+  return std::string(kWeekdays[weekdayOf(t)]) + ", " + std::to_string(t.day) + ". " + kMonths[t.month - 1] + " " +
+         std::to_string(t.year) + ", " + std::to_string(t.hour) + ":" + twoDigits(t.minute) + " Uhr";
+}
+
 std::string percentText(double share) {
   return std::to_string(static_cast<long long>(std::floor(share * 100.0 + 0.5))) + " %";
 }
@@ -62,29 +72,37 @@ std::vector<ReviewFigure> reviewFigures(const ReviewSummary& s, const AppSetting
   return f;
 }
 
+float chartTextSize(RectF box) { return std::clamp(box.h / 14.0f, 10.0f, 16.0f); }
+
+ReviewChart emptyChart(RectF box, const char* title, const char* unit) {
+  ReviewChart chart;
+  chart.box = box;
+  const float textSize = chartTextSize(box);
+  const float left = 3.2f * textSize;
+  const float top = 1.9f * textSize;
+  const float bottom = 1.8f * textSize;
+  const float right = 0.8f * textSize;
+  chart.plot = RectF{box.x + left, box.y + top, std::max(box.w - left - right, 1.0f),
+                     std::max(box.h - top - bottom, 1.0f)};
+  chart.labels.push_back({title, PointF{box.x + 0.2f * textSize, box.y + 0.2f * textSize}, 1.1f * textSize,
+                          Palette::NearWhite, TextAlign::Near});
+  chart.labels.push_back({unit, PointF{chart.plot.x + chart.plot.w, box.y + 0.35f * textSize}, 0.9f * textSize,
+                          Palette::Grey, TextAlign::Far});
+  return chart;
+}
+
 namespace {
 
-// The frame every chart shares: title, plot area, value ticks at the left,
-// minutes below.
+// The frame every chart over time shares: title, plot area, value ticks at
+// the left, minutes below.
 struct ChartFrame {
   ReviewChart chart;
   double span = kMinSpanSeconds;  // seconds across the plot
   float textSize = 12;
 
-  ChartFrame(RectF box, const char* title, const char* unit, double spanSeconds) {
-    chart.box = box;
-    span = std::max(spanSeconds, kMinSpanSeconds);
-    textSize = std::clamp(box.h / 14.0f, 10.0f, 16.0f);
-    const float left = 3.2f * textSize;
-    const float top = 1.9f * textSize;
-    const float bottom = 1.8f * textSize;
-    const float right = 0.8f * textSize;
-    chart.plot = RectF{box.x + left, box.y + top, std::max(box.w - left - right, 1.0f),
-                       std::max(box.h - top - bottom, 1.0f)};
-    chart.labels.push_back({title, PointF{box.x + 0.2f * textSize, box.y + 0.2f * textSize}, 1.1f * textSize,
-                            Palette::NearWhite, TextAlign::Near});
-    chart.labels.push_back({unit, PointF{chart.plot.x + chart.plot.w, box.y + 0.35f * textSize}, 0.9f * textSize,
-                            Palette::Grey, TextAlign::Far});
+  ChartFrame(RectF box, const char* title, const char* unit, double spanSeconds)
+      : chart(emptyChart(box, title, unit)), span(std::max(spanSeconds, kMinSpanSeconds)),
+        textSize(chartTextSize(box)) {
     valueTicks();
     timeTicks();
   }

@@ -37,6 +37,11 @@ struct ChartPolyline {
   float width;
   std::vector<PointF> points;  // at least two
 };
+struct ChartDot {
+  PointF centre;
+  float radius;  // pixels
+  Argb colour;
+};
 struct ChartLabel {
   std::string text;
   PointF at;      // the top of the text; x is its left edge, right edge with TextAlign::Far, centre with centred
@@ -53,8 +58,16 @@ struct ReviewChart {
   std::vector<ChartBand> bands;  // drawn first: the range of the current bounds
   std::vector<ChartLine> grid;   // then the axis lines and ticks
   std::vector<ChartPolyline> lines;  // then the curve, broken where nothing was measured
+  std::vector<ChartDot> dots;        // then markers (one per talk in the progress charts)
   std::vector<ChartLabel> labels;    // title, axis labels
 };
+
+// The text size of a chart in a box of that height, pixels.
+float chartTextSize(RectF box);
+// A chart with nothing in it yet: its plot area inside the box (room for
+// value labels at the left and a label row below), its title at the top
+// left and its unit at the top right.
+ReviewChart emptyChart(RectF box, const char* title, const char* unit);
 
 // The articulation rate per second, 0..8 syllables/s, coloured by the lamp
 // of that second, the green range behind it, pauses as gaps, minutes below.
@@ -77,6 +90,8 @@ ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& sett
 
 // "12:34 min" or "1:02:03 h" for a duration in seconds.
 std::string durationText(double seconds);
+// "Samstag, 2. Januar 2027, 20:15 Uhr" for a known moment; "" otherwise.
+std::string talkStartText(const ClockTime& start);
 // "73 %" for a share of 0..1, rounded half up.
 std::string percentText(double share);
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -47,9 +48,15 @@ TEST(ReviewReport, OnePageBesideTheUnchangedCsv) {
   EXPECT_EQ(test::readBytes(in[0]), test::readBytes(in[3])) << "the recording is untouched";
 }
 
-TEST(ReviewReport, SeveralRecordingsGiveThePagesOfSingleRunsAndAnOverviewInTheirOrder) {
+TEST(ReviewReport, SeveralRecordingsGiveThePagesOfSingleRunsAndAnOverviewByTheirDates) {
   TempDir dir;
   const std::vector<std::string> in = recordings(dir);
+  // Without a date in the container, a recording is as old as its file.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const int hoursAgo[] = {1, 3, 2, 4};
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    std::filesystem::last_write_time(in[i], now - std::chrono::hours(hoursAgo[i]));
+  }
   const std::string folder = dir.file("rueckblick");
   std::vector<std::string> args = {"--rueckblick", folder};
   args.insert(args.end(), in.begin(), in.end());
@@ -67,7 +74,7 @@ TEST(ReviewReport, SeveralRecordingsGiveThePagesOfSingleRunsAndAnOverviewInTheir
   }
   const std::string overview = test::readBytes(folder + "/uebersicht.html");
   std::size_t last = 0;
-  for (const char* name : {"a.wav", "b.wav", "c.wav", "a-kopie.wav"}) {
+  for (const char* name : {"a-kopie.wav", "b.wav", "c.wav", "a.wav"}) {
     const std::size_t at = overview.find(std::string("\">") + name + "</a>");
     ASSERT_NE(at, std::string::npos) << name;
     EXPECT_GT(at, last) << name;
@@ -98,7 +105,7 @@ TEST(ReviewReport, SeveralRecordingsRefuseWhatBelongsToOneAndReportTheMissing) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/fehlt.wav.html"));
   const std::string overview = test::readBytes(folder + "/uebersicht.html");
   EXPECT_NE(overview.find("3 Aufnahmen (1 nicht analysiert)"), std::string::npos);
-  EXPECT_NE(overview.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"5\">nicht analysiert: Die Datei „" +
+  EXPECT_NE(overview.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"6\">nicht analysiert: Die Datei „" +
                           dir.file("fehlt.wav") + "“ wurde nicht gefunden.</td></tr>"),
             std::string::npos);
 }
@@ -285,6 +292,134 @@ TEST(ReviewReport, ListenedTimeIsTheRecordingsLengthToTheSecond) {
   ASSERT_EQ(test::analyse({"--rueckblick", dir.file("t.html"), dir.file("t.wav")}).code, 0);
   EXPECT_NE(test::readBytes(dir.file("t.html")).find("<tr><th>Zugehört</th><td>0:07 min</td></tr>"),
             std::string::npos);
+}
+
+// Where a pattern is in a text; npos stays npos.
+std::size_t at(const std::string& text, const std::string& what) { return text.find(what); }
+
+// The overview's rows, as the names of their links in page order.
+std::vector<std::string> rowNames(const std::string& overview) {
+  std::vector<std::string> out;
+  for (std::size_t a = overview.find("<tr><th><a href="); a != std::string::npos;
+       a = overview.find("<tr><th><a href=", a + 1)) {
+    const std::size_t from = overview.find("\">", a) + 2;
+    out.push_back(overview.substr(from, overview.find("</a>", from) - from));
+  }
+  return out;
+}
+
+// Five phone memos, given in the order a shell's * gives them, with dates
+// out of that order: the overview lists them by date (two of one minute by
+// name, "2" before "10"), each with its date. A sixth added later joins
+// them, and one analysed again keeps its one row.
+TEST(ReviewReport, MemosByDateAndALaterOneJoinsTheOverview) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  TempDir dir;
+  const std::string wav = dir.file("sprache.wav");
+  test::writeAudio(wav, test::speechLike(6.0, 4.5, 140.0, 4.0), 16000);
+  const std::pair<const char*, const char*> memos[] = {
+      {"Neue Aufnahme 1.m4a", "2026-12-04T18:00:00Z"},
+      {"Neue Aufnahme 10.m4a", "2026-12-01T09:15:00Z"},
+      {"Neue Aufnahme 2.m4a", "2026-12-01T09:15:00Z"},
+      {"Neue Aufnahme 3.m4a", "2026-11-30T07:05:00Z"},
+      {"Neue Aufnahme 9.m4a", "2026-12-02T20:45:00Z"},
+  };
+  std::vector<std::string> args = {"--rueckblick", dir.file("probe")};
+  for (const auto& [name, date] : memos) {
+    test::encode(wav, dir.file(name), std::string("-c:a aac -metadata creation_time=") + date);
+    args.push_back(dir.file(name));
+  }
+  const test::RunResult r = test::analyse(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string overview = test::readBytes(dir.file("probe/uebersicht.html"));
+  EXPECT_EQ(rowNames(overview), (std::vector<std::string>{"Neue Aufnahme 3.m4a", "Neue Aufnahme 2.m4a",
+                                                           "Neue Aufnahme 10.m4a", "Neue Aufnahme 9.m4a",
+                                                           "Neue Aufnahme 1.m4a"}));
+  EXPECT_NE(at(overview, "Neue Aufnahme 3.m4a</a></th><td>30.11.2026, 7:05</td>"), std::string::npos);
+  EXPECT_NE(at(test::readBytes(dir.file("probe/Neue Aufnahme 9.m4a.html")),
+               "<p class=\"wann\">Mittwoch, 2. Dezember 2026, 20:45 Uhr · 0:06 min</p>"),
+            std::string::npos);
+
+  // Today's memo, alone, into the same folder (a name without ".html" is a
+  // folder); a WAV's date tag with its zone is read in local time. A page of
+  // another program and a cut page are left alone and named.
+  const std::string fremd = "<!DOCTYPE html><html><head><title>Notizen</title></head><body></body></html>\n";
+  test::writeBytes(dir.file("probe/notizen.html"), fremd);
+  const std::string page9 = test::readBytes(dir.file("probe/Neue Aufnahme 9.m4a.html"));
+  const std::string cut = page9.substr(0, page9.find("listened="));
+  test::writeBytes(dir.file("probe/kaputt.html"), cut);
+  test::encode(wav, dir.file("Neue Aufnahme 11.wav"), "-metadata date=2026-12-05T10:30:00+01:00");
+  const test::RunResult later = test::analyse({"--rueckblick", dir.file("probe"), dir.file("Neue Aufnahme 11.wav")});
+  ASSERT_EQ(later.code, 0) << later.err;
+  EXPECT_TRUE(later.out.empty()) << "no CSV into a folder";
+  EXPECT_NE(at(later.err, "Hinweis: „" + dir.file("probe/notizen.html") + "“ ist keine Rückblick-Seite"),
+            std::string::npos) << later.err;
+  EXPECT_NE(at(later.err, "„" + dir.file("probe/kaputt.html") + "“"), std::string::npos);
+  EXPECT_EQ(test::readBytes(dir.file("probe/notizen.html")), fremd);
+  EXPECT_EQ(test::readBytes(dir.file("probe/kaputt.html")), cut);
+  const std::string six = test::readBytes(dir.file("probe/uebersicht.html"));
+  const std::vector<std::string> sixRows = rowNames(six);
+  ASSERT_EQ(sixRows.size(), 6u) << six;
+  EXPECT_EQ(sixRows.back(), "Neue Aufnahme 11.wav");
+  EXPECT_NE(at(six, "Neue Aufnahme 11.wav</a></th><td>5.12.2026, 9:30</td>"), std::string::npos);
+  EXPECT_NE(at(six, "6 Aufnahmen"), std::string::npos);
+  // The overview of the later run is the overview of one run over all six.
+  std::vector<std::string> all(args.begin() + 2, args.end());
+  all.push_back(dir.file("Neue Aufnahme 11.wav"));
+  all.insert(all.begin(), {"--rueckblick", dir.file("alle")});
+  ASSERT_EQ(test::analyse(all).code, 0);
+  EXPECT_EQ(six, test::readBytes(dir.file("alle/uebersicht.html")));
+
+  // Analysed again, a memo replaces its page and keeps its one row.
+  ASSERT_EQ(test::analyse({"--rueckblick", dir.file("probe"), dir.file("Neue Aufnahme 1.m4a")}).code, 0);
+  EXPECT_EQ(rowNames(test::readBytes(dir.file("probe/uebersicht.html"))), sixRows);
+}
+
+// 15 000 CSV lines on a terminal hid where the page went: a terminal gets
+// one line naming it, a pipe or file still the CSV. A folder run names the
+// folder and its pages.
+TEST(ReviewReport, ATerminalIsToldWhereThePagesWentAPipeGetsTheCsv) {
+  TempDir dir;
+  const std::string wav = dir.file("vortrag.wav");
+  test::writeAudio(wav, test::speechLike(4.0, 4.5), 16000);
+  const std::string exe = KW_ANALYSE_EXE;
+  const std::string page = dir.file("seite.html");
+  const std::string onTerminal = "script -qec " + test::quoted(exe + " --rueckblick " + page + " " + wav) + " /dev/null";
+  ASSERT_EQ(test::runShell(onTerminal, dir), 0) << test::readBytes(dir.file("stderr"));
+  const std::string said = test::readBytes(dir.file("stdout"));
+  EXPECT_EQ(said, "Rückblick geschrieben: „" + page + "“\r\n");
+  EXPECT_NE(at(test::readBytes(page), "<h1>Rückblick</h1>"), std::string::npos);
+
+  ASSERT_EQ(test::runShell(exe + " --rueckblick " + page + " " + wav + " | cat", dir), 0);
+  const std::vector<std::string> piped = test::lines(test::readBytes(dir.file("stdout")));
+  ASSERT_GT(piped.size(), 30u);
+  EXPECT_EQ(piped[0], kCsvHeader);
+
+  const std::string folder = dir.file("Einzel");
+  ASSERT_EQ(test::runShell("script -qec " + test::quoted(exe + " --rueckblick " + folder + " " + wav) + " /dev/null", dir), 0);
+  EXPECT_EQ(test::readBytes(dir.file("stdout")),
+            "Rückblick im Ordner „" + folder + "“: uebersicht.html, vortrag.wav.html\r\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/vortrag.wav.html"));
+}
+
+// A folder of one recording takes only what a folder run takes.
+TEST(ReviewReport, AFolderOfOneRecordingRefusesWhatBelongsToASinglePage) {
+  TempDir dir;
+  const std::string wav = dir.file("vortrag.wav");
+  test::writeAudio(wav, test::speechLike(2.0, 4.5), 16000);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--rueckblick", dir.file("r"), "--frames", dir.file("f.csv"), wav},
+        {"--rueckblick", dir.file("r"), "--kalibrieren", "0", wav},
+        {"--rueckblick", dir.file("r"), "-"}}) {
+    const test::RunResult r = test::analyse(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(at(r.err, "NAME.html"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("r")));
+  }
+  // ".htm" and capitals are pages too.
+  ASSERT_EQ(test::analyse({"--rueckblick", dir.file("SEITE.HTM"), wav}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("SEITE.HTM")));
 }
 
 }  // namespace

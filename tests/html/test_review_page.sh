@@ -9,8 +9,6 @@ set -euo pipefail
 analyser="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/browser.sh"
-artefacts="${KW_ARTEFACTS:-$here/../../build/wine-artefacts}"
-mkdir -p "$artefacts"
 
 # Slow speech, a pause of 3 s, fast speech, a pause at the end.
 text="Heute möchte ich Ihnen zeigen, wie wir mit einfachen Mitteln die Verständlichkeit eines Vortrags verbessern können."

@@ -32,6 +32,18 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
+ReviewOverviewRow row(const std::string& name, const std::string& page, const ReviewSummary& s,
+                      const std::string& damage, const std::string& failure, const ClockTime& start = {}) {
+  ReviewOverviewRow r;
+  r.name = name;
+  r.page = page;
+  r.summary = s;
+  r.damage = damage;
+  r.failure = failure;
+  r.start = start;
+  return r;
+}
+
 TEST(ReviewPage, SelfContainedWithTheWindowsFiguresAndBothCharts) {
   const auto h = talk();
   AppSettings settings;
@@ -66,7 +78,7 @@ TEST(ReviewPage, OverviewComparesTheRecordingsInTheirOrder) {
   const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
   ReviewSummary empty;
   const std::string page = reviewOverviewPage(
-      {{"b.m4a", "b.m4a.html", s, "", ""}, {"a.wav", "a.wav.html", empty, "", ""}, {"c.ogg", "c.ogg.html", s, "", ""}},
+      {row("b.m4a", "b.m4a.html", s, "", ""), row("a.wav", "a.wav.html", empty, "", ""), row("c.ogg", "c.ogg.html", s, "", "")},
       settings);
   const std::size_t b = page.find("<a href=\"./b.m4a.html\">b.m4a</a>");
   const std::size_t a = page.find("<a href=\"./a.wav.html\">a.wav</a>");
@@ -101,7 +113,7 @@ TEST(ReviewPage, OverviewLinksAreRelativeAndPercentEncoded) {
   const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
   for (const auto& [name, href] : cases) {
     EXPECT_EQ(pageLink(name), href);
-    const std::string page = reviewOverviewPage({{"x", name, s, "", ""}}, settings);
+    const std::string page = reviewOverviewPage({row("x", name, s, "", "")}, settings);
     EXPECT_NE(page.find(std::string("<a href=\"") + href + "\">x</a>"), std::string::npos) << name;
   }
 }
@@ -134,7 +146,7 @@ TEST(ReviewPage, EveryPageForbidsScriptAndFetching) {
       "<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n";
   for (const std::string& page :
-       {reviewPage(*h, settings, "a.wav"), reviewOverviewPage({{"a.wav", "a.wav.html", s, "", ""}}, settings)}) {
+       {reviewPage(*h, settings, "a.wav"), reviewOverviewPage({row("a.wav", "a.wav.html", s, "", "")}, settings)}) {
     const std::size_t at = page.find(policy);
     ASSERT_NE(at, std::string::npos) << page.substr(0, 300);
     EXPECT_LT(at, page.find("<title>"));
@@ -148,12 +160,12 @@ TEST(ReviewPage, FailedAndDamagedRecordingsSaySo) {
   AppSettings settings;
   const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
   const std::string cut = "Die Aufnahme endet vorzeitig; analysiert wurden 31,25 s von 81,57 s.";
-  const std::string page = reviewOverviewPage({{"a.wav", "a.wav.html", s, "", ""},
-                                               {"fehlt.wav", "", {}, "", "Die Datei „fehlt.wav“ wurde nicht gefunden."},
-                                               {"kurz.wav", "kurz.wav.html", s, cut, ""}},
+  const std::string page = reviewOverviewPage({row("a.wav", "a.wav.html", s, "", ""),
+                                               row("fehlt.wav", "", {}, "", "Die Datei „fehlt.wav“ wurde nicht gefunden."),
+                                               row("kurz.wav", "kurz.wav.html", s, cut, "")},
                                               settings);
   EXPECT_NE(page.find("3 Aufnahmen (1 nicht analysiert), Ziel"), std::string::npos);
-  EXPECT_NE(page.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"5\">nicht analysiert: Die Datei "
+  EXPECT_NE(page.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"6\">nicht analysiert: Die Datei "
                       "„fehlt.wav“ wurde nicht gefunden.</td></tr>"),
             std::string::npos);
   EXPECT_NE(page.find("<a href=\"./kurz.wav.html\">kurz.wav</a><span class=\"warnung\">" + cut + "</span>"),
@@ -165,31 +177,67 @@ TEST(ReviewPage, FailedAndDamagedRecordingsSaySo) {
   EXPECT_EQ(reviewPage(*h, settings, "a.wav").find("class=\"warnung\""), std::string::npos);
 }
 
-// Bounds beyond the 0..8 scale (the analyser takes up to 12): the green band
-// ends with its bar and never reaches into the in-range column beside it.
-TEST(ReviewPage, OverviewBandStaysOnItsBar) {
+// The heading says which talk it is: its date, start and length; the
+// overview gives each recording's date and the progress charts.
+TEST(ReviewPage, HeadingAndOverviewNameTheTalksDates) {
   const auto h = talk();
-  const std::pair<double, double> bounds[] = {{3.5, 5.0}, {5.0, 12.0}, {9.0, 12.0}};
-  for (const auto& [lo, hi] : bounds) {
-    SCOPED_TRACE(hi);
-    AppSettings settings;
-    settings.Untergrenze = lo;
-    settings.Obergrenze = hi;
-    const ReviewSummary s = summarizeReview(*h, lo, hi);
-    const std::string page = reviewOverviewPage({{"a.wav", "a.wav.html", s, "", ""}}, settings);
-    // Every rectangle as x and width, read from its attributes in the order the page writes them.
-    const auto attribute = [&](std::size_t from, const char* name) {
-      const std::size_t at = page.find(std::string(" ") + name + "=\"", from);
-      return std::stod(page.substr(at + std::strlen(name) + 3));
-    };
-    int onBar = 0;
-    for (std::size_t at = page.find("<rect "); at != std::string::npos; at = page.find("<rect ", at + 1)) {
-      const double x = attribute(at, "x"), w = attribute(at, "width");
-      if (x < 260 || x >= 560) continue;  // the tempo bar runs from 260 to 560
-      ++onBar;
-      EXPECT_LE(x + w, 562.0) << page.substr(at, 80);  // the median's marker may stand 2 px over the end
-    }
-    EXPECT_GE(onBar, 2);
+  AppSettings settings;
+  const ClockTime start{2027, 1, 2, 9, 5, 30};
+  const std::string page = reviewPage(*h, settings, "a.wav", "", start);
+  EXPECT_NE(page.find("<h1>Rückblick</h1>\n<p class=\"wann\">Samstag, 2. Januar 2027, 9:05 Uhr · 2:00 min</p>\n"
+                      "<p class=\"datei\">a.wav</p>"),
+            std::string::npos);
+  EXPECT_NE(reviewPage(*h, settings, "a.wav").find("<p class=\"wann\">2:00 min</p>"), std::string::npos);
+  const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
+  const std::string overview =
+      reviewOverviewPage({row("a.wav", "a.wav.html", s, "", "", start), row("b.wav", "b.wav.html", s, "", "")}, settings);
+  EXPECT_NE(overview.find("</a></th><td>2.1.2027, 9:05</td>"), std::string::npos);
+  EXPECT_NE(overview.find("b.wav</a></th><td>–</td>"), std::string::npos);
+  EXPECT_NE(overview.find("aria-label=\"Tempo je Aufnahme\""), std::string::npos);
+  EXPECT_EQ(count(overview, "<circle "), 2u + 2u + 2u) << "a dot per talk for the rate, the share in range, the lively share";
+}
+
+TEST(ReviewPage, SavedFileNameFromTheStart) {
+  EXPECT_EQ(reviewFileName(ClockTime{2027, 1, 2, 9, 5, 30}), "Rückblick 2027-01-02 09-05.html");
+  EXPECT_EQ(reviewFileName(ClockTime{}), "Rückblick.html");
+}
+
+// An overview made later reads its rows back from the pages: every number
+// exactly, the name and note whatever they hold; another program's page, a
+// cut one or one with a changed number is not taken for one.
+TEST(ReviewPage, PageDataReadsBackExactlyAndRefusesOtherPages) {
+  const auto h = talk();
+  AppSettings settings;
+  settings.Untergrenze = 3.7;
+  const std::string name = "Probe \"1\" <&> ' ; v=2.wav";
+  const std::string damage = "Die Aufnahme endet vorzeitig; analysiert wurden 31,25 s von 81,57 s.";
+  const ClockTime start{2026, 12, 30, 18, 0, 1};
+  const std::string page = reviewPage(*h, settings, name, damage, start);
+  ReviewPageData d;
+  ASSERT_TRUE(readReviewPageData(page, d));
+  const ReviewSummary s = summarizeReview(*h, settings.Untergrenze, settings.Obergrenze);
+  EXPECT_EQ(d.name, name);
+  EXPECT_EQ(d.damage, damage);
+  EXPECT_EQ(isoDateTime(d.start), "2026-12-30T18:00:01");
+  EXPECT_EQ(d.lowerBound, 3.7);
+  EXPECT_EQ(d.upperBound, settings.Obergrenze);
+  // The overview of read-back rows is the overview of the fresh ones.
+  ReviewOverviewRow back = row(d.name, "p.html", d.summary, d.damage, "", d.start);
+  EXPECT_EQ(reviewOverviewPage({back}, settings), reviewOverviewPage({row(name, "p.html", s, damage, "", start)}, settings));
+
+  const std::size_t dataAt = page.find("listened=");
+  const std::string cases[] = {
+      "<!DOCTYPE html><html><head><title>Rückblick</title></head><body></body></html>",
+      page.substr(0, dataAt),                                             // cut inside the data
+      page.substr(0, dataAt) + "listened=zwei" + page.substr(page.find(';', dataAt)),
+      std::string(page).replace(page.find("v=1;"), 4, "v=9;"),          // a later version's page
+      std::string(page).replace(page.find("pitchHz="), 7, "listened"),   // one number twice, another missing
+      reviewOverviewPage({back}, settings),                              // the overview itself
+      "",
+  };
+  for (const std::string& text : cases) {
+    ReviewPageData other;
+    EXPECT_FALSE(readReviewPageData(text, other)) << text.substr(0, 200);
   }
 }
 
