@@ -10,56 +10,23 @@
 # microphone and ends with exit code 0.
 # usage: test_security_dll_search.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
+source "$KW_KIT_DIR/planted_dll.sh"
 
 kw_up
 folder="$KW_RUN/prefix/drive_c/users/Downloads"
 mkdir -p "$folder"
 cp "$KW_EXE" "$folder/kadenzwacht.exe"
 
-# The planted library: its DllMain writes NAME.geladen beside itself. It
-# exports the one function the control program calls.
-cat >"$KW_RUN/planted.c" <<'EOF'
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
-  (void)reserved;
-  if (reason == DLL_PROCESS_ATTACH) {
-    wchar_t path[MAX_PATH + 16];
-    DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) {
-      lstrcatW(path, L".geladen");
-      HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-      if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-    }
-  }
-  return TRUE;
-}
-__declspec(dllexport) DWORD WINAPI timeGetTime(void) { return 0; }
-EOF
-cat >"$KW_RUN/control.c" <<'EOF'
-#include <windows.h>
-#include <mmsystem.h>
-int main(void) { return (int)(timeGetTime() & 0u); }
-EOF
-for dll in WINMM.dll gdiplus.dll COMCTL32.dll; do
-  x86_64-w64-mingw32-gcc -shared -O1 -o "$folder/$dll" "$KW_RUN/planted.c" ||
-    kw_die "could not build the planted $dll"
-done
-x86_64-w64-mingw32-gcc -O1 -o "$folder/control.exe" "$KW_RUN/control.c" -lwinmm ||
-  kw_die "could not build the control program"
+kw_plant_dlls "$folder" WINMM.dll gdiplus.dll COMCTL32.dll
 
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winmm=n,b;gdiplus=n,b;comctl32=n,b"
 
-(cd "$folder" && wine control.exe </dev/null >>"$KW_RUN/control.log" 2>&1) || true
-[ -f "$folder/WINMM.dll.geladen" ] ||
-  kw_fail "the control program did not load the planted WINMM.dll: the setup cannot show a planted library"
-rm -f "$folder/WINMM.dll.geladen"
-kw_log "ok: a program that imports WINMM.dll plainly loads the planted one from its folder"
+kw_plant_control "$folder"
 
 # Fails naming every planted library whose code ran.
 no_planted_code() {
   local planted
-  planted="$(find "$folder" -name '*.geladen' -printf '%f ' | sed 's/\.geladen//g')"
+  planted="$(kw_planted_code "$folder")"
   [ -z "$planted" ] || kw_fail "kadenzwacht.exe ran the code of the planted $planted($1)"
 }
 
