@@ -27,6 +27,9 @@ for lib in gdiplus winmm comctl32; do
   grep -q " __DELAY_IMPORT_DESCRIPTOR_lib${lib}_delay_a\$" <<<"$symbols" || fail "$lib is not delay-loaded"
 done
 grep -q ' T __delayLoadHelper2$' <<<"$symbols" || fail "no delay-load helper linked"
+# And no other: the import check of the privacy tests reads the ordinary table only.
+delayed="$(sed -n 's/.* __DELAY_IMPORT_DESCRIPTOR_lib\(.*\)_delay_a$/\1/p' <<<"$symbols" | sort | tr '\n' ' ')"
+[ "$delayed" = "comctl32 gdiplus winmm " ] || fail "delay-loads $delayed, expected comctl32 gdiplus winmm"
 
 # The entry point's first call, and its argument 0x800 set just before it.
 listing="$("$objdump" -d --no-show-raw-insn --disassemble=wWinMain "$exe")"
