@@ -91,6 +91,22 @@ AppSettings settingsFromTexts(const SettingTexts& texts) {
   return s;
 }
 
+namespace {
+
+std::u16string withoutControlCharacters(std::u16string_view value) {
+  // A device's name comes from its driver and may hold anything; a line break
+  // in it would end the value in the file, and what follows would be read as
+  // keys and sections of their own. A blank keeps the name readable, and in a
+  // file in the ANSI code page as well.
+  std::u16string text(value);
+  for (char16_t& c : text) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) c = u' ';
+  }
+  return text;
+}
+
+}  // namespace
+
 SettingTexts settingsToTexts(const AppSettings& s) {
   SettingTexts texts;
   for (const SettingRow& row : kSettingRows) {
@@ -98,7 +114,7 @@ SettingTexts settingsToTexts(const AppSettings& s) {
     switch (row.kind) {
       case SettingKind::Number: text = ascii16(formatFixed(s.*row.number, 2)); break;
       case SettingKind::Switch: text = ascii16(formatFixed(s.*row.toggle ? 1.0 : 0.0, 2)); break;
-      case SettingKind::Text: text = profileText(textOf(s.*row.text)); break;
+      case SettingKind::Text: text = profileText(withoutControlCharacters(textOf(s.*row.text))); break;
       case SettingKind::Coordinate: text = ascii16(formatFixed(s.*row.edge, 2)); break;
     }
     // A number's text is read back into 63 characters; only values far

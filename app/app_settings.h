@@ -193,7 +193,7 @@ AppSettings settingsFromTexts(const SettingTexts& texts);
 // The repair rules, each using the values already repaired before it.
 void repairSettings(AppSettings& settings);
 // The texts a save writes ("%.2f" numbers, the device's name and id as
-// profileText gives them).
+// profileText gives them, every control character replaced by a blank).
 SettingTexts settingsToTexts(const AppSettings& settings);
 
 // What the private-profile layer hands back for a value written as `written`:

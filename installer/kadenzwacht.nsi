@@ -19,8 +19,14 @@
 ;   /Desktop      also put a shortcut on the desktop
 ;
 ; Exit codes: 0 installed, 1 cancelled, 2 stopped because Kadenzwacht was still
-; running (or another check failed), 740 administrator rights needed but the
-; installer runs silently without them.
+; running or the folder may not take the files (see CheckFolder), 740
+; administrator rights needed but the installer runs silently without them.
+;
+; The folder: the files go only into an empty (or new) folder or into the
+; folder of an earlier Kadenzwacht, so that they overwrite nothing of the
+; user's and the uninstaller, which deletes them by name, deletes nothing of
+; the user's either. For all users only below the program files folder, whose
+; rights let none but administrators change what lies there.
 
 Unicode true
 Target amd64-unicode
@@ -71,6 +77,7 @@ Var CheckDesktop
 !define MUI_WELCOMEPAGE_TEXT "Dieser Assistent installiert die Kadenzwacht ${VERSION}: die Ampel für Sprechtempo und Sprechmelodie.$\r$\n$\r$\nSie brauchen dafür keine Administratorrechte, solange Sie die Kadenzwacht nur für sich installieren.$\r$\n$\r$\nKlicken Sie auf „Weiter“, um fortzufahren."
 !insertmacro MUI_PAGE_WELCOME
 Page custom ModePage ModePageLeave
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kadenzwacht.exe"
@@ -88,6 +95,8 @@ Page custom ModePage ModePageLeave
 LangString KW_RUNNING ${LANG_GERMAN} "Die Kadenzwacht läuft gerade.$\r$\n$\r$\nBitte beenden Sie sie (Rechtsklick ins Fenster, „Beenden“, oder das Fenster schließen) und klicken Sie dann auf „Wiederholen“."
 LangString KW_NEED_ADMIN ${LANG_GERMAN} "Für die Installation für alle Benutzer sind Administratorrechte nötig. Windows hat sie nicht erteilt.$\r$\n$\r$\nSie können die Kadenzwacht stattdessen nur für sich installieren."
 LangString KW_UN_NEED_ADMIN ${LANG_GERMAN} "Die Kadenzwacht ist für alle Benutzer installiert. Zum Entfernen sind Administratorrechte nötig, und Windows hat sie nicht erteilt."
+LangString KW_FOLDER_IN_USE ${LANG_GERMAN} "Der Ordner „$INSTDIR“ enthält schon andere Dateien.$\r$\n$\r$\nDie Kadenzwacht wird nur in einen leeren Ordner installiert oder in den Ordner einer früheren Kadenzwacht: So überschreibt sie keine Ihrer Dateien, und die Deinstallation löscht keine. Bitte wählen Sie einen anderen Ordner, zum Beispiel „$INSTDIR\${PRODUCT}“."
+LangString KW_FOLDER_NOT_PROGRAMS ${LANG_GERMAN} "Für alle Benutzer wird die Kadenzwacht nur in den Ordner „Programme“ ($PROGRAMFILES64) installiert: Nur dort können andere Benutzer das Programm nicht verändern oder ersetzen.$\r$\n$\r$\nBitte wählen Sie einen Ordner darin, zum Beispiel „$PROGRAMFILES64\${PRODUCT}“."
 LangString KW_ASK_SETTINGS ${LANG_GERMAN} "Sollen auch Ihre Einstellungen gelöscht werden?$\r$\n$\r$\nDas sind Ihre Tempo- und Melodiegrenzen, das gewählte Mikrofon und die Fensterposition. Wenn Sie die Kadenzwacht später wieder installieren, sind sie sonst gleich wieder da."
 
 ; ---------------------------------------------------------------- version block
@@ -161,6 +170,17 @@ Function SetMode
     Return
   ${EndIf}
   ReadRegStr $0 SHCTX "${UNINST_KEY}" "InstallLocation"
+  ; One for all users outside the program files folder (which earlier versions
+  ; allowed) is not carried on.
+  ${If} $0 != ""
+  ${AndIf} $AllUsers == 1
+    Push $0
+    Call BelowProgramFiles
+    Pop $1
+    ${If} $1 == 0
+      StrCpy $0 ""
+    ${EndIf}
+  ${EndIf}
   ${If} $0 != ""
     StrCpy $INSTDIR $0
   ${ElseIf} $AllUsers == 1
@@ -173,6 +193,152 @@ Function SetMode
     ${EndIf}
     StrCpy $INSTDIR "$0\${PRODUCT}"
   ${EndIf}
+FunctionEnd
+
+; FullPath PATH: pushes PATH made absolute, with "." and ".." parts resolved
+; and no trailing backslash but that of a drive's root, whether it exists or
+; not (NSIS's own GetFullPathName gives nothing for a folder not yet made).
+Function FullPath
+  Exch $0
+  Push $1
+  System::Call 'kernel32::GetFullPathNameW(w r0, i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r0'
+  ${If} $0 == 0
+    StrCpy $1 ""
+  ${EndIf}
+  StrCpy $0 $1 "" -1
+  ${If} $0 == "\"
+    StrLen $0 $1
+    ${If} $0 > 3
+      StrCpy $1 $1 -1
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 $1
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; SameFolder A B: pushes 1 when the paths A and B name the same folder
+; (letter case, a trailing backslash and "." or ".." parts aside), else 0.
+Function SameFolder
+  Exch $1  ; B
+  Exch
+  Exch $0  ; A
+  ${If} $0 == ""
+  ${OrIf} $1 == ""
+    StrCpy $0 0
+  ${Else}
+    Push $0
+    Call FullPath
+    Pop $0
+    Push $1
+    Call FullPath
+    Pop $1
+    ${If} $0 == $1  ; compares without regard to letter case
+      StrCpy $0 1
+    ${Else}
+      StrCpy $0 0
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; BelowProgramFiles PATH: pushes 1 when PATH lies strictly below the 64-bit
+; program files folder ("..", "." and the letter case taken care of), else 0.
+Function BelowProgramFiles
+  Exch $0
+  Push $1
+  Push $2
+  Push $0
+  Call FullPath
+  Pop $0
+  StrLen $1 "$PROGRAMFILES64\"
+  StrCpy $2 $0 $1
+  StrLen $0 $0
+  ${If} $2 == "$PROGRAMFILES64\"
+  ${AndIf} $0 > $1
+    StrCpy $0 1
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; EarlierInstallation: pushes 1 when the uninstall entry of this user or of
+; all users names $INSTDIR as its folder, else 0.
+Function EarlierInstallation
+  Push $0
+  ReadRegStr $0 HKCU "${UNINST_KEY}" "InstallLocation"
+  Push $0
+  Push $INSTDIR
+  Call SameFolder
+  Pop $0
+  ${If} $0 == 0
+    ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
+    Push $0
+    Push $INSTDIR
+    Call SameFolder
+    Pop $0
+  ${EndIf}
+  Exch $0
+FunctionEnd
+
+; CheckFolder: whether $INSTDIR may take the files. Pushes "" when it may,
+; else the text that says why not.
+Function CheckFolder
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $INSTDIR
+  Call FullPath
+  Pop $0
+  ${If} $0 == ""
+    StrCpy $0 "$INSTDIR"
+  ${EndIf}
+  ${If} $AllUsers == 1
+    Push $0
+    Call BelowProgramFiles
+    Pop $1
+    ${If} $1 == 0
+      StrCpy $0 "$(KW_FOLDER_NOT_PROGRAMS)"
+      Goto done
+    ${EndIf}
+  ${EndIf}
+  ; A file of that name, or a folder that holds anything, is somebody else's
+  ; unless an earlier Kadenzwacht lives there.
+  StrCpy $3 0
+  ${If} ${FileExists} "$0"
+  ${AndIfNot} ${FileExists} "$0\*.*"
+    StrCpy $3 1
+  ${EndIf}
+  ClearErrors
+  FindFirst $1 $2 "$0\*.*"
+  ${DoUntil} ${Errors}
+    ${If} $2 != "."
+    ${AndIf} $2 != ".."
+    ${AndIf} $2 != ""
+      StrCpy $3 1
+    ${EndIf}
+    FindNext $1 $2
+  ${Loop}
+  FindClose $1
+  ${If} $3 == 1
+    Call EarlierInstallation
+    Pop $3
+    ${If} $3 == 0
+      StrCpy $0 "$(KW_FOLDER_IN_USE)"
+      Goto done
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 ""
+  done:
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
 FunctionEnd
 
 ; Elevate: starts this installer again with administrator rights for an
@@ -241,6 +407,25 @@ Function .onInit
   ${If} $0 == 0
     SetErrorLevel 2
     Quit
+  ${EndIf}
+
+  ; The wizard checks the folder when its page is left.
+  ${If} ${Silent}
+    Call CheckFolder
+    Pop $0
+    ${If} $0 != ""
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+Function DirectoryPageLeave
+  Call CheckFolder
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$0"
+    Abort  ; stay on the page
   ${EndIf}
 FunctionEnd
 

@@ -46,6 +46,14 @@ constexpr UINT kWatchdogPeriodMs = 500;
 CaptureWatchdog g_watchdog;
 UINT_PTR g_watchdogTimer = 0;
 
+// The index of the header lParam points to, -1 when it is none of ours.
+int OwnHeaderIndex(LPARAM lParam) {
+  for (int i = 0; i < kBufferCount; ++i) {
+    if (lParam == reinterpret_cast<LPARAM>(&g_headers[i])) return i;
+  }
+  return -1;
+}
+
 int64_t NowMs() { return static_cast<int64_t>(GetTickCount64()); }
 
 void CALLBACK OnWatchdogTimer(HWND, UINT, UINT_PTR, DWORD) {
@@ -194,17 +202,21 @@ void CloseWaveIn() {
 
 void OnWaveData(WPARAM wParam, LPARAM lParam) {
   if (!g_waveIn || reinterpret_cast<HWAVEIN>(wParam) != g_waveIn) return;
-  WAVEHDR* header = reinterpret_cast<WAVEHDR*>(lParam);
+  // Any program on the desktop can post this message to the window, with any
+  // pointer in it: only one of the program's own headers is touched.
+  const int index = OwnHeaderIndex(lParam);
+  if (index < 0) return;
+  WAVEHDR* header = &g_headers[index];
   // A device opened again can get the same handle value as the one closed
   // before it (Wine numbers its handles by device), so a stale message may pass
   // the handle test. Its header is then one of ours that the new device owns:
   // queued and not yet done, or done and about to be announced by a message of
   // its own. Only a header marked done is processed, and queuing it again
   // clears the mark, so each filled buffer is fed exactly once.
-  if (!header || !(header->dwFlags & WHDR_DONE)) return;
+  if (!(header->dwFlags & WHDR_DONE)) return;
   noteCaptureAlive(g_watchdog, NowMs());
-  feedAudio(g_app, reinterpret_cast<const int16_t*>(header->lpData),
-            static_cast<int32_t>(header->dwBytesRecorded / 2));
+  const DWORD bytes = header->dwBytesRecorded < kBufferBytes ? header->dwBytesRecorded : kBufferBytes;
+  feedAudio(g_app, g_buffers[index], static_cast<int32_t>(bytes / 2));
   waveInAddBuffer(g_waveIn, header, sizeof(WAVEHDR));
 }
 

@@ -297,6 +297,12 @@ Answer ShowMessageBox(HWND owner, MessageKind kind, const std::string& title, co
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   using namespace kw;
+  // Before anything loads a library: DLLs come from System32 only, never from
+  // the program's own folder or the current one. The program is often started
+  // from a download folder, where a planted WINMM.dll or gdiplus.dll would
+  // otherwise run its code inside it; those two and comctl32 are
+  // delay-loaded, so that they first load after this line.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   g_instance = instance;
 
   HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceMutex);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "base/number_text.h"
 #include "base/utf.h"
@@ -144,7 +145,7 @@ TEST(AppSettings, DeviceTextsTheProfileLayerWouldAlterAreWrittenInQuotes) {
       {u"", u""},
       {u"Mikrofonarray (USB-Headset Pro ", u"\"Mikrofonarray (USB-Headset Pro \""},
       {u" Vorne", u"\" Vorne\""},
-      {u"Tisch\t", u"\"Tisch\t\""},
+      {u"Tisch\u3000", u"\"Tisch\u3000\""},  // an ideographic space too
       {u"Funk\u00a0", u"\"Funk\u00a0\""},  // a no-break space counts as a blank
       {u"\"Studio\"", u"\"\"Studio\"\""},
       {u"'Studio'", u"\"'Studio'\""},
@@ -158,6 +159,60 @@ TEST(AppSettings, DeviceTextsTheProfileLayerWouldAlterAreWrittenInQuotes) {
     EXPECT_EQ(name, c.written) << utf16ToUtf8(c.value);
     EXPECT_EQ(texts[static_cast<std::size_t>(SettingKey::MikrofonId)], c.written) << utf16ToUtf8(c.value);
     EXPECT_EQ(profileValueAsRead(name), c.value) << utf16ToUtf8(c.value);
+  }
+}
+
+// A device's name comes from its driver. One holding a line break was
+// written as it was, and the rest of it became keys and a section of their
+// own. Every control character is now written as a blank: the file, put
+// together as the profile layer writes it, keeps one line per key, and the
+// name comes back as one value.
+TEST(AppSettings, ControlCharactersInDeviceNamesCannotAddLinesToTheFile) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* readBack;
+  } cases[] = {
+      {u"Headset\r\nX=5000\r\n[Fremd]\r\nBoese=1", u"Headset  X=5000  [Fremd]  Boese=1"},
+      {u"Mic\nB=1", u"Mic B=1"},
+      {u"Mic\rH=1", u"Mic H=1"},
+      {u"\n[Ampel]\nUntergrenze=9", u" [Ampel] Untergrenze=9"},
+      {u"Tisch\t", u"Tisch "},
+      {u"\"Studio\"\n", u"\"Studio\" "},
+      {u"A\u0085B\u007fC\u009fD\u001bE", u"A B C D E"},  // NEL, DEL, C1, ESC
+      {u"[Fremd] = \"x\" ä", u"[Fremd] = \"x\" ä"},      // printable: kept as it is
+  };
+  for (const Case& c : cases) {
+    AppSettings s;
+    setMikrofonName(s, c.name);
+    setMikrofonId(s, c.name);
+    const SettingTexts texts = settingsToTexts(s);
+    std::u16string file = u"[Ampel]\r\n";
+    for (const SettingRow& row : kSettingRows) {
+      file += row.name;
+      file += u'=';
+      file += texts[static_cast<std::size_t>(row.key)];
+      file += u"\r\n";
+    }
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (char16_t ch : file) {
+      if (ch == u'\r' || ch == u'\n') {
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+      } else {
+        line += ch;
+      }
+    }
+    ASSERT_EQ(lines.size(), 1 + kSettingRows.size()) << utf16ToUtf8(file);
+    SettingTexts read;
+    for (std::size_t i = 0; i < kSettingRows.size(); ++i) {
+      const std::u16string key = std::u16string(kSettingRows[i].name) + u'=';
+      ASSERT_EQ(lines[1 + i].substr(0, key.size()), key) << utf16ToUtf8(lines[1 + i]);
+      read[static_cast<std::size_t>(kSettingRows[i].key)] = profileValueAsRead(lines[1 + i].substr(key.size()));
+    }
+    const AppSettings back = settingsFromTexts(read);
+    EXPECT_EQ(mikrofonName(back), std::u16string_view(c.readBack)) << utf16ToUtf8(c.name);
+    EXPECT_EQ(mikrofonId(back), std::u16string_view(c.readBack)) << utf16ToUtf8(c.name);
   }
 }
 
