@@ -51,12 +51,10 @@ std::string joinParagraphs() {
   return text + keyParagraph();
 }
 
-// One item per line, an empty line before the rights line. The project has no
-// postal address of its own; the line says where to reach it instead.
+// One item per line, an empty line before the rights line. The project has
+// neither a postal nor a web address, so the box names none.
 constexpr const char* kMakerBlock =
     "Entwickelt vom Kadenzwacht-Projekt\n"
-    "Kontakt: über die Projektseite\n"
-    "<a href=\"https://kadenzwacht.example/\">kadenzwacht.example</a>\n"
     "\n"
     "© 2026 Kadenzwacht-Projekt";
 
@@ -72,7 +70,5 @@ const std::string& aboutText() {
       std::string("Ampel für Sprechtempo und Sprechmelodie\nVersion ") + kVersionText + "\n\n" + kMakerBlock;
   return text;
 }
-
-bool isAboutLinkTarget(std::u16string_view href) { return href == kAboutLinkTarget; }
 
 }  // namespace kw

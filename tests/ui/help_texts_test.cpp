@@ -60,25 +60,13 @@ TEST(AboutText, ProductLineVersionAndMakerBlockWithinTheDialogBuffer) {
 
   // The maker block: one item per line, the rights line last after an empty line.
   const std::vector<std::string> lines = split(text, "\n");
-  ASSERT_GE(lines.size(), 8u);
-  EXPECT_EQ(lines[lines.size() - 2], "");
-  EXPECT_NE(lines.back().find("Kadenzwacht-Projekt"), std::string::npos);
-
-  // Exactly one link, and it points at the one target the dialog may open.
-  const std::string href = "<a href=\"";
-  const std::size_t at = text.find(href);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(text.find(href, at + 1), std::string::npos);
-  const std::size_t end = text.find('"', at + href.size());
-  EXPECT_TRUE(isAboutLinkTarget(utf8ToUtf16(text.substr(at + href.size(), end - at - href.size()))));
-}
-
-TEST(AboutText, OnlyTheFixedLinkTargetIsAccepted) {
-  EXPECT_TRUE(isAboutLinkTarget(kAboutLinkTarget));
-  for (const char16_t* other : {u"", u"https://kadenzwacht.example", u"https://kadenzwacht.example/x",
-                                u"HTTPS://KADENZWACHT.EXAMPLE/", u"file:///C:/Windows/System32/calc.exe",
-                                u"https://kadenzwacht.example/ ", u"cmd.exe"}) {
-    EXPECT_FALSE(isAboutLinkTarget(other)) << utf16ToUtf8(other);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "Entwickelt vom Kadenzwacht-Projekt");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "© 2026 Kadenzwacht-Projekt");
+  // The project has no address: the box offers none, and no link to follow.
+  for (const char* absent : {"<a", "http", "www", ".example", "Kontakt"}) {
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
   }
 }
 

@@ -97,11 +97,11 @@ kw_key Up Up Up Return
 about="$(kw_box 'Über die Kadenzwacht')" || kw_fail "no about box after choosing its menu entry"
 dump="$(kw_wt dump "$about")"
 grep -q 'Ampel für Sprechtempo und Sprechmelodie' <<<"$dump" || kw_fail "the about box lacks its content:"$'\n'"$dump"
-grep -q 'SysLink' <<<"$dump" || kw_fail "the about box is not the task dialog with its link:"$'\n'"$dump"
+grep -q '^8	Button' <<<"$dump" || kw_fail "the about box is not the task dialog with its Close button:"$'\n'"$dump"
 kw_screenshot keys-about >/dev/null
 # Wine's task dialog ignores Escape; Close is button 8.
 kw_press "$about" 8 "the about box"
-kw_log "ok: the about box is a task dialog with the link"
+kw_log "ok: the about box is a task dialog"
 
 # ---- the microphone submenu: its fourth entry is device 2, the virtual microphone
 sleep 0.3
