@@ -31,10 +31,10 @@ TEST(HelpText, NineParagraphsWithTheLegendsAndKeysAsTwoColumnLines) {
     EXPECT_NE(p.back(), '\n');
   }
   EXPECT_EQ(paragraphs[0].rfind("Die Kadenzwacht hört über das Mikrofon mit", 0), 0u);
-  EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nGrau\t= Pause");
+  EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nAlle aus\t= Pause oder angehalten; die letzte Zahl bleibt grau stehen");
   EXPECT_NE(paragraphs[4].find("\nGelb\t= monoton\nGrün\t= lebendig\nOrange\t= sehr bewegt\n"), std::string::npos);
   EXPECT_EQ(paragraphs[8],
-            "Tasten:\nLeertaste\tPause/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\nM\tMelodie ein/aus\n"
+            "Tasten:\nLeertaste\tAnhalten/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\nM\tMelodie ein/aus\n"
             "T\tImmer im Vordergrund\nR\tMessung zurücksetzen");
   // Columns come from the tab stop alone: no blanks pad a line, no line has
   // a second column stop.
@@ -48,7 +48,7 @@ TEST(HelpText, SaysHowToReachTheMenuAndThatTheMicrophoneIsChosenThere) {
   const std::vector<std::string> paragraphs = split(helpText(), "\n\n");
   ASSERT_EQ(paragraphs.size(), 9u);
   const std::string& menu = paragraphs[7];
-  for (const char* way : {"Rechtsklick", "Umschalt+F10", "Menütaste", "»Mikrofon«"}) {
+  for (const char* way : {"Rechtsklick", "Umschalt+F10", "Menütaste", "„Mikrofon“"}) {
     EXPECT_NE(menu.find(way), std::string::npos) << way;
   }
 }

@@ -115,7 +115,7 @@ kw_log "ok: the microphone submenu chooses device 2 by its entry"
 
 # ---- F3: the calibration prompt; Cancel starts nothing
 prompt="$(kw_calibration_prompt)"
-grep -qF 'Sprechen Sie nach »OK« etwa 30 Sekunden lang' <<<"$(kw_wt dump "$prompt")" ||
+grep -qF 'Sprechen Sie nach „OK“ etwa 30 Sekunden lang' <<<"$(kw_wt dump "$prompt")" ||
   kw_fail "the calibration prompt lacks its text:"$'\n'"$(kw_wt dump "$prompt")"
 kw_press "$prompt" 2 "the calibration prompt"
 kw_log "ok: F3 asks before calibrating"
