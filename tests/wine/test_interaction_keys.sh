@@ -98,6 +98,8 @@ about="$(kw_box 'Über die Kadenzwacht')" || kw_fail "no about box after choosin
 dump="$(kw_wt dump "$about")"
 grep -q 'Ampel für Sprechtempo und Sprechmelodie' <<<"$dump" || kw_fail "the about box lacks its content:"$'\n'"$dump"
 grep -q '^8	Button' <<<"$dump" || kw_fail "the about box is not the task dialog with its Close button:"$'\n'"$dump"
+# The project has no address: no link, no made-up web site.
+! grep -qiE 'SysLink|example|http|www|Kontakt' <<<"$dump" || kw_fail "the about box names an address:"$'\n'"$dump"
 kw_screenshot keys-about >/dev/null
 # Wine's task dialog ignores Escape; Close is button 8.
 kw_press "$about" 8 "the about box"
