@@ -115,8 +115,10 @@ ScreenRect placeReview(const ScreenRect& work, const ScreenRect& owner, std::spa
   consider(left, h);
   consider(w, below);
   consider(w, above);
-  if (bestArea == 0) return whole;
-  return placeBeside(work, owner, keep, bestW, bestH, gap);
+  if (bestArea > 0) return placeBeside(work, owner, keep, bestW, bestH, gap);
+  // No side has room even for the smallest review: at its smallest it covers
+  // least of the light.
+  return placeBeside(work, owner, keep, std::min(minWidth, w), std::min(minHeight, h), gap);
 }
 
 }  // namespace kw

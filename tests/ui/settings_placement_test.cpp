@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/window_placement.h"
@@ -109,8 +110,10 @@ TEST(PlaceReview, BesideTheLightAndNeverLargerThanTheWorkArea) {
        rectAt(656, 480, 720, 560)},
       {"a wide light at the top: below it, as tall as there is room", kScreen, {0, 0, 1280, 360}, 720, 560, 420,
        360, 8, rectAt(0, 368, 720, 432)},
-      {"144 dpi on 1280 x 800: cut to the work area, in it", kScreen, {476, 206, 1256, 776}, 1080, 840, 630, 540,
-       12, rectAt(0, 0, 1080, 800)},
+      {"144 dpi on 1280 x 800: no room beside it, at its smallest in a corner", kScreen, {476, 206, 1256, 776}, 1080,
+       840, 630, 540, 12, rectAt(0, 0, 630, 540)},
+      {"the light fills a small work area: the smallest review, right", {0, 0, 600, 400}, {0, 0, 600, 400}, 720, 560,
+       420, 360, 8, rectAt(180, 0, 420, 360)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,6 +146,9 @@ TEST(PlaceReview, TheFirstStartLeavesTheLightInViewOnSmallAndLargeScreens) {
       const bool room = owner.left - px(8) - work.left >= px(420) || owner.top - px(8) - work.top >= px(360);
       if (room) {
         EXPECT_FALSE(overlaps(r, owner));
+      } else {
+        EXPECT_EQ(r.width(), std::min(px(420), work.width()));
+        EXPECT_EQ(r.height(), std::min(px(360), work.height()));
       }
     }
   }
