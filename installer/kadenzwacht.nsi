@@ -70,6 +70,7 @@ Var CheckDesktop
 !define MUI_UNICON "${__FILEDIR__}/../res/kadenzwacht.ico"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/wizard.bmp"
 !define MUI_ABORTWARNING
+!define MUI_ABORTWARNING_TEXT "Möchten Sie die Installation der Kadenzwacht wirklich abbrechen?"
 
 ; The standard texts name the program with its version ("Kadenzwacht 2.0",
 ; broken across the title's lines) and call a folder "Verzeichnis"; these say

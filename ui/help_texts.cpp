@@ -16,7 +16,7 @@ constexpr const char* kHelpParagraphs[] = {
     "Rot\t= zu schnell\n"
     "Grün\t= gutes Tempo\n"
     "Gelb\t= zu langsam\n"
-    "Alle aus\t= Pause oder angehalten; die letzte Zahl bleibt grau stehen",
+    "Alle aus\t= Pause; die letzte Zahl bleibt grau stehen",
     "Richtwerte Deutsch: ca. 4–5 Silben/s gilt als gut verständliches Vortragstempo, über 5,5 wird es "
     "für Zuhörer anstrengend. Die Wörter/min sind eine grobe Schätzung (1,9 Silben je Wort).",
     "MELODIE: Gemessen wird, wie stark die Tonhöhe der Stimme schwankt – in Halbtönen (HT), also unabhängig "

@@ -31,7 +31,7 @@ TEST(HelpText, NineParagraphsWithTheLegendsAndKeysAsTwoColumnLines) {
     EXPECT_NE(p.back(), '\n');
   }
   EXPECT_EQ(paragraphs[0].rfind("Die Kadenzwacht hört über das Mikrofon mit", 0), 0u);
-  EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nAlle aus\t= Pause oder angehalten; die letzte Zahl bleibt grau stehen");
+  EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nAlle aus\t= Pause; die letzte Zahl bleibt grau stehen");
   EXPECT_NE(paragraphs[4].find("\nGelb\t= monoton\nGrün\t= lebendig\nOrange\t= sehr bewegt\n"), std::string::npos);
   EXPECT_EQ(paragraphs[8],
             "Tasten:\nLeertaste\tAnhalten/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\nM\tMelodie ein/aus\n"
