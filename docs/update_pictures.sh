@@ -4,7 +4,8 @@
 # 3,5 – 5,0 Silben/s, and stores the client area of the window that shows it
 # in docs/bilder/ (without the window frame, which under Wine is Wine's and
 # not the one a Windows user sees). The installer scenes need the packages
-# (scripts/package.sh). The pictures are kept in the repository; run this
+# (scripts/package.sh); the analyser's review page comes from the native page
+# test's screenshot. The pictures are kept in the repository; run this
 # again when the windows change.
 # usage: docs/update_pictures.sh [KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE]
 #   default: build/windows and its tests/wine/tools
@@ -104,6 +105,20 @@ kw_open_settings
 sleep 0.5  # the fields are drawn after the window: no state to wait for
 picture einstellungen "$KW_SETTINGS"
 press "$KW_SETTINGS" "$KW_SETTINGS_CANCEL"
+
+# ---- a calibration in progress at twice the size (for the README)
+kw_wt setclient "$KW_MAIN" 1040 760 >/dev/null
+kw_focus "$KW_MAIN"
+kw_calibration_start
+kw_mic_play "$KW_RUN/good.wav"
+kw_client "$KW_MAIN"
+kw_frame "$KW_CW" "$KW_CH"
+wait_status NearWhite 5
+sleep 8  # some seconds counted
+picture kalibrierung "$KW_MAIN"
+kw_focus "$KW_MAIN"
+kw_key r  # ends the calibration before it asks
+kw_mic_wait
 kw_quit
 
 # ---- the installer, for all users (its folder says nothing about the user who took the pictures)
@@ -134,4 +149,25 @@ box="$(kw_dialog_with "Sollen auch Ihre Einstellungen gelöscht werden?" 10)" ||
 press "$box" "$IDNO"
 page "Die Deinstallation wurde erfolgreich abgeschlossen."
 press "$wizard" "$IDOK"
+kw_down
+
+# ---- the smallest window with text, without a microphone (for the README)
+KW_AUDIO=none kw_up
+kw_settings
+kw_launch "without a microphone"
+kw_wt setclient "$KW_MAIN" 234 171 >/dev/null
+kw_client "$KW_MAIN"
+kw_frame "$KW_CW" "$KW_CH"
+wait_status Red 5
+picture klein "$KW_MAIN"
+kw_quit
+
+# ---- the analyser's review page, as the page test's browser took it
+page_shot="$here/../build/wine-artefacts/review-page.png"
+if [ -f "$page_shot" ]; then
+  convert "$page_shot" -trim +repage -strip "PNG24:$OUT/rueckblick-seite.png"
+  kw_log "rueckblick-seite.png from $page_shot"
+else
+  kw_log "rueckblick-seite.png kept: no $page_shot (run the native ctest first)"
+fi
 kw_log "pictures in $OUT"
