@@ -240,12 +240,14 @@ void OnCreate(HWND hwnd) {
 
 // Esc and F4 close; every other key of the command table does what it does in
 // the main window, by the same message (a speaker who looks at the review
-// still pauses with the space bar).
+// still pauses with the space bar). While the main window is disabled (the
+// settings window or a box is open) its keys do nothing, and so they do here.
 void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {
   const uint32_t k = static_cast<uint32_t>(key), f = static_cast<uint32_t>(flags);
   if (reviewKeyCloses(k, f)) {
     DestroyWindow(hwnd);
-  } else if (const CommandRow* command = keyDownCommand(k, f); command && g_mainWindow) {
+  } else if (const CommandRow* command = keyDownCommand(k, f);
+             command && g_mainWindow && IsWindowEnabled(g_mainWindow)) {
     SendMessageW(g_mainWindow, WM_COMMAND, static_cast<WPARAM>(command->id), 0);
   }
 }
