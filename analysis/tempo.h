@@ -19,7 +19,7 @@ enum class LampState : int32_t {
 // Globals of the tempo display, written by the tick and the resets.
 struct TempoDisplay {
   double currentRate = -1;     // rate of the latest tick's query; -1 = none
-  double lastValidRate = -1;   // latest rate of a tick that was neither stopped nor without mic
+  double lastValidRate = -1;   // rate of the latest tick that ended in a tempo state; -1 = none since start or reset
   double displayLevelDb = -90; // level shown on the level meter, dB
   LampState lampState = LampState::WaitingForSpeech;
   double speechSeconds = 0;       // speech time of the latest tick's query, s

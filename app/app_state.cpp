@@ -58,15 +58,15 @@ void tick(AppState& state, Host& host) {
   } else if (rate < 0) {
     tempo.lampState = LampState::WaitingForSpeech;
     melody(false);
+  } else if (sinceSpeech > 2.0) {
+    tempo.lampState = LampState::Pause;
+    melody(false);
   } else {
+    melody(true);
+    tempo.lampState = nextTempoState(tempo.lampState, rate, s.Untergrenze, s.Obergrenze);
+    // Kept only here: in a pause the window's rate drifts towards the last
+    // seconds of speech, and what should stand is the number the speaker saw.
     tempo.lastValidRate = rate;
-    if (sinceSpeech > 2.0) {
-      tempo.lampState = LampState::Pause;
-      melody(false);
-    } else {
-      melody(true);
-      tempo.lampState = nextTempoState(tempo.lampState, rate, s.Untergrenze, s.Obergrenze);
-    }
   }
   if (state.review) {
     const MelodyDisplay& m = state.melody;

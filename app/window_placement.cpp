@@ -1,5 +1,6 @@
 #include "app/window_placement.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace kw {
@@ -39,6 +40,20 @@ WindowRect screenFromWorkspace(const WindowRect& workspace, const WindowRect& mo
   const int64_t dy = int64_t{workArea.top} - monitor.top;
   return WindowRect{shifted(workspace.left, dx), shifted(workspace.top, dy), shifted(workspace.right, dx),
                     shifted(workspace.bottom, dy)};
+}
+
+WindowRect firstStartRect(const WindowRect& work, WindowSize size, int32_t margin) {
+  // In 64 bits: the work area's edges come from the platform, the size from a dpi.
+  const int64_t workWidth = int64_t{work.right} - work.left, workHeight = int64_t{work.bottom} - work.top;
+  const int64_t w = std::max<int64_t>(std::min<int64_t>(size.width, workWidth), kMinWindowPixels);
+  const int64_t h = std::max<int64_t>(std::min<int64_t>(size.height, workHeight), kMinWindowPixels);
+  // The margin only where the window leaves room for it on both sides.
+  const int64_t mx = std::clamp<int64_t>(margin, 0, std::max<int64_t>((workWidth - w) / 2, 0));
+  const int64_t my = std::clamp<int64_t>(margin, 0, std::max<int64_t>((workHeight - h) / 2, 0));
+  const int64_t left = std::max<int64_t>(work.right - mx - w, work.left);
+  const int64_t top = std::max<int64_t>(work.bottom - my - h, work.top);
+  const auto pin = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return WindowRect{pin(left), pin(top), pin(left + w), pin(top + h)};
 }
 
 }  // namespace kw

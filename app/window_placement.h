@@ -38,4 +38,12 @@ bool savedWindowSize(const AppSettings& settings, WindowSize* size);
 // taskbar's thickness at every start when the taskbar is at the top or left.
 WindowRect screenFromWorkspace(const WindowRect& workspace, const WindowRect& monitor, const WindowRect& workArea);
 
+// Where the main window opens when no saved rectangle can be used: in the
+// lower right corner of the work area, `margin` pixels in from its edges, where
+// it covers least of a maximised program's content (titles, menus and toolbars
+// sit at the top and left). The size is cut to the work area (not below
+// kMinWindowPixels); a window that is still larger keeps its top left corner
+// in the work area.
+WindowRect firstStartRect(const WindowRect& workArea, WindowSize size, int32_t margin);
+
 }  // namespace kw

@@ -57,6 +57,9 @@ BrandingText "${PRODUCT} ${VERSION}"
 InstallDir "${UNCHOSEN_DIR}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; The standard size lines print "1017.0 KB" with a decimal point; a program
+; of one megabyte needs no such line.
+SpaceTexts none
 
 Var AllUsers        ; 1: for all users
 Var ModeGiven       ; 1: /AllUsers or /CurrentUser on the command line
@@ -73,13 +76,26 @@ Var CheckDesktop
 !define MUI_UNICON "${__FILEDIR__}/../res/kadenzwacht.ico"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/wizard.bmp"
 !define MUI_ABORTWARNING
+!define MUI_ABORTWARNING_TEXT "Möchten Sie die Installation der Kadenzwacht wirklich abbrechen?"
 
+; The standard texts name the program with its version ("Kadenzwacht 2.0",
+; broken across the title's lines) and call a folder "Verzeichnis"; these say
+; it as the program's own texts do.
+!define MUI_WELCOMEPAGE_TITLE "Willkommen zur Installation$\r$\nder Kadenzwacht"
 !define MUI_WELCOMEPAGE_TEXT "Dieser Assistent installiert die Kadenzwacht ${VERSION}: die Ampel für Sprechtempo und Sprechmelodie.$\r$\n$\r$\nSie brauchen dafür keine Administratorrechte, solange Sie die Kadenzwacht nur für sich installieren.$\r$\n$\r$\nKlicken Sie auf „Weiter“, um fortzufahren."
 !insertmacro MUI_PAGE_WELCOME
 Page custom ModePage ModePageLeave
+!define MUI_PAGE_HEADER_TEXT "Zielordner auswählen"
+!define MUI_PAGE_HEADER_SUBTEXT "In welchen Ordner soll die Kadenzwacht installiert werden?"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Die Kadenzwacht wird in den unten angegebenen Ordner installiert. Für einen anderen Ordner klicken Sie auf „Durchsuchen“.$\r$\n$\r$\nKlicken Sie auf „Installieren“, um die Installation zu starten."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Zielordner"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryPageLeave
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_TEXT "Wird installiert …"
+!define MUI_PAGE_HEADER_SUBTEXT "Bitte warten Sie, während die Kadenzwacht installiert wird."
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "Die Kadenzwacht ist installiert"
+!define MUI_FINISHPAGE_TEXT "Die Kadenzwacht ${VERSION} ist jetzt auf Ihrem Computer installiert.$\r$\n$\r$\nKlicken Sie auf „Fertigstellen“, um den Assistenten zu schließen."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kadenzwacht.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Kadenzwacht jetzt starten"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\Anleitung.html"
@@ -87,7 +103,13 @@ Page custom ModePage ModePageLeave
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_PAGE_HEADER_TEXT "Kadenzwacht entfernen"
+!define MUI_PAGE_HEADER_SUBTEXT "Die Kadenzwacht wird von Ihrem Computer entfernt."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Die Kadenzwacht wird aus dem unten angegebenen Ordner entfernt. Klicken Sie auf „Deinstallieren“, um zu beginnen."
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Ordner"
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_TEXT "Wird entfernt …"
+!define MUI_PAGE_HEADER_SUBTEXT "Bitte warten Sie, während die Kadenzwacht entfernt wird."
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "German"
@@ -512,7 +534,8 @@ Section "-Kadenzwacht"
   WriteRegStr SHCTX "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINST_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-  WriteRegStr SHCTX "${UNINST_KEY}" "URLInfoAbout" "https://kadenzwacht.example/"
+  ; The project has no web address; an older version's entry named one.
+  DeleteRegValue SHCTX "${UNINST_KEY}" "URLInfoAbout"
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Draws the picture on the left of the installer's first and last page
-# (164 x 314 pixels, 24-bit BMP): the program's traffic light on the dark
+# (164 x 314 pixels, 24-bit BMP): the program icon's traffic light on the dark
 # ground of its window. The .bmp is kept in the repository, so the package
-# build needs no ImageMagick; run this again only when the artwork changes.
+# build needs no ImageMagick; res/make_icon.sh runs this after drawing the icon.
 set -eu
 cd "$(dirname "$0")"
 convert -size 164x314 gradient:'#2b2d31'-'#1e1f22' \

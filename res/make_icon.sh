@@ -23,3 +23,7 @@ convert -size 256x256 xc:none \
   -draw 'circle 116,188 116,198' \
   -depth 8 -define icon:auto-resize=256,128,64,48,32,24,16 \
   kadenzwacht.ico
+
+# The installer's welcome and finish picture shows this icon: drawn again with
+# it, so that the two never show different lights.
+sh ../installer/make_wizard_image.sh

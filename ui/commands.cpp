@@ -11,7 +11,7 @@ void resetMeasurementEffect(AppState& state, Host&) { resetMeasurement(state); }
 // key would flicker it.
 constexpr CommandRow kCommandRows[] = {
     // id, key, repeats, key name, menu label, label while paused, help line, check mark, effect
-    {CmdPause, kKeySpace, false, "Leertaste", "Pause", "Weiter", "Pause/Weiter", nullptr, togglePause},
+    {CmdPause, kKeySpace, false, "Leertaste", "Anhalten", "Weiter", "Anhalten/Weiter", nullptr, togglePause},
     {CmdHelp, kKeyF1, false, "F1", "Hilfe", nullptr, "Hilfe", nullptr, nullptr},
     {CmdSettings, kKeyF2, false, "F2", "Einstellungen …", nullptr, "Einstellungen", nullptr, nullptr},
     {CmdCalibrate, kKeyF3, false, "F3", "Kalibrieren …", nullptr, "Kalibrieren", nullptr, startCalibration},

@@ -1,5 +1,4 @@
-// The texts of the help box and the about box (UTF-8), and the one link the
-// about box may open.
+// The texts of the help box and the about box (UTF-8).
 #pragma once
 
 #include <cstdint>
@@ -18,15 +17,10 @@ namespace kw {
 const std::string& helpText();
 
 constexpr const char* kVersionText = KW_VERSION_TEXT;
-// The about box's content, link markup included: the product line, the
-// version, then the maker block. Shorter than kAboutTextMaxChars UTF-16 units,
-// so that it fits the task dialog's buffer with its terminator.
+// The about box's content: the product line, the version, then the maker
+// block. Plain text, no link. Shorter than kAboutTextMaxChars UTF-16 units, so
+// that it fits the task dialog's buffer with its terminator.
 const std::string& aboutText();
 constexpr std::size_t kAboutTextMaxChars = 1200;  // including the terminator
-
-// The target of the about box's link. The dialog reports the href of a
-// clicked link; only this fixed target is ever opened.
-constexpr const char16_t* kAboutLinkTarget = u"https://kadenzwacht.example/";
-bool isAboutLinkTarget(std::u16string_view href);
 
 }  // namespace kw

@@ -260,7 +260,7 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
     out.label(DrawRole::Status, std::move(notice.instead), 0.7f * u, FontStyle::Bold, Palette::Yellow,
               RectF{x0, y0 + 0.85f * u, tw, 0.85f * u});
   } else {
-    out.label(DrawRole::Status, statusText(lamp), 1.15f * u, FontStyle::Bold, statusColour(lamp),
+    out.label(DrawRole::Status, statusText(lamp, speechHeard(state.tempo)), 1.15f * u, FontStyle::Bold, statusColour(lamp),
               RectF{x0, y0, tw, 1.7f * u});
   }
 

@@ -10,7 +10,7 @@ const char* const kTitle = "Kadenzwacht";
 const char* const kPromptTitle = "Kalibrieren";
 const char* const kResultTitle = "Kalibrierung abgeschlossen";
 const char* const kPrompt =
-    "Sprechen Sie nach »OK« etwa 30 Sekunden lang in dem Tempo und mit der Betonung, die Sie für "
+    "Sprechen Sie nach „OK“ etwa 30 Sekunden lang in dem Tempo und mit der Betonung, die Sie für "
     "ideal halten (z. B. einen Absatz aus Ihrem Vortrag vorlesen).\n\nPausen sind kein Problem – "
     "gezählt wird nur die Sprechzeit.";
 const char* const kNoMicrophone = "Kein Mikrofon verfügbar.";

@@ -14,9 +14,9 @@ constexpr double kScaleTopSemitones = 8.0;
 
 }  // namespace
 
-const char* statusText(LampState state) {
+const char* statusText(LampState state, bool speechHeard) {
   switch (state) {
-    case LampState::WaitingForSpeech: return "Bitte sprechen …";
+    case LampState::WaitingForSpeech: return speechHeard ? "Pause" : "Bitte sprechen …";
     case LampState::TooSlow: return "Zu langsam – mehr Tempo";
     case LampState::Good: return "Gutes Tempo";
     case LampState::TooFast: return "Zu schnell – langsamer!";
@@ -32,6 +32,8 @@ MissingMicrophoneNotice missingMicrophoneNotice(std::u16string_view savedName) {
                                           : "Mikrofon „" + utf16ToUtf8(savedName) + "“ nicht gefunden";
   return {std::move(missing), "Aufnahme über Windows-Standard"};
 }
+
+bool speechHeard(const TempoDisplay& tempo) { return tempo.lastValidRate >= 0; }
 
 double shownRate(const TempoDisplay& tempo) {
   return isRateState(tempo.lampState) ? tempo.currentRate : tempo.lastValidRate;

@@ -11,8 +11,13 @@
 
 namespace kw {
 
-// Status line text of a lamp state.
-const char* statusText(LampState state);
+// Status line text of a lamp state. Once speech has been measured
+// (speechHeard), waiting for enough speech in the window is a long pause and
+// says "Pause", not the start-up prompt.
+const char* statusText(LampState state, bool speechHeard);
+// Whether a tempo was shown since the start, the last reset or the last change
+// of microphone (lastValidRate is set).
+bool speechHeard(const TempoDisplay& tempo);
 
 // While the saved microphone is missing: its two lines, "Mikrofon
 // „Ansteckmikrofon“ nicht gefunden" (the saved name, UTF-16) and what records
@@ -23,7 +28,8 @@ struct MissingMicrophoneNotice {
 };
 MissingMicrophoneNotice missingMicrophoneNotice(std::u16string_view savedName);
 
-// The rate the readout shows: currentRate in a rate state, else lastValidRate.
+// The rate the readout shows: currentRate in a rate state, else lastValidRate
+// (the last tempo state's rate, kept through pauses).
 double shownRate(const TempoDisplay& tempo);
 // Words per minute for a shown rate: v * 60 / 1.9 rounded half up.
 int wordsPerMinute(double rate);

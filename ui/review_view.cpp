@@ -49,10 +49,10 @@ std::vector<ReviewFigure> reviewFigures(const ReviewSummary& s, const AppSetting
                                                            decimalComma(s.longestPauseSeconds) + " s"});
   if (s.secondsWithRate > 0) {
     f.push_back({"Tempo (Median)", decimalComma(s.medianRate) + " Silben/s"});
-    f.push_back({"Mittlere 80 %", rangeText(s.rateP10, s.rateP90, "Silben/s")});
+    f.push_back({"Meist zwischen", rangeText(s.rateP10, s.rateP90, "Silben/s")});
     f.push_back({"Zu langsam · im Bereich · zu schnell",
                  percentText(s.shareTooSlow) + " · " + percentText(s.shareInRange) + " · " +
-                     percentText(s.shareTooFast) + "  (Ziel " +
+                     percentText(s.shareTooFast) + " (Ziel " +
                      rangeText(settings.Untergrenze, settings.Obergrenze, "Silben/s") + ")"});
   } else {
     f.push_back({"Tempo (Median)", "–"});
@@ -61,7 +61,7 @@ std::vector<ReviewFigure> reviewFigures(const ReviewSummary& s, const AppSetting
     f.push_back({"Monoton · lebendig · sehr bewegt", percentText(s.shareMonotone) + " · " +
                                                          percentText(s.shareLively) + " · " +
                                                          percentText(s.shareVeryAnimated)});
-    f.push_back({"Streuung (Median)", s.medianSpread >= 0 ? decimalComma(s.medianSpread) + " HT" : "–"});
+    f.push_back({"Streuung (Median)", s.medianSpread >= 0 ? decimalComma(s.medianSpread) + " Halbtöne" : "–"});
     f.push_back({"Stimmlage (Median)",
                  s.medianVoicePitchHz > 0
                      ? "≈ " + std::to_string(static_cast<long long>(s.medianVoicePitchHz + 0.5)) + " Hz"

@@ -95,4 +95,30 @@ ScreenRect placeBeside(const ScreenRect& work, const ScreenRect& owner, std::spa
   return *best;
 }
 
+ScreenRect placeReview(const ScreenRect& work, const ScreenRect& owner, std::span<const ScreenRect> keep,
+                       int32_t width, int32_t height, int32_t minWidth, int32_t minHeight, int32_t gap) {
+  const int32_t w = std::min(width, work.width()), h = std::min(height, work.height());
+  const ScreenRect whole = placeBeside(work, owner, keep, w, h, gap);
+  if (overlapArea(whole, owner) == 0 && inside(whole, work)) return whole;
+  // The room on each side of the owner, in 64 bits (the edges may lie far apart).
+  const int64_t right = int64_t{work.right} - owner.right - gap, left = int64_t{owner.left} - gap - work.left;
+  const int64_t below = int64_t{work.bottom} - owner.bottom - gap, above = int64_t{owner.top} - gap - work.top;
+  int32_t bestW = 0, bestH = 0;
+  int64_t bestArea = 0;
+  const auto consider = [&](int64_t cw, int64_t ch) {
+    cw = std::min<int64_t>(cw, w);
+    ch = std::min<int64_t>(ch, h);
+    if (cw < minWidth || ch < minHeight || cw * ch <= bestArea) return;
+    bestW = static_cast<int32_t>(cw), bestH = static_cast<int32_t>(ch), bestArea = cw * ch;
+  };
+  consider(right, h);
+  consider(left, h);
+  consider(w, below);
+  consider(w, above);
+  if (bestArea > 0) return placeBeside(work, owner, keep, bestW, bestH, gap);
+  // No side has room even for the smallest review: at its smallest it covers
+  // least of the light.
+  return placeBeside(work, owner, keep, std::min(minWidth, w), std::min(minHeight, h), gap);
+}
+
 }  // namespace kw

@@ -33,4 +33,13 @@ std::array<ScreenRect, 2> mainViewKeepRects(int32_t clientLeft, int32_t clientTo
 ScreenRect placeBeside(const ScreenRect& workArea, const ScreenRect& owner, std::span<const ScreenRect> keep,
                        int32_t width, int32_t height, int32_t gap);
 
+// The review window: its wanted size cut to the work area, beside the owner
+// as placeBeside has it. Where the whole window finds no side, the side with
+// room for the largest window of at least minWidth x minHeight takes one of
+// that size (the review scales its contents to any size); where no side has
+// that room, a window of minWidth x minHeight goes where placeBeside puts it,
+// covering least of `keep`.
+ScreenRect placeReview(const ScreenRect& workArea, const ScreenRect& owner, std::span<const ScreenRect> keep,
+                       int32_t width, int32_t height, int32_t minWidth, int32_t minHeight, int32_t gap);
+
 }  // namespace kw

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <mmsystem.h>
-#include <shellapi.h>
 
 #include <cwchar>
 #include <string>
@@ -48,20 +47,6 @@ void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries, HMENU subm
   }
 }
 
-HRESULT CALLBACK AboutCallback(HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR) {
-  if (notification == TDN_HYPERLINK_CLICKED && lParam) {
-    // The link markup is our own, but the dialog hands back whatever href it
-    // parsed: only the one fixed target is ever opened, and the constant is
-    // passed on, not the notification's text.
-    const auto* href = reinterpret_cast<const char16_t*>(lParam);
-    if (isAboutLinkTarget(href)) {
-      ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(kAboutLinkTarget), nullptr, nullptr,
-                    SW_SHOWNORMAL);
-    }
-  }
-  return S_OK;
-}
-
 using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
 // The task dialog exists only in common controls version 6; without it (no
@@ -81,12 +66,11 @@ void ShowAbout(HWND hwnd) {
   config.cbSize = sizeof config;
   config.hwndParent = hwnd;
   config.hInstance = g_instance;
-  config.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   config.dwCommonButtons = TDCBF_CLOSE_BUTTON;
   config.pszWindowTitle = kAboutTitle;
   config.pszMainInstruction = kAboutInstruction;
   config.pszContent = content.c_str();
-  config.pfCallback = AboutCallback;
 
   const TaskDialogIndirectFn taskDialog = TaskDialogEntry();
   const HRESULT result = taskDialog ? taskDialog(&config, nullptr, nullptr, nullptr) : E_NOTIMPL;

@@ -40,6 +40,14 @@ ScreenRect WorkAreaOf(HWND hwnd) {
   return FromRect(work);
 }
 
+std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn) {
+  RECT client = {};
+  GetClientRect(main, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(main, &origin);
+  return mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, melodyOn);
+}
+
 ScreenRect WindowRectOf(HWND hwnd) {
   RECT r = {};
   GetWindowRect(hwnd, &r);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "ui/settings_placement.h"
 
 namespace kw {
@@ -20,5 +22,8 @@ inline int ScaleForDpi(int value, int dpi) { return value * dpi / 96; }
 // The work area of the monitor the window is on (or nearest to).
 ScreenRect WorkAreaOf(HWND hwnd);
 ScreenRect WindowRectOf(HWND hwnd);
+// The main window's lamp housing and rate number on the screen, which a window
+// placed beside it must leave in view (mainViewKeepRects for its client area).
+std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn);
 
 }  // namespace kw

@@ -37,6 +37,7 @@ constexpr wchar_t kInstanceMutex[] = L"Kadenzwacht_EineInstanz";
 constexpr wchar_t kTitle[] = L"Kadenzwacht";
 constexpr UINT_PTR kTickTimer = 1;
 constexpr int kIconResource = 1;
+constexpr int kFirstStartMargin96 = 16;  // from the work area's edges, at 96 dpi
 
 class Win32HostImpl final : public Host {
  public:
@@ -181,7 +182,8 @@ struct Placement {
 };
 
 // The saved rectangle when it is large enough and on some monitor (a partial
-// overlap is enough), else the default size at a position the system chooses.
+// overlap is enough), else the default size in the primary work area's lower
+// right corner, where it covers least of a maximised slide show or document.
 Placement InitialPlacement() {
   const AppSettings& s = g_app.settings;
   WindowSize size;
@@ -189,8 +191,15 @@ Placement InitialPlacement() {
     const RECT saved = {s.Left, s.Top, s.Right, s.Bottom};
     if (MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) return Placement{s.Left, s.Top, size.width, size.height};
   }
-  size = defaultWindowSize(ScreenDpi());
-  return Placement{CW_USEDEFAULT, CW_USEDEFAULT, size.width, size.height};
+  const int dpi = ScreenDpi();
+  size = defaultWindowSize(dpi);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    return Placement{CW_USEDEFAULT, CW_USEDEFAULT, size.width, size.height};
+  }
+  const WindowRect r = firstStartRect(FromRect(monitor.rcWork), size, MulDiv(kFirstStartMargin96, dpi, 96));
+  return Placement{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 HWND CreateMainWindow(HINSTANCE instance) {

@@ -7,10 +7,13 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "ui/commands.h"
 #include "ui/review_view.h"
+#include "ui/settings_placement.h"
+#include "win32/dialog_support_win.h"
 #include "win32/main_window_win.h"
 
 namespace kw {
@@ -26,6 +29,7 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 1000;
 // Sizes at 96 dpi.
 constexpr int kWidth96 = 720, kHeight96 = 560, kMinWidth96 = 420, kMinHeight96 = 360;
+constexpr int kGap96 = 8;
 constexpr int kButtonWidth96 = 190, kButtonHeight96 = 28, kButtonMargin96 = 10;
 
 HWND g_reviewWindow = nullptr;
@@ -33,13 +37,6 @@ HWND g_copyButton = nullptr;
 int g_dpi = 96;
 
 int Scale(int value) { return MulDiv(value, g_dpi, 96); }
-
-int DpiOf(HWND hwnd) {
-  HDC dc = GetDC(hwnd);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(hwnd, dc);
-  return dpi > 0 ? dpi : 96;
-}
 
 // The strip at the bottom that holds the button; the picture is above it.
 int ButtonStrip() { return Scale(kButtonHeight96 + 2 * kButtonMargin96); }
@@ -241,8 +238,18 @@ void OnCreate(HWND hwnd) {
   SetTimer(hwnd, kRefreshTimer, kRefreshMs, nullptr);
 }
 
+// Esc and F4 close; every other key of the command table does what it does in
+// the main window, by the same message (a speaker who looks at the review
+// still pauses with the space bar). While the main window is disabled (the
+// settings window or a box is open) its keys do nothing, and so they do here.
 void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {
-  if (reviewKeyCloses(static_cast<uint32_t>(key), static_cast<uint32_t>(flags))) DestroyWindow(hwnd);
+  const uint32_t k = static_cast<uint32_t>(key), f = static_cast<uint32_t>(flags);
+  if (reviewKeyCloses(k, f)) {
+    DestroyWindow(hwnd);
+  } else if (const CommandRow* command = keyDownCommand(k, f);
+             command && g_mainWindow && IsWindowEnabled(g_mainWindow)) {
+    SendMessageW(g_mainWindow, WM_COMMAND, static_cast<WPARAM>(command->id), 0);
+  }
 }
 
 void OnGetMinMaxInfo(LPARAM lParam) {
@@ -285,27 +292,15 @@ void ToggleReviewWindow() {
     return;
   }
   if (!g_mainWindow) return;
-  g_dpi = DpiOf(g_mainWindow);
+  g_dpi = WindowDpi(g_mainWindow);
   const DWORD exStyle = g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0;
-  // Beside the main window where the screen has room, so that the light
-  // stays in view; an owned window would otherwise cover its owner.
-  const int w = Scale(kWidth96), h = Scale(kHeight96), gap = Scale(8);
-  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-  RECT main = {};
-  MONITORINFO monitor = {};
-  monitor.cbSize = sizeof monitor;
-  if (GetWindowRect(g_mainWindow, &main) &&
-      GetMonitorInfoW(MonitorFromWindow(g_mainWindow, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& work = monitor.rcWork;
-    y = std::max(work.top, std::min(main.top, work.bottom - h));
-    if (main.right + gap + w <= work.right) {
-      x = main.right + gap;
-    } else if (main.left - gap - w >= work.left) {
-      x = main.left - gap - w;
-    } else {
-      x = y = CW_USEDEFAULT;
-    }
-  }
+  // Beside the main window, clear of its lamp and number, so that the light
+  // stays in view (an owned window would otherwise cover its owner); never
+  // larger than the work area, the picture scales to the size it gets.
+  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings.MelodieAnzeigen);
+  const ScreenRect r = placeReview(WorkAreaOf(g_mainWindow), WindowRectOf(g_mainWindow), keep, Scale(kWidth96),
+                                   Scale(kHeight96), Scale(kMinWidth96), Scale(kMinHeight96), Scale(kGap96));
+  const int x = r.left, y = r.top, w = r.width(), h = r.height();
   // Owned by the main window, which stays enabled and goes on listening.
   HWND window = CreateWindowExW(exStyle, kReviewClass, kTitle, WS_OVERLAPPEDWINDOW, x, y, w, h, g_mainWindow, nullptr,
                                 g_instance, nullptr);

@@ -139,12 +139,7 @@ void OnDestroy() {
 // Where the window opens: beside the main window, clear of its lamp and rate
 // number (the core's rule), within the main window's work area.
 ScreenRect SettingsWindowRect(int width, int height, int dpi) {
-  RECT client = {};
-  GetClientRect(g_mainWindow, &client);
-  POINT origin = {0, 0};
-  ClientToScreen(g_mainWindow, &origin);
-  const std::array<ScreenRect, 2> keep =
-      mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, g_app.settings.MelodieAnzeigen);
+  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings.MelodieAnzeigen);
   return placeBeside(WorkAreaOf(g_mainWindow), WindowRectOf(g_mainWindow), keep, width, height,
                      ScaleForDpi(kGapToMainWindow, dpi));
 }

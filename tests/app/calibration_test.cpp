@@ -60,7 +60,7 @@ TEST(CalibrationResult, ResultTextsWithAndWithoutMelody) {
 }
 
 const char* const kPrompt =
-    "Sprechen Sie nach »OK« etwa 30 Sekunden lang in dem Tempo und mit der Betonung, die Sie für ideal halten "
+    "Sprechen Sie nach „OK“ etwa 30 Sekunden lang in dem Tempo und mit der Betonung, die Sie für ideal halten "
     "(z. B. einen Absatz aus Ihrem Vortrag vorlesen).\n\nPausen sind kein Problem – gezählt wird nur die "
     "Sprechzeit.";
 

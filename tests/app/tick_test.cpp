@@ -6,6 +6,7 @@
 
 #include "support/scripted_host.h"
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "ui/readout_texts.h"
 #include "support/signals.h"
 
@@ -92,27 +93,67 @@ TEST_F(Tick, LevelMeterRisesAtOnceAndFallsBy1_5DbPerTick) {
   }
 }
 
-TEST_F(Tick, PauseAfterMoreThanTwoSecondsWhileLastValidRateFollows) {
+TEST_F(Tick, PauseAfterMoreThanTwoSecondsKeepsTheLastTempoStatesRate) {
   speechRecord(12, 799);  // 200 frames since the last speech: 2.0 s
   tick(state, host);
   EXPECT_EQ(state.tempo.lampState, LampState::Good);
-
-  speechRecord(12, 798);  // 2.01 s
-  tick(state, host);
-  EXPECT_EQ(state.tempo.lampState, LampState::Pause);
   EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 4.0);
 
-  speechRecord(15, 798);  // the window still holds 3 s of speech: the rate moves on
+  speechRecord(15, 798);  // 2.01 s, and the window's rate has moved on
   tick(state, host);
   EXPECT_EQ(state.tempo.lampState, LampState::Pause);
-  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 5.0);
-  EXPECT_DOUBLE_EQ(shownRate(state.tempo), 5.0);
+  EXPECT_DOUBLE_EQ(state.tempo.currentRate, 5.0);
+  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 4.0);
+  EXPECT_DOUBLE_EQ(shownRate(state.tempo), 4.0);
 
   state.detector.frameCount = 1700;  // the 10 s window now holds 1.0 s of speech
   tick(state, host);
   EXPECT_EQ(state.tempo.lampState, LampState::WaitingForSpeech);
   EXPECT_EQ(state.tempo.currentRate, -1.0);
-  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 5.0);
+  EXPECT_DOUBLE_EQ(state.tempo.lastValidRate, 4.0);
+}
+
+// A talk that ends fast after a slow start: while the silence pushes the slow
+// part out of the window, the window's rate climbs towards the final seconds'.
+// The number shown must stay what the speaker saw when speech ended, and the
+// status line says "Pause" until speech comes back, also once the window holds
+// too little speech for any rate.
+TEST_F(Tick, TheNumberShownInAPauseIsTheLastTempoStatesRate) {
+  struct Seen { LampState lamp; double current; double shown; std::string status; };
+  std::vector<Seen> seen;
+  listen(test::amTone(900, 3.0, 0.5, 6.0));
+  listen(test::amTone(900, 6.0, 0.5, 4.0));
+  ASSERT_TRUE(isRateState(state.tempo.lampState));
+  const double spoken = state.tempo.currentRate;
+
+  // Tick by tick through 12 s of silence.
+  const Samples quiet = test::silence(0.1);
+  double lastTempoRate = spoken;
+  for (int t = 0; t < 120; ++t) {
+    listen(quiet);
+    const TempoDisplay& tempo = state.tempo;
+    if (isRateState(tempo.lampState)) lastTempoRate = tempo.currentRate;
+    seen.push_back({tempo.lampState, tempo.currentRate, shownRate(tempo),
+                    statusText(tempo.lampState, speechHeard(tempo))});
+  }
+  double lowest = 99, highest = -99;
+  for (std::size_t t = 0; t < seen.size(); ++t) {
+    const Seen& s = seen[t];
+    if (isRateState(s.lamp)) continue;
+    EXPECT_DOUBLE_EQ(s.shown, lastTempoRate) << "tick " << t;
+    EXPECT_EQ(s.status, "Pause") << "tick " << t;
+    if (s.current > 0) lowest = std::min(lowest, s.current), highest = std::max(highest, s.current);
+  }
+  // The fixture shows the fault: the window's own rate moved by more than a
+  // tenth while the pause lasted, and the silence ended in waiting for speech.
+  EXPECT_GT(highest - lowest, 0.1);
+  EXPECT_EQ(seen.back().lamp, LampState::WaitingForSpeech);
+
+  // After a reset the start-up prompt is back and no number stands.
+  resetMeasurement(state);
+  listen(quiet);
+  EXPECT_EQ(std::string(statusText(state.tempo.lampState, speechHeard(state.tempo))), "Bitte sprechen …");
+  EXPECT_LT(shownRate(state.tempo), 0);
 }
 
 // Fully modulated 900 Hz tones: one syllable per period, against the default

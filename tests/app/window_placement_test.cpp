@@ -90,5 +90,32 @@ TEST(WindowPlacement, WorkspaceRectanglesAreSavedInScreenCoordinates) {
   }
 }
 
+// The first start puts the window in the work area's lower right corner,
+// clear of a maximised program's title and toolbars, and never larger than
+// the work area.
+TEST(WindowPlacement, FirstStartInTheLowerRightOfTheWorkArea) {
+  struct Case {
+    const char* what;
+    WindowRect work;
+    WindowSize size;
+    WindowRect expected;
+  } cases[] = {
+      {"1024 x 768, taskbar at the bottom", {0, 0, 1024, 738}, {520, 380}, {488, 342, 1008, 722}},
+      {"1920 x 1080", {0, 0, 1920, 1040}, {520, 380}, {1384, 644, 1904, 1024}},
+      {"taskbar at the top and left", {62, 40, 1280, 800}, {520, 380}, {744, 404, 1264, 784}},
+      {"a monitor left of the first", {-1280, 0, 0, 984}, {520, 380}, {-536, 588, -16, 968}},
+      {"just the size: no room for the margin", {0, 0, 520, 380}, {520, 380}, {0, 0, 520, 380}},
+      {"larger than the work area: cut to it", {0, 0, 640, 360}, {780, 570}, {0, 0, 640, 360}},
+      {"a tiny work area: not below the smallest size", {10, 10, 110, 90}, {520, 380}, {10, 10, 170, 170}},
+  };
+  for (const Case& c : cases) {
+    const WindowRect r = firstStartRect(c.work, c.size, 16);
+    EXPECT_EQ(r.left, c.expected.left) << c.what;
+    EXPECT_EQ(r.top, c.expected.top) << c.what;
+    EXPECT_EQ(r.right, c.expected.right) << c.what;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kw

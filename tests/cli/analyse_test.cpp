@@ -348,7 +348,7 @@ TEST(Analyse, AcceptedCalibrationCountsFromItsTickOn) {
   ASSERT_EQ(yes.result.code, 0) << yes.result.err;
   ASSERT_EQ(no.result.code, 0) << no.result.err;
   const std::string& err = yes.result.err;
-  EXPECT_NE(err.find("Meldung bei t = 1,00 s: Kalibrieren\nSprechen Sie nach »OK«"), std::string::npos) << err;
+  EXPECT_NE(err.find("Meldung bei t = 1,00 s: Kalibrieren\nSprechen Sie nach „OK“"), std::string::npos) << err;
   EXPECT_NE(err.find("Kalibrierung abgeschlossen\nGemessenes Normaltempo: "), std::string::npos) << err;
   EXPECT_NE(err.find("Vorschlag: Normaltempo="), std::string::npos) << err;
   EXPECT_NE(err.find("Antwort: Ja"), std::string::npos) << err;

@@ -95,8 +95,8 @@ def figures(records, pauses, longest, heard, lo, hi):
     if rates:
         total = slow + good + fast
         out += [("Tempo (Median)", comma(quantile(rates, 0.5)) + " Silben/s"),
-                ("Mittlere 80 %", "%s – %s Silben/s" % (comma(quantile(rates, 0.1)), comma(quantile(rates, 0.9)))),
-                ("Zu langsam · im Bereich · zu schnell", "%s · %s · %s  (%s)" % (
+                ("Meist zwischen", "%s – %s Silben/s" % (comma(quantile(rates, 0.1)), comma(quantile(rates, 0.9)))),
+                ("Zu langsam · im Bereich · zu schnell", "%s · %s · %s (%s)" % (
                     percent(share(slow, total)), percent(share(good, total)), percent(share(fast, total)), target))]
     else:
         out.append(("Tempo (Median)", "–"))
@@ -108,7 +108,7 @@ def figures(records, pauses, longest, heard, lo, hi):
         pitch = quantile(pitches, 0.5)
         out += [("Monoton · lebendig · sehr bewegt", "%s · %s · %s" % (
                     percent(count(1) / n), percent(count(2) / n), percent(count(3) / n))),
-                ("Streuung (Median)", comma(quantile(spreads, 0.5)) + " HT" if spreads else "–"),
+                ("Streuung (Median)", comma(quantile(spreads, 0.5)) + " Halbtöne" if spreads else "–"),
                 ("Stimmlage (Median)", "≈ %d Hz" % int(pitch + 0.5) if pitch > 0 else "–")]
     else:
         out.append(("Melodie", "–"))

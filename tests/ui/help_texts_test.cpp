@@ -31,10 +31,10 @@ TEST(HelpText, NineParagraphsWithTheLegendsAndKeysAsTwoColumnLines) {
     EXPECT_NE(p.back(), '\n');
   }
   EXPECT_EQ(paragraphs[0].rfind("Die Kadenzwacht hört über das Mikrofon mit", 0), 0u);
-  EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nGrau\t= Pause");
+  EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nAlle aus\t= Pause; die letzte Zahl bleibt grau stehen");
   EXPECT_NE(paragraphs[4].find("\nGelb\t= monoton\nGrün\t= lebendig\nOrange\t= sehr bewegt\n"), std::string::npos);
   EXPECT_EQ(paragraphs[8],
-            "Tasten:\nLeertaste\tPause/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\nM\tMelodie ein/aus\n"
+            "Tasten:\nLeertaste\tAnhalten/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\nM\tMelodie ein/aus\n"
             "T\tImmer im Vordergrund\nR\tMessung zurücksetzen");
   // Columns come from the tab stop alone: no blanks pad a line, no line has
   // a second column stop.
@@ -48,7 +48,7 @@ TEST(HelpText, SaysHowToReachTheMenuAndThatTheMicrophoneIsChosenThere) {
   const std::vector<std::string> paragraphs = split(helpText(), "\n\n");
   ASSERT_EQ(paragraphs.size(), 9u);
   const std::string& menu = paragraphs[7];
-  for (const char* way : {"Rechtsklick", "Umschalt+F10", "Menütaste", "»Mikrofon«"}) {
+  for (const char* way : {"Rechtsklick", "Umschalt+F10", "Menütaste", "„Mikrofon“"}) {
     EXPECT_NE(menu.find(way), std::string::npos) << way;
   }
 }
@@ -60,25 +60,13 @@ TEST(AboutText, ProductLineVersionAndMakerBlockWithinTheDialogBuffer) {
 
   // The maker block: one item per line, the rights line last after an empty line.
   const std::vector<std::string> lines = split(text, "\n");
-  ASSERT_GE(lines.size(), 8u);
-  EXPECT_EQ(lines[lines.size() - 2], "");
-  EXPECT_NE(lines.back().find("Kadenzwacht-Projekt"), std::string::npos);
-
-  // Exactly one link, and it points at the one target the dialog may open.
-  const std::string href = "<a href=\"";
-  const std::size_t at = text.find(href);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(text.find(href, at + 1), std::string::npos);
-  const std::size_t end = text.find('"', at + href.size());
-  EXPECT_TRUE(isAboutLinkTarget(utf8ToUtf16(text.substr(at + href.size(), end - at - href.size()))));
-}
-
-TEST(AboutText, OnlyTheFixedLinkTargetIsAccepted) {
-  EXPECT_TRUE(isAboutLinkTarget(kAboutLinkTarget));
-  for (const char16_t* other : {u"", u"https://kadenzwacht.example", u"https://kadenzwacht.example/x",
-                                u"HTTPS://KADENZWACHT.EXAMPLE/", u"file:///C:/Windows/System32/calc.exe",
-                                u"https://kadenzwacht.example/ ", u"cmd.exe"}) {
-    EXPECT_FALSE(isAboutLinkTarget(other)) << utf16ToUtf8(other);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "Entwickelt vom Kadenzwacht-Projekt");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "© 2026 Kadenzwacht-Projekt");
+  // The project has no address: the box offers none, and no link to follow.
+  for (const char* absent : {"<a", "http", "www", ".example", "Kontakt"}) {
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent;
   }
 }
 

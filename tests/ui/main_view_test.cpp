@@ -370,7 +370,8 @@ struct StateCase {
 
 TEST_F(MainViewTest, LampsStatusAndActivityFollowTheLampState) {
   const StateCase cases[] = {
-      {LampState::WaitingForSpeech, -1, "Bitte sprechen …", Palette::Grey},
+      // A last valid rate stands: speech was heard, the silence is a pause.
+      {LampState::WaitingForSpeech, -1, "Pause", Palette::Grey},
       {LampState::TooSlow, 2, "Zu langsam – mehr Tempo", Palette::Yellow},
       {LampState::Good, 1, "Gutes Tempo", Palette::Green},
       {LampState::TooFast, 0, "Zu schnell – langsamer!", Palette::Red},

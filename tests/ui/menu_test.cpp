@@ -42,7 +42,7 @@ TEST(ContextMenu, MainEntriesInOrderWithLabelsAndIds) {
       {MenuEntryKind::Command, "Rückblick …\tF4", 2008},
       {MenuEntryKind::Command, "Melodie anzeigen\tM", 2007},
       {MenuEntryKind::Command, "Immer im Vordergrund\tT", 2002},
-      {MenuEntryKind::Command, "Pause\tLeertaste", 2003},
+      {MenuEntryKind::Command, "Anhalten\tLeertaste", 2003},
       {MenuEntryKind::Command, "Messung zurücksetzen\tR", 2004},
       {MenuEntryKind::Separator, "", 0},
       {MenuEntryKind::Command, "Über die Kadenzwacht", 2011},
@@ -75,7 +75,7 @@ TEST(ContextMenu, CheckMarksAndPauseLabelFollowTheState) {
       const bool expectedCheck = (entry.id == CmdMelody && c.melody) || (entry.id == CmdAlwaysOnTop && c.onTop);
       EXPECT_EQ(entry.checked, expectedCheck);
       if (entry.id == CmdPause) {
-        EXPECT_EQ(labelOf(entry), c.stopped ? "Weiter\tLeertaste" : "Pause\tLeertaste");
+        EXPECT_EQ(labelOf(entry), c.stopped ? "Weiter\tLeertaste" : "Anhalten\tLeertaste");
       }
     }
   }

@@ -7,14 +7,26 @@
 namespace kw {
 namespace {
 
+// Waiting for speech after a tempo was shown is a long pause, not the start.
 TEST(Tempo, StatusTexts) {
-  EXPECT_STREQ(statusText(LampState::WaitingForSpeech), "Bitte sprechen …");
-  EXPECT_STREQ(statusText(LampState::TooSlow), "Zu langsam – mehr Tempo");
-  EXPECT_STREQ(statusText(LampState::Good), "Gutes Tempo");
-  EXPECT_STREQ(statusText(LampState::TooFast), "Zu schnell – langsamer!");
-  EXPECT_STREQ(statusText(LampState::Pause), "Pause");
-  EXPECT_STREQ(statusText(LampState::Stopped), "Angehalten (Leertaste)");
-  EXPECT_STREQ(statusText(LampState::MicUnavailable), "Mikrofon nicht verfügbar");
+  struct Case { LampState state; const char* before; const char* after; };
+  const Case cases[] = {
+      {LampState::WaitingForSpeech, "Bitte sprechen …", "Pause"},
+      {LampState::TooSlow, "Zu langsam – mehr Tempo", "Zu langsam – mehr Tempo"},
+      {LampState::Good, "Gutes Tempo", "Gutes Tempo"},
+      {LampState::TooFast, "Zu schnell – langsamer!", "Zu schnell – langsamer!"},
+      {LampState::Pause, "Pause", "Pause"},
+      {LampState::Stopped, "Angehalten (Leertaste)", "Angehalten (Leertaste)"},
+      {LampState::MicUnavailable, "Mikrofon nicht verfügbar", "Mikrofon nicht verfügbar"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(statusText(c.state, false), c.before) << c.state;
+    EXPECT_STREQ(statusText(c.state, true), c.after) << c.state;
+  }
+  TempoDisplay t;
+  EXPECT_FALSE(speechHeard(t));
+  t.lastValidRate = 0.0;  // a tempo state with no syllable at all still heard speech
+  EXPECT_TRUE(speechHeard(t));
 }
 
 TEST(Tempo, ShownRateIsTheCurrentRateOnlyWhileALampShowsATempo) {

@@ -131,7 +131,7 @@ TEST(ReviewFigures, Texts) {
   EXPECT_EQ(f[2].value, "3, längste 6,2 s");
   EXPECT_EQ(f[3].value, "4,6 Silben/s");
   EXPECT_EQ(f[4].value, "3,9 – 5,3 Silben/s");
-  EXPECT_EQ(f[5].value, "13 % · 70 % · 18 %  (Ziel 3,5 – 5,0 Silben/s)");
+  EXPECT_EQ(f[5].value, "13 % · 70 % · 18 % (Ziel 3,5 – 5,0 Silben/s)");
   EXPECT_EQ(f.back().label, "Melodie");
   EXPECT_EQ(f.back().value, "–");
 }

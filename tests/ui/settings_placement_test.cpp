@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/window_placement.h"
@@ -88,6 +89,69 @@ TEST(PlaceBeside, NeverCoversTheLampOrTheNumberOfADefaultOrMaximisedMainWindow) 
   }
   SCOPED_TRACE("maximised");
   check(ScreenRect{-kBorder, -kBorder, kScreen.right + kBorder, kScreen.bottom + kBorder});
+}
+
+// The review (720 x 560 at 96 dpi, at least 420 x 360) beside a main window
+// at its first-start place: whole where a side has room, narrower where only
+// a narrower one fits, never outside the work area.
+TEST(PlaceReview, BesideTheLightAndNeverLargerThanTheWorkArea) {
+  struct Case {
+    const char* what;
+    ScreenRect work, owner;
+    int32_t w, h, minW, minH, gap;
+    ScreenRect expected;
+  };
+  const Case cases[] = {
+      {"1280 x 800: whole, left of the light", kScreen, {744, 404, 1264, 784}, 720, 560, 420, 360, 8,
+       rectAt(16, 240, 720, 560)},
+      {"1024 x 768: narrower, left of the light", {0, 0, 1024, 738}, {488, 342, 1008, 722}, 720, 560, 420, 360, 8,
+       rectAt(0, 178, 480, 560)},
+      {"1920 x 1080: whole, left of the light", {0, 0, 1920, 1040}, {1384, 644, 1904, 1024}, 720, 560, 420, 360, 8,
+       rectAt(656, 480, 720, 560)},
+      {"a wide light at the top: below it, as tall as there is room", kScreen, {0, 0, 1280, 360}, 720, 560, 420,
+       360, 8, rectAt(0, 368, 720, 432)},
+      {"144 dpi on 1280 x 800: no room beside it, at its smallest in a corner", kScreen, {476, 206, 1256, 776}, 1080,
+       840, 630, 540, 12, rectAt(0, 0, 630, 540)},
+      {"the light fills a small work area: the smallest review, right", {0, 0, 600, 400}, {0, 0, 600, 400}, 720, 560,
+       420, 360, 8, rectAt(180, 0, 420, 360)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(placeReview(c.work, c.owner, {}, c.w, c.h, c.minW, c.minH, c.gap), c.expected);
+  }
+}
+
+// The first start and the review on every common work area and dpi: the
+// review always lies in the work area, and beside the light wherever some
+// side has room for its smallest size.
+TEST(PlaceReview, TheFirstStartLeavesTheLightInViewOnSmallAndLargeScreens) {
+  const ScreenRect screens[] = {{0, 0, 1024, 738}, {0, 0, 1280, 760}, {0, 0, 1366, 728}, {0, 0, 1920, 1040},
+                                {0, 0, 2560, 1400}, {0, 0, 800, 570}};
+  for (const ScreenRect& work : screens) {
+    for (const int32_t dpi : {96, 120, 144, 192}) {
+      SCOPED_TRACE(::testing::Message() << work.width() << "x" << work.height() << " at " << dpi << " dpi");
+      const auto px = [&](int32_t v) { return v * dpi / 96; };
+      const WindowRect m = firstStartRect({work.left, work.top, work.right, work.bottom}, defaultWindowSize(dpi),
+                                          px(16));
+      const ScreenRect owner{m.left, m.top, m.right, m.bottom};
+      EXPECT_GE(owner.left, work.left);
+      EXPECT_GE(owner.top, work.top);
+      const auto keep = mainViewKeepRects(owner.left + px(4), owner.top + px(27), owner.width() - px(8),
+                                          owner.height() - px(31), true);
+      const ScreenRect r = placeReview(work, owner, keep, px(720), px(560), px(420), px(360), px(8));
+      EXPECT_GE(r.left, work.left);
+      EXPECT_GE(r.top, work.top);
+      EXPECT_LE(r.right, work.right);
+      EXPECT_LE(r.bottom, work.bottom);
+      const bool room = owner.left - px(8) - work.left >= px(420) || owner.top - px(8) - work.top >= px(360);
+      if (room) {
+        EXPECT_FALSE(overlaps(r, owner));
+      } else {
+        EXPECT_EQ(r.width(), std::min(px(420), work.width()));
+        EXPECT_EQ(r.height(), std::min(px(360), work.height()));
+      }
+    }
+  }
 }
 
 TEST(MainViewKeepRects, TheHousingAndTheNumberInScreenPixels) {

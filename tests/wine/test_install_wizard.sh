@@ -53,7 +53,7 @@ press "$wizard" "Verknüpfung auf dem &Desktop anlegen"
 sleep 0.2
 kw_screenshot install-mode >/dev/null
 press "$wizard" "$IDOK"
-page "Zielverzeichnis auswählen" install-folder
+page "Zielordner auswählen" install-folder
 kw_wt dump "$wizard" | grep -qF "	Edit	$inst" || kw_fail "the folder proposed is not $inst: $(kw_wt dump "$wizard" | grep Edit)"
 # A folder picked with "Durchsuchen…" gets a folder of its own for the files:
 # C:\windows is offered, its OK taken, and the page shows C:\windows\Kadenzwacht.

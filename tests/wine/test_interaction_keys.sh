@@ -97,11 +97,13 @@ kw_key Up Up Up Return
 about="$(kw_box 'Über die Kadenzwacht')" || kw_fail "no about box after choosing its menu entry"
 dump="$(kw_wt dump "$about")"
 grep -q 'Ampel für Sprechtempo und Sprechmelodie' <<<"$dump" || kw_fail "the about box lacks its content:"$'\n'"$dump"
-grep -q 'SysLink' <<<"$dump" || kw_fail "the about box is not the task dialog with its link:"$'\n'"$dump"
+grep -q '^8	Button' <<<"$dump" || kw_fail "the about box is not the task dialog with its Close button:"$'\n'"$dump"
+# The project has no address: no link, no made-up web site.
+! grep -qiE 'SysLink|example|http|www|Kontakt' <<<"$dump" || kw_fail "the about box names an address:"$'\n'"$dump"
 kw_screenshot keys-about >/dev/null
 # Wine's task dialog ignores Escape; Close is button 8.
 kw_press "$about" 8 "the about box"
-kw_log "ok: the about box is a task dialog with the link"
+kw_log "ok: the about box is a task dialog"
 
 # ---- the microphone submenu: its fourth entry is device 2, the virtual microphone
 sleep 0.3
@@ -115,7 +117,7 @@ kw_log "ok: the microphone submenu chooses device 2 by its entry"
 
 # ---- F3: the calibration prompt; Cancel starts nothing
 prompt="$(kw_calibration_prompt)"
-grep -qF 'Sprechen Sie nach »OK« etwa 30 Sekunden lang' <<<"$(kw_wt dump "$prompt")" ||
+grep -qF 'Sprechen Sie nach „OK“ etwa 30 Sekunden lang' <<<"$(kw_wt dump "$prompt")" ||
   kw_fail "the calibration prompt lacks its text:"$'\n'"$(kw_wt dump "$prompt")"
 kw_press "$prompt" 2 "the calibration prompt"
 kw_log "ok: F3 asks before calibrating"

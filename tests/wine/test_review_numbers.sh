@@ -85,7 +85,7 @@ within "Pausen über 2 s" 0.1
 within "Tempo (Median)" 0.1
 # The ends of the middle 80 % lie where the slow and the fast stretch meet, so
 # they move by a tenth or two with where the seconds begin.
-within "Mittlere 80 %" 0.2
+within "Meist zwischen" 0.2
 # A share of the speaking time moves by about 4 points per second of the
 # 25 s of speech; the melody verdicts, with their hysteresis, by up to three
 # seconds' worth.

@@ -5,7 +5,8 @@
 # moments where the analyser's lamp state is steady must show that state: the
 # lit lamp, the status text colour, a rate number and dots in the curve while
 # speaking, the tempo scale split at the range from the settings file; after
-# the speech "Pause" and then "Bitte sprechen …" with all lamps dark.
+# the speech "Pause" with all lamps dark, also once too little speech is left
+# in the window for a rate.
 # duration: about 36 s
 # usage: test_speech.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
@@ -90,8 +91,8 @@ plan_shots() {
 }
 
 # The status line: the state's colour and no other status colour, and for the
-# two grey texts their length ("Pause" ends within 6 text units, "Bitte
-# sprechen …" beyond 8).
+# grey text its length ("Pause" ends within 6 text units; after speech was
+# heard, waiting for enough of it says "Pause" too).
 check_status() {
   local png="$1" state="$2" u expected name
   u="$(kw_layout_value u)"
@@ -111,10 +112,8 @@ check_status() {
   done
   local right="${KW_STATUS_RIGHT[$expected]}"
   case "$state" in
-    4) awk -v e="$right" -v u="$u" 'BEGIN { exit !(e > 0 && e < 6 * u) }' ||
+    4 | 0) awk -v e="$right" -v u="$u" 'BEGIN { exit !(e > 0 && e < 6 * u) }' ||
       kw_fail "\"Pause\" expected: the grey status text reaches $right px (u = $u) in $png" ;;
-    0) awk -v e="$right" -v u="$u" 'BEGIN { exit !(e > 8 * u) }' ||
-      kw_fail "\"Bitte sprechen …\" expected: the grey status text reaches only $right px (u = $u) in $png" ;;
   esac
 }
 
