@@ -3,11 +3,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "app/app_settings.h"
 #include "fuzz_support.h"
 
 using kw::fuzz::require;
+
+namespace {
+
+// A save writes control characters of a device's name or id as blanks: the
+// file keeps one value a line whatever a driver calls its device.
+std::u16string asSaved(std::u16string_view value) {
+  std::u16string text(value);
+  for (char16_t& c : text) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) c = u' ';
+  }
+  return text;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The input is split at 0xFF bytes into up to one text per key; each pair of
@@ -36,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(s.MelodieOben > s.MelodieUnten && s.MelodieOben <= 15.0 + 3.0);
   require(kw::mikrofonName(s).size() < kw::kMikrofonChars && kw::mikrofonId(s).size() < kw::kMikrofonChars);
   // What a save writes must load back, through the profile layer, to the same
-  // numbers (two decimals) and the same device.
+  // numbers (two decimals) and the same device, control characters blank.
   kw::SettingTexts written = kw::settingsToTexts(s);
   for (std::u16string& text : written) text = kw::profileValueAsRead(text);
   const kw::AppSettings back = kw::settingsFromTexts(written);
   require(back.Left == s.Left && back.Top == s.Top && back.Right == s.Right && back.Bottom == s.Bottom);
   require(back.Vordergrund == s.Vordergrund && back.MelodieAnzeigen == s.MelodieAnzeigen);
-  require(kw::mikrofonName(back) == kw::mikrofonName(s) && kw::mikrofonId(back) == kw::mikrofonId(s));
+  require(kw::mikrofonName(back) == asSaved(kw::mikrofonName(s)) && kw::mikrofonId(back) == asSaved(kw::mikrofonId(s)));
   return 0;
 }
