@@ -137,8 +137,13 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: break;
   }
+  // Asked from outside (the tests, a support session): how much sound arrived.
+  // Nothing on screen changes.
+  static const UINT samplesMessage = RegisterWindowMessageW(L"Kadenzwacht.SamplesReceived");
+  if (message == samplesMessage) return static_cast<LRESULT>(SamplesReceived());
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // ---- start-up ----

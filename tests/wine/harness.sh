@@ -35,7 +35,7 @@ kw_die() { trap - ERR; kw_log "ERROR: $*"; exit 1; }
 kw_fail() {
   trap - ERR
   kw_log "FAIL: $*"
-  if [ -n "$KW_DISPLAY_NUM" ]; then kw_screenshot "FAILED-${KW_TEST_NAME:-test}" >/dev/null 2>&1 || true; fi
+  if [ -n "$KW_DISPLAY_NUM" ] && [ -z "${KW_QUIET_FAIL:-}" ]; then kw_screenshot "FAILED-${KW_TEST_NAME:-test}" >/dev/null 2>&1 || true; fi
   exit 1
 }
 

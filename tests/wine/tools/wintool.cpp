@@ -275,6 +275,18 @@ int Wraps(HWND field) {
   return 0;
 }
 
+// The program's count of the samples it received and this moment's system
+// tick right after the answer (ms): two readings give the sound that arrived
+// against the time that passed.
+int Samples(HWND hwnd) {
+  const UINT message = RegisterWindowMessageW(L"Kadenzwacht.SamplesReceived");
+  DWORD_PTR samples = 0;
+  if (!SendMessageTimeoutW(hwnd, message, 0, 0, SMTO_ABORTIFHUNG, 2000, &samples)) return 1;
+  const unsigned long long tick = GetTickCount64();
+  Print(Format(L"%llu %llu", static_cast<unsigned long long>(samples), tick));
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: wintool find CLASS TITLE [ms] | list | dump HWND | click HWND ID|TEXT |\n"
@@ -282,7 +294,8 @@ int Usage() {
       "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
       "               foreground HWND | exists HWND | clipboard | focus HWND |\n"
       "               workarea HWND | lastline HWND ID | wraps HWND ID |\n"
-      "               post HWND MSG WPARAM LPARAM | menus | textwidth TEXT      ('*' = any class or title)\n",
+      "               post HWND MSG WPARAM LPARAM | menus | textwidth TEXT |\n"
+      "               samples HWND      ('*' = any class or title)\n",
       stderr);
   return 2;
 }
@@ -354,6 +367,7 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (cmd == L"focus") return Focus(hwnd);
+  if (cmd == L"samples") return Samples(hwnd);
   if (cmd == L"workarea") return WorkArea(hwnd);
   if ((cmd == L"lastline" || cmd == L"wraps") && need(2)) {
     HWND child = ChildByIdOrText(hwnd, a[1]);
