@@ -419,9 +419,9 @@ kw_speech() {
 }
 
 # kw_mic_play FILE: plays FILE into the virtual microphone in the background;
-# KW_PLAY_PID is the player.
+# KW_PLAY_PID is the player. It logs what it does, its underruns among it.
 kw_mic_play() {
-  paplay --device=kw_sink --latency-msec=20 "$1" >>"$KW_RUN/paplay.log" 2>&1 &
+  paplay -v --device=kw_sink --latency-msec=20 "$1" >>"$KW_RUN/paplay.log" 2>&1 &
   KW_PLAY_PID=$!
   KW_PIDS+=("$KW_PLAY_PID")
   printf '%s paplay\n' "$KW_PLAY_PID" >>"$KW_RUN/pids"

@@ -26,6 +26,7 @@ kw_key() { xdotool key --clearmodifiers "$@"; }
 # kw_type TEXT: types into the window that has the focus.
 kw_type() { xdotool type --delay 50 "$1"; }
 # kw_hold KEY SECONDS: holds KEY down (the display's auto-repeat runs meanwhile).
+# (How long it is held is the point: a span of time, no state.)
 kw_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
 # ---------------------------------------------------------------- windows
@@ -73,6 +74,8 @@ kw_quit() { kw_stop_app "$KW_MAIN"; }
 
 # kw_open_menu: Shift+F10 on the main window; prints the menu's hwnd.
 kw_open_menu() {
+  # A menu that is still closing would pass for the new one.
+  kw_wait_for "the last menu to close" 3 kw_no_menu
   kw_key shift+F10
   kw_wt find '#32768' '*' 3000 || kw_fail "Shift+F10 opened no menu"
 }
@@ -85,6 +88,7 @@ kw_open_menu() {
 # Right opens a submenu at its first entry.
 kw_menu_choose() {
   local row k
+  kw_menu_rows
   row="$(kw_menu_row menu "$1")" || kw_die "the core's menu has no entry \"$1\""
   kw_open_menu >/dev/null
   for ((k = 0; k <= row; k++)); do kw_key Down; done
@@ -106,16 +110,24 @@ kw_no_menu() { [ -z "$(kw_wt menus)" ]; }
 # kw_menu_row TAG LABEL: the entry's place among the rows of kw_layout's TAG
 # lines (for the default state) that keys can select; separators are not.
 kw_menu_row() {
-  [ -n "${KW_MENU_ROWS:-}" ] || KW_MENU_ROWS="$(wine "$KW_LAYOUT" 100 100 </dev/null 2>/dev/null | tr -d '\r' | grep -E '^(sub)?menu')"
+  kw_menu_rows
   awk -F'\t' -v tag="$1" -v l="$2" '$1 == tag && $3 != "separator" { if ($4 == l) { print n; found = 1; exit } n++ }
     END { exit !found }' <<<"$KW_MENU_ROWS"
+}
+
+# kw_menu_rows: KW_MENU_ROWS, the core's rows as kw_layout prints them (once;
+# a call inside $(…) keeps them only there).
+kw_menu_rows() {
+  [ -n "${KW_MENU_ROWS:-}" ] || KW_MENU_ROWS="$(wine "$KW_LAYOUT" 100 100 </dev/null 2>/dev/null | tr -d '\r' | grep -E '^(sub)?menu')"
+  [ -n "$KW_MENU_ROWS" ] || kw_die "kw_layout printed no menu rows"
 }
 
 # kw_choose_microphone NAME [TRIES]: the devices stand in the submenu in an
 # order that differs at each start, after the core's own entries: picks them
 # one after the other until the settings file names NAME.
 kw_choose_microphone() {
-  local name="$1" tries="${2:-7}" row first k
+  local name="$1" tries="${2:-7}" row first k j
+  kw_menu_rows
   row="$(kw_menu_row menu Mikrofon)" || kw_die "the core's menu has no entry Mikrofon"
   first="$(awk -F'\t' '$1 == "submenu" && $3 != "separator"' <<<"$KW_MENU_ROWS" | wc -l)"
   for ((k = 0; k < tries; k++)); do
@@ -281,7 +293,8 @@ kw_expect_ini() {
 
 # kw_ini_keep, then kw_ini_untouched WHAT: the file is byte for byte as kept.
 kw_ini_keep() { cp "$(kw_ini_path)" "$KW_RUN/ini-kept"; }
-kw_ini_untouched() { cmp -s "$(kw_ini_path)" "$KW_RUN/ini-kept" || kw_fail "$1 changed the settings file:"$'\n'"$(kw_ini_text)"; }
+kw_ini_same() { cmp -s "$(kw_ini_path)" "$KW_RUN/ini-kept"; }
+kw_ini_untouched() { kw_ini_same || kw_fail "$1 changed the settings file:"$'\n'"$(kw_ini_text)"; }
 
 # ---------------------------------------------------------------- settings window
 
@@ -351,19 +364,19 @@ kw_add_source() {
     "source_properties=\"device.description='$2'\"" >/dev/null || kw_die "the sound server refused the source $1"
 }
 
-# kw_samples [HWND]: KW_SAMPLES, the samples the program has received since its
+# kw_samples: KW_SAMPLES, the samples the program has received since its
 # start, and KW_SAMPLES_MS, the system's tick (ms) just after it answered.
-kw_samples() { kw_samples_read "$@" || kw_fail "the program did not say how much sound it received"; }
+kw_samples() { kw_samples_read || kw_fail "the program did not say how much sound it received"; }
 kw_samples_read() {
   local out
-  out="$(kw_wt samples "${1:-$KW_MAIN}")" || return 1
+  out="$(kw_wt samples "$KW_MAIN")" || return 1
   read -r KW_SAMPLES KW_SAMPLES_MS <<<"$out"
 }
 
-# kw_wait_capture [SECONDS]: waits (up to 10 s) until 0.3 s more of sound has
-# reached the program than when asked: its capture is open and its buffers come back.
+# kw_wait_capture: waits (up to 10 s) until 0.3 s more of sound has reached
+# the program (KW_MAIN) than when asked: its capture is open and its buffers come back.
 kw_wait_capture() {
-  local seconds="${1:-10}" want
+  local seconds=10 want
   kw_samples
   want=$((KW_SAMPLES + 4800))
   kw_samples_at_least() { kw_samples_read && [ "$KW_SAMPLES" -ge "$1" ]; }
@@ -373,6 +386,9 @@ kw_wait_capture() {
 
 # kw_mic_wait: waits until the sound started with kw_mic_play has played.
 kw_mic_wait() { wait "$KW_PLAY_PID" 2>/dev/null || true; }
+# kw_mic_heard: kw_mic_wait, then until the program has received 0.3 s of
+# sound more: what was still on its way through the sound server has arrived.
+kw_mic_heard() { kw_mic_wait; kw_wait_capture; }
 
 # kw_kill_sound_server: ends the harness's sound server abruptly (SIGKILL, as
 # in a crash) and lets its clients (the keep-alive stream, a player) end with

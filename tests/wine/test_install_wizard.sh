@@ -21,10 +21,14 @@ press() {
     kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
 }
 
+# has_button HWND ID: the window holds a button with that id.
+has_button() { kw_wt dump "$1" | awk -F'\t' -v id="$2" '$1 == id && $2 == "Button" { found = 1 } END { exit !found }'; }
+
 # page TEXT NAME: waits for the wizard page that shows TEXT, screenshots it as NAME.
 page() {
   wizard="$(kw_dialog_with "$1" 10)" || kw_fail "no page showing '$1' within 10 s"
-  sleep 0.3  # the page's last controls are drawn after its text
+  # The page's buttons come after its text.
+  kw_wait_for "the buttons of the page showing '$1'" 5 has_button "$wizard" "$IDOK"
   kw_screenshot "$2" >/dev/null
 }
 
@@ -50,7 +54,8 @@ page "Dieser Assistent installiert die Kadenzwacht $KW_VERSION" install-welcome
 press "$wizard" "$IDOK"
 page "Für wen soll die Kadenzwacht installiert werden?" install-mode
 press "$wizard" "Verknüpfung auf dem &Desktop anlegen"
-sleep 0.2
+ticked() { [ "$(kw_wt checked "$wizard" "Verknüpfung auf dem &Desktop anlegen")" = 1 ]; }
+kw_wait_for "the desktop shortcut's box to be ticked" 5 ticked
 kw_screenshot install-mode >/dev/null
 press "$wizard" "$IDOK"
 page "Zielverzeichnis auswählen" install-folder
@@ -65,7 +70,7 @@ browse_box() {
     head -n 1 | grep .
 }
 browse="$(kw_wait_until 10 browse_box && browse_box)" || kw_fail "Durchsuchen opened no folder dialog"
-sleep 0.5
+kw_wait_for "the folder dialog's buttons" 5 has_button "$browse" "$IDOK"
 kw_screenshot install-browse >/dev/null
 press "$browse" "$IDOK"
 kw_wait_until 5 kw_window_gone "$browse" || kw_fail "the folder dialog stayed open after OK"

@@ -16,6 +16,9 @@ kw_require_analyser
 readonly TITLE="Rückblick – Kadenzwacht"
 # Slow speech, a pause, fast speech, with the green range between the two rates.
 readonly LO=4.3 HI=5.3
+# What a player takes beyond the clip's length by itself: connecting,
+# starting the stream and letting its last buffer play.
+readonly PLAYER_OVERHEAD_MS=50
 
 kw_up
 dir="$KW_RUN/fixture"
@@ -43,11 +46,27 @@ done
 
 kw_settings "Untergrenze=$LO" "Obergrenze=$HI"
 kw_launch
-sleep 1
+kw_wait_capture
 kw_key r
+# Sound lost on its way shifts the figures. Who lost it: the program counts
+# what it receives, which over the time of the talk must be the time that
+# passed; the player must take the clip's length, and says when it ran dry.
+kw_samples
+s0="$KW_SAMPLES" t0="$KW_SAMPLES_MS"
+play_ns="$(date +%s%N)"
 kw_mic_play "$KW_RUN/talk.wav"
 kw_mic_wait
-sleep 0.5
+played_ms=$((($(date +%s%N) - play_ns) / 1000000))
+kw_wait_capture
+kw_samples
+clip_ms="$(soxi -D "$KW_RUN/talk.wav" | awk '{ printf "%d", $1 * 1000 }')"
+program_lost_ms=$((KW_SAMPLES_MS - t0 - (KW_SAMPLES - s0) / 16))
+player_lost_ms=$((played_ms - clip_ms - PLAYER_OVERHEAD_MS))
+underruns="$(grep -c 'underrun' "$KW_RUN/paplay.log" || true)"
+SOUND="the program received $(((KW_SAMPLES - s0) / 16)) ms of sound in $((KW_SAMPLES_MS - t0)) ms"
+SOUND+=" (program lost $program_lost_ms ms); the player took $played_ms ms for the clip's $clip_ms ms"
+SOUND+=" with $underruns underruns (player/sound server lost $player_lost_ms ms beyond its usual $PLAYER_OVERHEAD_MS ms)"
+kw_log "$SOUND"
 kw_key F4
 review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
 kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
@@ -77,7 +96,7 @@ within() {
     { lo = $2; hi = $2; for (i = 3; i <= NF; i++) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
       if (NF < 2 || $1 < lo - s - 1e-9 || $1 > hi + s + 1e-9) bad = 1; rows++ }
     END { exit (bad || rows == 0) }' ||
-    kw_fail "the review's »$label« is »$w«; the analyser's pages say $said"
+    kw_fail "the review's »$label« is »$w«; the analyser's pages say $said; $SOUND"
 }
 
 within "Sprechzeit" 1 2  # minutes and seconds; its share is of the time listened

@@ -295,7 +295,7 @@ int Usage() {
       "               foreground HWND | exists HWND | clipboard | focus HWND |\n"
       "               workarea HWND | lastline HWND ID | wraps HWND ID |\n"
       "               post HWND MSG WPARAM LPARAM | menus | textwidth TEXT |\n"
-      "               samples HWND      ('*' = any class or title)\n",
+      "               samples HWND | checked HWND ID|TEXT      ('*' = any class or title)\n",
       stderr);
   return 2;
 }
@@ -386,6 +386,15 @@ int wmain(int argc, wchar_t** argv) {
     HWND child = ChildByIdOrText(hwnd, a[1]);
     if (child == nullptr) return 1;
     return PostMessageW(child, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (cmd == L"checked" && need(2)) {
+    // A check box's state: 0 clear, 1 ticked, 2 indeterminate.
+    HWND child = ChildByIdOrText(hwnd, a[1]);
+    if (child == nullptr) return 1;
+    DWORD_PTR state = 0;
+    if (!SendMessageTimeoutW(child, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state)) return 1;
+    Print(Format(L"%d", static_cast<int>(state)));
+    return 0;
   }
   if (cmd == L"settext" && need(3)) {
     HWND child = ChildByIdOrText(hwnd, a[1]);
