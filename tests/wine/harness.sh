@@ -197,6 +197,13 @@ kw_start_prefix() {
   # hard links (0.05 s instead of 0.5-1.7 s) made the review's figures come
   # out lower in 5 of 12 runs, against none in 12 with copies.
   cp -a "$(kw_template_dir)" "$WINEPREFIX"
+  # Wine links the user's Desktop, Documents, … to the home folder, which every
+  # run side by side would share: a shortcut one installs, another's uninstall
+  # removes. Each run gets folders of its own.
+  local link
+  for link in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+  done
   kw_start_bg wineserver wineserver -f -p </dev/null
   local logpixels audio=""
   logpixels="$(printf '%08x' "${KW_DPI:-96}")"

@@ -109,7 +109,8 @@ page "Die Deinstallation wurde erfolgreich abgeschlossen." uninstall-done
 press "$wizard" "$IDOK"
 kw_wait_until 10 kw_window_gone "$wizard" || kw_fail "the uninstaller did not close"
 settings_dir="$(dirname "$(kw_ini_path)")"
-kw_wait_until 10 kw_all_gone "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" ||
+kw_wait_for "the uninstaller's copy to end" 60 kw_uninstaller_copy_gone
+kw_wait_until 3 kw_all_gone "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" ||
   kw_fail "left after the uninstall: $(ls -d "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" 2>/dev/null | tr '\n' ' ')"
 ! kw_reg_entry_exists HKCU || kw_fail "the uninstall entry is still there"
 kw_log "ok: interactive uninstall asked about the settings and with Ja removed them with everything else"
