@@ -276,7 +276,8 @@ kw_settings() {
 kw_ini_is() { [ "$(kw_ini_get "$1" 2>/dev/null)" = "$2" ]; }  # KEY VALUE
 
 # kw_expect_ini KEY=VALUE... [-- WHEN]: each key holds exactly that value (waits
-# up to 3 s for the program's write).
+# up to 10 s for the program's write: a machine busy to the last cycle can
+# keep the program from it for seconds).
 kw_expect_ini() {
   local pair when=""
   local pairs=()
@@ -286,7 +287,7 @@ kw_expect_ini() {
     shift
   done
   for pair in "${pairs[@]}"; do
-    kw_wait_until 3 kw_ini_is "${pair%%=*}" "${pair#*=}" ||
+    kw_wait_until 10 kw_ini_is "${pair%%=*}" "${pair#*=}" ||
       kw_fail "${pair%%=*}=$(kw_ini_get "${pair%%=*}") in the settings file$when, expected ${pair#*=}"
   done
 }

@@ -55,17 +55,28 @@ kw_samples
 s0="$KW_SAMPLES" t0="$KW_SAMPLES_MS"
 play_ns="$(date +%s%N)"
 kw_mic_play "$KW_RUN/talk.wav"
+# Read again every two seconds while it plays: where the program lost sound,
+# the time passed runs ahead of the sound received.
+readings="$KW_RUN/samples.txt"
+printf '%s %s\n' "$s0" "$t0" >"$readings"
+while kw_pid_alive "$KW_PLAY_PID"; do
+  kw_wait_until 2 kw_pid_gone "$KW_PLAY_PID" || true
+  kw_samples && printf '%s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" >>"$readings"
+done
 kw_mic_wait
 played_ms=$((($(date +%s%N) - play_ns) / 1000000))
 kw_wait_capture
-kw_samples
+printf '%s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" >>"$readings"
 clip_ms="$(soxi -D "$KW_RUN/talk.wav" | awk '{ printf "%d", $1 * 1000 }')"
 program_lost_ms=$((KW_SAMPLES_MS - t0 - (KW_SAMPLES - s0) / 16))
+# The reading after which the most went missing.
+worst="$(awk 'NR > 1 { lost = ($2 - t) - ($1 - s) / 16; if (lost > worst) { worst = lost; at = t - t0 } }
+  NR == 1 { t0 = $2 } { s = $1; t = $2 } END { printf "%d ms from %.1f s on", worst, at / 1000 }' "$readings")"
 player_lost_ms=$((played_ms - clip_ms - PLAYER_OVERHEAD_MS))
 underruns="$(grep -c 'underrun' "$KW_RUN/paplay.log" || true)"
-SOUND="the program received $(((KW_SAMPLES - s0) / 16)) ms of sound in $((KW_SAMPLES_MS - t0)) ms"
-SOUND+=" (program lost $program_lost_ms ms); the player took $played_ms ms for the clip's $clip_ms ms"
-SOUND+=" with $underruns underruns (player/sound server lost $player_lost_ms ms beyond its usual $PLAYER_OVERHEAD_MS ms)"
+SOUND="program lost $program_lost_ms ms (it received $(((KW_SAMPLES - s0) / 16)) ms of sound in $((KW_SAMPLES_MS - t0)) ms;"
+SOUND+=" most in one reading: $worst); player/sound server lost $player_lost_ms ms (the player took $played_ms ms"
+SOUND+=" for the clip's $clip_ms ms, $PLAYER_OVERHEAD_MS ms of it its own, with $underruns underruns)"
 kw_log "$SOUND"
 kw_key F4
 review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
