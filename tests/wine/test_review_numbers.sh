@@ -78,6 +78,7 @@ SOUND="program lost $program_lost_ms ms (it received $(((KW_SAMPLES - s0) / 16))
 SOUND+=" most in one reading: $worst); player/sound server lost $player_lost_ms ms (the player took $played_ms ms"
 SOUND+=" for the clip's $clip_ms ms, $PLAYER_OVERHEAD_MS ms of it its own, with $underruns underruns)"
 kw_log "$SOUND"
+printf '%s %s\n' "$(date +%T)" "$SOUND" >>"$KW_ARTEFACTS/review-numbers-sound.txt"
 kw_key F4
 review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
 kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
