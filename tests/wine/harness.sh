@@ -226,6 +226,20 @@ EOF
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# kw_run_root: where run folders go. Each holds a copy of the prefix (0.7 GB);
+# side by side on disk, the copies kept the disk so busy that the programs
+# under test stalled for seconds on it (and lost sound meanwhile). In memory
+# (/dev/shm, when it lets programs run and has room for several) they cost no
+# disk at all.
+kw_run_root() {
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && ! findmnt -no OPTIONS /dev/shm 2>/dev/null | grep -qw noexec &&
+    [ "$(df --output=avail -k /dev/shm 2>/dev/null | tail -n 1)" -gt $((8 * 1024 * 1024)) ]; then
+    printf '/dev/shm'
+  else
+    printf '/tmp'
+  fi
+}
+
 # kw_up: the whole environment of one test; knobs above. Sets DISPLAY, WINEPREFIX,
 # PULSE_SERVER and friends for everything the test starts afterwards.
 kw_up() {
@@ -235,7 +249,7 @@ kw_up() {
   KW_ARTEFACTS="${KW_ARTEFACTS:-${KW_ARTEFACTS_DEFAULT:-$PWD/wine-artefacts}}"
   mkdir -p "$KW_ARTEFACTS"
   KW_ARTEFACTS="$(realpath "$KW_ARTEFACTS")"
-  KW_RUN="$(mktemp -d /tmp/kw-wine.XXXXXX)"
+  KW_RUN="$(mktemp -d "$(kw_run_root)/kw-wine.XXXXXX")"
   printf '%s' "$$" >"$KW_RUN/owner"
   trap kw_down EXIT
   trap 'exit 130' INT TERM
@@ -305,7 +319,7 @@ kw_down() {
 # (each checked by name first, since PIDs are reused), then removes the folder.
 kw_reap_orphans() {
   local run owner pid name
-  for run in /tmp/kw-wine.*; do
+  for run in /tmp/kw-wine.* /dev/shm/kw-wine.*; do
     [ -f "$run/owner" ] || continue
     owner="$(cat "$run/owner")"
     if kill -0 "$owner" 2>/dev/null; then continue; fi

@@ -77,7 +77,9 @@ kw_open_menu() {
   # A menu that is still closing would pass for the new one.
   kw_wait_for "the last menu to close" 3 kw_no_menu
   kw_key shift+F10
-  kw_wt find '#32768' '*' 3000 || kw_fail "Shift+F10 opened no menu"
+  # The menu lists the microphones, which the program asks the system for
+  # first: on a busy machine that takes seconds.
+  kw_wt find '#32768' '*' 10000 || kw_fail "Shift+F10 opened no menu within 10 s"
 }
 
 # kw_menu_choose LABEL [ENTRY]: opens the context menu and chooses the entry
@@ -103,7 +105,7 @@ kw_open_submenu() {
   local menus
   menus="$(kw_wt menus | wc -l)"
   kw_key Right
-  kw_wait_for "the submenu \"$1\" to open" 3 kw_menus_more_than "$menus"
+  kw_wait_for "the submenu \"$1\" to open" 5 kw_menus_more_than "$menus"
 }
 kw_menus_more_than() { [ "$(kw_wt menus | wc -l)" -gt "$1" ]; }
 kw_no_menu() { [ -z "$(kw_wt menus)" ]; }
@@ -171,8 +173,10 @@ kw_box_text() {
 
 # kw_press HWND ID WHAT: presses a button of the window (IDOK 1, IDCANCEL 2,
 # IDYES 6, IDNO 7; the task dialog's Close 8) and waits until the window closes.
+# A box is found as soon as its window exists, its buttons may come a moment
+# later; the click is posted once.
 kw_press() {
-  kw_wt click "$1" "$2" >/dev/null || kw_fail "no button $2 in $3"
+  kw_wait_until 5 kw_wt click "$1" "$2" || kw_fail "no button $2 in $3"
   kw_wait_gone "$1" "$3 (button $2)"
 }
 

@@ -108,7 +108,7 @@ kw_key space
 t1="$(date +%s%N)"
 kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0
 not_yet_unavailable() { ! still_unavailable "$1"; }
-kw_stays 1.5 "within 1.5 s of opening a silent device the microphone state shows already: the open failed? ($KW_PNG)" \
+kw_stays 1.5 "within 1.5 s of opening a silent device the microphone state shows already: the open failed?" \
   not_yet_unavailable sound-server-suspended-early
 kw_wait_for_picture "$GONE_WITHIN_S" sound-server-suspended kw_unavailable_shown ||
   kw_fail "a device that delivers nothing: no microphone state within $GONE_WITHIN_S s of opening (${KW_STATUS_PX[Red]} red, $KW_LEVEL_PX level pixels in $KW_PNG)"
