@@ -448,6 +448,26 @@ kw_mic_play() {
   printf '%s paplay\n' "$KW_PLAY_PID" >>"$KW_RUN/pids"
 }
 
+# kw_samples: KW_SAMPLES, the samples the program has received since its
+# start, and KW_SAMPLES_MS, the system's tick (ms) just after it answered.
+kw_samples() { kw_samples_read || kw_fail "the program did not say how much sound it received"; }
+kw_samples_read() {
+  local out
+  out="$(kw_wt samples "$KW_MAIN")" || return 1
+  read -r KW_SAMPLES KW_SAMPLES_MS <<<"$out"
+}
+
+# kw_wait_capture: waits (up to 10 s) until 0.3 s more of sound has reached
+# the program (KW_MAIN) than when asked: its capture is open and its buffers come back.
+kw_wait_capture() {
+  local seconds=10 want
+  kw_samples
+  want=$((KW_SAMPLES + 4800))
+  kw_samples_at_least() { kw_samples_read && [ "$KW_SAMPLES" -ge "$1" ]; }
+  kw_wait_until "$seconds" kw_samples_at_least "$want" ||
+    kw_fail "waited $seconds s for sound to reach the program in vain: $KW_SAMPLES samples received, wanted $want"
+}
+
 # ---------------------------------------------------------------- screenshots and pixels
 
 # kw_screenshot NAME: the whole screen into $KW_ARTEFACTS/NAME.png; prints the path.

@@ -42,6 +42,7 @@ kw_focus() {
   kw_wait_until 5 kw_front_now || kw_log "note: window $hwnd is not in front after 5 s"
 }
 kw_gone() { ! kw_wt exists "$1"; }
+kw_shown() { kw_wt state "$1" | grep -q 'visible=1'; }
 kw_enabled_is() { kw_wt state "$1" | grep -q "enabled=$2"; }  # HWND 0|1
 kw_topmost_is() { kw_wt state "$1" | grep -q "topmost=$2"; }  # HWND 0|1
 kw_count_is() { [ "$(kw_wt count "$1")" = "$2" ]; }           # CLASS N
@@ -65,6 +66,9 @@ kw_alive() { kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended $1"; }
 kw_launch() {
   kw_start_app
   KW_MAIN="$(kw_main_window)" || kw_fail "no main window${1:+ $1}"
+  # Found while it is being made, the window has no rectangles yet: it is
+  # used once it is shown.
+  kw_wait_for "the main window to be shown${1:+ $1}" 10 kw_shown "$KW_MAIN"
   kw_focus "$KW_MAIN"
   kw_client "$KW_MAIN"
 }
@@ -367,26 +371,6 @@ kw_mic_play_on() {
 kw_add_source() {
   pactl load-module module-remap-source source_name="$1" master="$3" \
     "source_properties=\"device.description='$2'\"" >/dev/null || kw_die "the sound server refused the source $1"
-}
-
-# kw_samples: KW_SAMPLES, the samples the program has received since its
-# start, and KW_SAMPLES_MS, the system's tick (ms) just after it answered.
-kw_samples() { kw_samples_read || kw_fail "the program did not say how much sound it received"; }
-kw_samples_read() {
-  local out
-  out="$(kw_wt samples "$KW_MAIN")" || return 1
-  read -r KW_SAMPLES KW_SAMPLES_MS <<<"$out"
-}
-
-# kw_wait_capture: waits (up to 10 s) until 0.3 s more of sound has reached
-# the program (KW_MAIN) than when asked: its capture is open and its buffers come back.
-kw_wait_capture() {
-  local seconds=10 want
-  kw_samples
-  want=$((KW_SAMPLES + 4800))
-  kw_samples_at_least() { kw_samples_read && [ "$KW_SAMPLES" -ge "$1" ]; }
-  kw_wait_until "$seconds" kw_samples_at_least "$want" ||
-    kw_fail "waited $seconds s for sound to reach the program in vain: $KW_SAMPLES samples received, wanted $want"
 }
 
 # kw_mic_wait: waits until the sound started with kw_mic_play has played.
