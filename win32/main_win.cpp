@@ -102,7 +102,12 @@ void OnGetMinMaxInfo(LPARAM lParam) {
   info->ptMinTrackSize.y = kMinWindowPixels;
 }
 
+// Ticks since the start: a timer that falls behind drops ticks, which the
+// count shows against the time passed.
+uint64_t g_ticks = 0;
+
 void OnTimer() {
+  ++g_ticks;
   tick(g_app, Win32Host());
   InvalidateMainWindow();
 }
@@ -139,10 +144,10 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
     default: break;
   }
-  // Asked from outside (the tests, a support session): how much sound arrived.
-  // Nothing on screen changes.
+  // Asked from outside (the tests, a support session): how much sound arrived
+  // (wParam 0) and how many ticks ran (1). Nothing on screen changes.
   static const UINT samplesMessage = RegisterWindowMessageW(L"Kadenzwacht.SamplesReceived");
-  if (message == samplesMessage) return static_cast<LRESULT>(SamplesReceived());
+  if (message == samplesMessage) return static_cast<LRESULT>(wParam == 1 ? g_ticks : SamplesReceived());
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

@@ -449,12 +449,13 @@ kw_mic_play() {
 }
 
 # kw_samples: KW_SAMPLES, the samples the program has received since its
-# start, and KW_SAMPLES_MS, the system's tick (ms) just after it answered.
+# start, KW_TICKS, the ticks of its 100 ms timer, and KW_SAMPLES_MS, the
+# system's tick (ms) just after it answered.
 kw_samples() { kw_samples_read || kw_fail "the program did not say how much sound it received"; }
 kw_samples_read() {
   local out
   out="$(kw_wt samples "$KW_MAIN")" || return 1
-  read -r KW_SAMPLES KW_SAMPLES_MS <<<"$out"
+  read -r KW_SAMPLES KW_SAMPLES_MS KW_TICKS <<<"$out"
 }
 
 # kw_wait_capture: waits (up to 10 s) until 0.3 s more of sound has reached

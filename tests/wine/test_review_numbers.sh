@@ -52,21 +52,21 @@ kw_key r
 # what it receives, which over the time of the talk must be the time that
 # passed; the player must take the clip's length, and says when it ran dry.
 kw_samples
-s0="$KW_SAMPLES" t0="$KW_SAMPLES_MS"
+s0="$KW_SAMPLES" t0="$KW_SAMPLES_MS" k0="$KW_TICKS"
 play_ns="$(date +%s%N)"
 kw_mic_play "$KW_RUN/talk.wav"
 # Read again every two seconds while it plays: where the program lost sound,
 # the time passed runs ahead of the sound received.
 readings="$KW_RUN/samples.txt"
-printf '%s %s\n' "$s0" "$t0" >"$readings"
+printf '%s %s %s\n' "$s0" "$t0" "$k0" >"$readings"
 while kw_pid_alive "$KW_PLAY_PID"; do
   kw_wait_until 2 kw_pid_gone "$KW_PLAY_PID" || true
-  kw_samples && printf '%s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" >>"$readings"
+  kw_samples && printf '%s %s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" "$KW_TICKS" >>"$readings"
 done
 kw_mic_wait
 played_ms=$((($(date +%s%N) - play_ns) / 1000000))
 kw_wait_capture
-printf '%s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" >>"$readings"
+printf '%s %s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" "$KW_TICKS" >>"$readings"
 clip_ms="$(soxi -D "$KW_RUN/talk.wav" | awk '{ printf "%d", $1 * 1000 }')"
 program_lost_ms=$((KW_SAMPLES_MS - t0 - (KW_SAMPLES - s0) / 16))
 # The reading after which the most went missing.
@@ -77,6 +77,11 @@ underruns="$(grep -c 'underrun' "$KW_RUN/paplay.log" || true)"
 SOUND="program lost $program_lost_ms ms (it received $(((KW_SAMPLES - s0) / 16)) ms of sound in $((KW_SAMPLES_MS - t0)) ms;"
 SOUND+=" most in one reading: $worst); player/sound server lost $player_lost_ms ms (the player took $played_ms ms"
 SOUND+=" for the clip's $clip_ms ms, $PLAYER_OVERHEAD_MS ms of it its own, with $underruns underruns)"
+# Each second of the review takes the state of the tick that ends it: a
+# timer that drops ticks under load takes the lamp's hysteresis through
+# fewer steps than the analyser's ten a second.
+ticks_missed=$(((KW_SAMPLES_MS - t0) / 100 - (KW_TICKS - k0)))
+SOUND+="; the program's timer missed $ticks_missed of $(((KW_SAMPLES_MS - t0) / 100)) ticks"
 kw_log "$SOUND"
 printf '%s %s\n' "$(date +%T)" "$SOUND" >>"$KW_ARTEFACTS/review-numbers-sound.txt"
 kw_key F4

@@ -275,15 +275,19 @@ int Wraps(HWND field) {
   return 0;
 }
 
-// The program's count of the samples it received and this moment's system
-// tick right after the answer (ms): two readings give the sound that arrived
-// against the time that passed.
+// The program's count of the samples it received, of its timer's ticks, and
+// this moment's system tick right after the answers (ms): two readings give
+// the sound that arrived and the ticks that ran against the time that passed.
 int Samples(HWND hwnd) {
   const UINT message = RegisterWindowMessageW(L"Kadenzwacht.SamplesReceived");
-  DWORD_PTR samples = 0;
-  if (!SendMessageTimeoutW(hwnd, message, 0, 0, SMTO_ABORTIFHUNG, 2000, &samples)) return 1;
-  const unsigned long long tick = GetTickCount64();
-  Print(Format(L"%llu %llu", static_cast<unsigned long long>(samples), tick));
+  DWORD_PTR samples = 0, ticks = 0;
+  if (!SendMessageTimeoutW(hwnd, message, 0, 0, SMTO_ABORTIFHUNG, 2000, &samples) ||
+      !SendMessageTimeoutW(hwnd, message, 1, 0, SMTO_ABORTIFHUNG, 2000, &ticks)) {
+    return 1;
+  }
+  const unsigned long long now = GetTickCount64();
+  Print(Format(L"%llu %llu %llu", static_cast<unsigned long long>(samples), now,
+               static_cast<unsigned long long>(ticks)));
   return 0;
 }
 
