@@ -374,6 +374,10 @@ kw_wt() {
   local rc=0 err="${KW_RUN:+$KW_RUN/wintool.err}"
   wine "$KW_WINTOOL" "$@" </dev/null 2>"${err:-/dev/null}" | tr -d '\r' || rc=$?
   if [ "$rc" -gt 2 ]; then kw_log "window helper ($*) ended with exit code $rc: $(tail -n 5 "${err:-/dev/null}")"; fi
+  # Wine's own complaints beside an ordinary "not there".
+  if [ "$rc" -ne 0 ] && [ -n "$err" ] && grep -qv '^wintool: ' "$err"; then
+    kw_log "window helper ($*): exit code $rc, Wine says: $(grep -v '^wintool: ' "$err" | tail -n 5 | tr '\n' '|')"
+  fi
   return "$rc"
 }
 

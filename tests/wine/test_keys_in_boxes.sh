@@ -98,7 +98,7 @@ hold_space() {
   while [ "$(date +%s%N)" -lt "$end" ]; do
     import -display ":$KW_DISPLAY_NUM" -window root "$KW_RUN/$name-$shots.png"
     shots=$((shots + 1))
-    sleep 0.15
+    sleep 0.15  # the screenshots' pace over the span of the hold
   done
   xdotool keyup space
   sleep 0.5  # and until 0.5 s after the release: a span of time, no state
