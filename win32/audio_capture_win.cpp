@@ -37,6 +37,10 @@ WAVEHDR g_headers[kBufferCount];
 // earlier opening are recognised as stale.
 HWAVEIN g_waveIn = nullptr;
 
+// Every sample handed to the analysis since the start, whatever the device:
+// set against the time that passed, it shows sound lost before it got here.
+uint64_t g_samplesReceived = 0;
+
 // A device that stops returning buffers (pulled out while recording) tells the
 // program nothing, and one that is back says nothing either. A thread timer,
 // dispatched also inside menus and message boxes, looks for the one while a
@@ -217,8 +221,11 @@ void OnWaveData(WPARAM wParam, LPARAM lParam) {
   noteCaptureAlive(g_watchdog, NowMs());
   const DWORD bytes = header->dwBytesRecorded < kBufferBytes ? header->dwBytesRecorded : kBufferBytes;
   feedAudio(g_app, g_buffers[index], static_cast<int32_t>(bytes / 2));
+  g_samplesReceived += bytes / 2;
   waveInAddBuffer(g_waveIn, header, sizeof(WAVEHDR));
 }
+
+uint64_t SamplesReceived() { return g_samplesReceived; }
 
 std::vector<MicrophoneDevice> QueryMicrophones(UINT limit) {
   const EndpointNames names;

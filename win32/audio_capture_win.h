@@ -17,6 +17,8 @@ bool OpenWaveIn(int32_t deviceId);
 void CloseWaveIn();
 // MM_WIM_DATA: wParam = device handle, lParam = the filled header.
 void OnWaveData(WPARAM wParam, LPARAM lParam);
+// Samples fed to the analysis since the program started.
+uint64_t SamplesReceived();
 // The devices 0 .. limit - 1 as their capability queries answer, each with
 // the full name and id of its audio endpoint (the endpoint id from
 // waveInMessage(DRV_QUERYFUNCTIONINSTANCEID), the name from the endpoint's

@@ -103,7 +103,12 @@ void OnGetMinMaxInfo(LPARAM lParam) {
   info->ptMinTrackSize.y = kMinWindowPixels;
 }
 
+// Ticks since the start: a timer that falls behind drops ticks, which the
+// count shows against the time passed.
+uint64_t g_ticks = 0;
+
 void OnTimer() {
+  ++g_ticks;
   tick(g_app, Win32Host());
   InvalidateMainWindow();
 }
@@ -138,8 +143,13 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: break;
   }
+  // Asked from outside (the tests, a support session): how much sound arrived
+  // (wParam 0) and how many ticks ran (1). Nothing on screen changes.
+  static const UINT samplesMessage = RegisterWindowMessageW(L"Kadenzwacht.SamplesReceived");
+  if (message == samplesMessage) return static_cast<LRESULT>(wParam == 1 ? g_ticks : SamplesReceived());
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // ---- start-up ----

@@ -40,6 +40,7 @@ shoot_at() {  # SECONDS NAME: waits until SECONDS after the sample started
   local wake now
   wake=$((SAMPLE_START + $(awk -v a="$1" 'BEGIN { printf "%d", a * 1000 }') * 1000000))
   now="$(date +%s%N)"
+  # The moments of the sample: times into it, no state to wait for.
   if [ "$now" -lt "$wake" ]; then sleep "$(awk -v d="$((wake - now))" 'BEGIN { printf "%.3f", d / 1e9 }')"; fi
   kw_screenshot "$2" >/dev/null
   printf '  %s.png  (%s s)\n' "$2" "$1" >&2
@@ -64,7 +65,11 @@ if [ -n "$KW_WINTOOL" ]; then
 else
   kw_wait_until 15 x_window_open || kw_die "Kadenzwacht opened no window (log: $KW_RUN/app.log)"
 fi
-sleep 1.5
+if [ -n "$KW_WINTOOL" ]; then
+  KW_MAIN="$hwnd" kw_wait_capture
+else
+  sleep 1.5  # without the window helper nothing says that sound arrives
+fi
 kw_log "Kadenzwacht runs on display :$KW_DISPLAY_NUM; the virtual microphone speaks for $(soxi -D "$sample" | cut -d. -f1) s"
 kw_mic_play "$sample"
 SAMPLE_START="$(date +%s%N)"

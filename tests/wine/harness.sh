@@ -35,7 +35,7 @@ kw_die() { trap - ERR; kw_log "ERROR: $*"; exit 1; }
 kw_fail() {
   trap - ERR
   kw_log "FAIL: $*"
-  if [ -n "$KW_DISPLAY_NUM" ]; then kw_screenshot "FAILED-${KW_TEST_NAME:-test}" >/dev/null 2>&1 || true; fi
+  if [ -n "$KW_DISPLAY_NUM" ] && [ -z "${KW_QUIET_FAIL:-}" ]; then kw_screenshot "FAILED-${KW_TEST_NAME:-test}" >/dev/null 2>&1 || true; fi
   exit 1
 }
 
@@ -197,6 +197,13 @@ kw_start_prefix() {
   # hard links (0.05 s instead of 0.5-1.7 s) made the review's figures come
   # out lower in 5 of 12 runs, against none in 12 with copies.
   cp -a "$(kw_template_dir)" "$WINEPREFIX"
+  # Wine links the user's Desktop, Documents, … to the home folder, which every
+  # run side by side would share: a shortcut one installs, another's uninstall
+  # removes. Each run gets folders of its own.
+  local link
+  for link in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+  done
   kw_start_bg wineserver wineserver -f -p </dev/null
   local logpixels audio=""
   logpixels="$(printf '%08x' "${KW_DPI:-96}")"
@@ -219,6 +226,20 @@ EOF
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# kw_run_root: where run folders go. Each holds a copy of the prefix (0.7 GB);
+# side by side on disk, the copies kept the disk so busy that the programs
+# under test stalled for seconds on it (and lost sound meanwhile). In memory
+# (/dev/shm, when it lets programs run and has room for several) they cost no
+# disk at all.
+kw_run_root() {
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && ! findmnt -no OPTIONS /dev/shm 2>/dev/null | grep -qw noexec &&
+    [ "$(df --output=avail -k /dev/shm 2>/dev/null | tail -n 1)" -gt $((8 * 1024 * 1024)) ]; then
+    printf '/dev/shm'
+  else
+    printf '/tmp'
+  fi
+}
+
 # kw_up: the whole environment of one test; knobs above. Sets DISPLAY, WINEPREFIX,
 # PULSE_SERVER and friends for everything the test starts afterwards.
 kw_up() {
@@ -228,7 +249,7 @@ kw_up() {
   KW_ARTEFACTS="${KW_ARTEFACTS:-${KW_ARTEFACTS_DEFAULT:-$PWD/wine-artefacts}}"
   mkdir -p "$KW_ARTEFACTS"
   KW_ARTEFACTS="$(realpath "$KW_ARTEFACTS")"
-  KW_RUN="$(mktemp -d /tmp/kw-wine.XXXXXX)"
+  KW_RUN="$(mktemp -d "$(kw_run_root)/kw-wine.XXXXXX")"
   printf '%s' "$$" >"$KW_RUN/owner"
   trap kw_down EXIT
   trap 'exit 130' INT TERM
@@ -298,7 +319,7 @@ kw_down() {
 # (each checked by name first, since PIDs are reused), then removes the folder.
 kw_reap_orphans() {
   local run owner pid name
-  for run in /tmp/kw-wine.*; do
+  for run in /tmp/kw-wine.* /dev/shm/kw-wine.*; do
     [ -f "$run/owner" ] || continue
     owner="$(cat "$run/owner")"
     if kill -0 "$owner" 2>/dev/null; then continue; fi
@@ -353,6 +374,10 @@ kw_wt() {
   local rc=0 err="${KW_RUN:+$KW_RUN/wintool.err}"
   wine "$KW_WINTOOL" "$@" </dev/null 2>"${err:-/dev/null}" | tr -d '\r' || rc=$?
   if [ "$rc" -gt 2 ]; then kw_log "window helper ($*) ended with exit code $rc: $(tail -n 5 "${err:-/dev/null}")"; fi
+  # Wine's own complaints beside an ordinary "not there".
+  if [ "$rc" -ne 0 ] && [ -n "$err" ] && grep -qv '^wintool: ' "$err"; then
+    kw_log "window helper ($*): exit code $rc, Wine says: $(grep -v '^wintool: ' "$err" | tail -n 5 | tr '\n' '|')"
+  fi
   return "$rc"
 }
 
@@ -419,12 +444,33 @@ kw_speech() {
 }
 
 # kw_mic_play FILE: plays FILE into the virtual microphone in the background;
-# KW_PLAY_PID is the player.
+# KW_PLAY_PID is the player. It logs what it does, its underruns among it.
 kw_mic_play() {
-  paplay --device=kw_sink --latency-msec=20 "$1" >>"$KW_RUN/paplay.log" 2>&1 &
+  paplay -v --device=kw_sink --latency-msec=20 "$1" >>"$KW_RUN/paplay.log" 2>&1 &
   KW_PLAY_PID=$!
   KW_PIDS+=("$KW_PLAY_PID")
   printf '%s paplay\n' "$KW_PLAY_PID" >>"$KW_RUN/pids"
+}
+
+# kw_samples: KW_SAMPLES, the samples the program has received since its
+# start, KW_TICKS, the ticks of its 100 ms timer, and KW_SAMPLES_MS, the
+# system's tick (ms) just after it answered.
+kw_samples() { kw_samples_read || kw_fail "the program did not say how much sound it received"; }
+kw_samples_read() {
+  local out
+  out="$(kw_wt samples "$KW_MAIN")" || return 1
+  read -r KW_SAMPLES KW_SAMPLES_MS KW_TICKS <<<"$out"
+}
+
+# kw_wait_capture: waits (up to 10 s) until 0.3 s more of sound has reached
+# the program (KW_MAIN) than when asked: its capture is open and its buffers come back.
+kw_wait_capture() {
+  local seconds=10 want
+  kw_samples
+  want=$((KW_SAMPLES + 4800))
+  kw_samples_at_least() { kw_samples_read && [ "$KW_SAMPLES" -ge "$1" ]; }
+  kw_wait_until "$seconds" kw_samples_at_least "$want" ||
+    kw_fail "waited $seconds s for sound to reach the program in vain: $KW_SAMPLES samples received, wanted $want"
 }
 
 # ---------------------------------------------------------------- screenshots and pixels

@@ -86,6 +86,17 @@ kw_run_command_line() {
   kw_run_setup "$exe" $args
 }
 
+# kw_uninstaller_copy_gone: no copy of an uninstaller (Un.exe, which the
+# uninstaller starts from the temporary folder and leaves to do the work) runs
+# in this prefix.
+kw_uninstaller_copy_gone() {
+  local p
+  for p in $(pgrep -x Un.exe 2>/dev/null); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 1
+  done
+  return 0
+}
+
 # kw_all_gone PATH...: true when none of the paths exists.
 kw_all_gone() {
   local p

@@ -26,6 +26,7 @@ kw_key() { xdotool key --clearmodifiers "$@"; }
 # kw_type TEXT: types into the window that has the focus.
 kw_type() { xdotool type --delay 50 "$1"; }
 # kw_hold KEY SECONDS: holds KEY down (the display's auto-repeat runs meanwhile).
+# (How long it is held is the point: a span of time, no state.)
 kw_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
 # ---------------------------------------------------------------- windows
@@ -41,9 +42,18 @@ kw_focus() {
   kw_wait_until 5 kw_front_now || kw_log "note: window $hwnd is not in front after 5 s"
 }
 kw_gone() { ! kw_wt exists "$1"; }
+kw_shown() { kw_wt state "$1" | grep -q 'visible=1'; }
 kw_enabled_is() { kw_wt state "$1" | grep -q "enabled=$2"; }  # HWND 0|1
 kw_topmost_is() { kw_wt state "$1" | grep -q "topmost=$2"; }  # HWND 0|1
 kw_count_is() { [ "$(kw_wt count "$1")" = "$2" ]; }           # CLASS N
+
+# kw_wait_for WHAT SECONDS COMMAND...: waits until COMMAND holds; fails
+# naming WHAT it waited for when it does not within SECONDS.
+kw_wait_for() {
+  local what="$1" seconds="$2"
+  shift 2
+  kw_wait_until "$seconds" "$@" || kw_fail "waited $seconds s for $what in vain"
+}
 
 # kw_wait_gone HWND WHAT [SECONDS]: fails when the window is still there.
 kw_wait_gone() { kw_wait_until "${3:-3}" kw_gone "$1" || kw_fail "$2 did not close"; }
@@ -56,6 +66,9 @@ kw_alive() { kw_pid_alive "$KW_APP_PID" || kw_fail "kadenzwacht.exe ended $1"; }
 kw_launch() {
   kw_start_app
   KW_MAIN="$(kw_main_window)" || kw_fail "no main window${1:+ $1}"
+  # Found while it is being made, the window has no rectangles yet: it is
+  # used once it is shown.
+  kw_wait_for "the main window to be shown${1:+ $1}" 10 kw_shown "$KW_MAIN"
   kw_focus "$KW_MAIN"
   kw_client "$KW_MAIN"
 }
@@ -65,9 +78,85 @@ kw_quit() { kw_stop_app "$KW_MAIN"; }
 
 # kw_open_menu: Shift+F10 on the main window; prints the menu's hwnd.
 kw_open_menu() {
+  # A menu that is still closing would pass for the new one.
+  kw_wait_for "the last menu to close" 3 kw_no_menu
   kw_key shift+F10
-  kw_wt find '#32768' '*' 3000 || kw_fail "Shift+F10 opened no menu"
+  # The menu lists the microphones, which the program asks the system for
+  # first: on a busy machine that takes seconds.
+  kw_wt find '#32768' '*' 10000 || kw_fail "Shift+F10 opened no menu within 10 s"
 }
+
+# kw_menu_choose LABEL [ENTRY]: opens the context menu and chooses the entry
+# whose label (before its key hint) is LABEL, where the core's menu has it
+# (kw_layout prints the rows), so that a new row moves no test; for a submenu,
+# its entry labelled ENTRY among the core's own ("Windows-Standard"). Keys:
+# Down selects the first row of a menu opened by key, separators are skipped,
+# Right opens a submenu at its first entry.
+kw_menu_choose() {
+  local row k
+  kw_menu_rows
+  row="$(kw_menu_row menu "$1")" || kw_die "the core's menu has no entry \"$1\""
+  kw_open_menu >/dev/null
+  for ((k = 0; k <= row; k++)); do kw_key Down; done
+  if [ $# -lt 2 ]; then kw_key Return; return; fi
+  kw_open_submenu "$1"
+  row="$(kw_menu_row submenu "$2")" || kw_die "the core's submenu \"$1\" has no entry \"$2\""
+  for ((k = 0; k < row; k++)); do kw_key Down; done
+  kw_key Return
+}
+# kw_open_submenu LABEL: Right on the selected row, which opens its submenu.
+kw_open_submenu() {
+  local menus
+  menus="$(kw_wt menus | wc -l)"
+  kw_key Right
+  kw_wait_for "the submenu \"$1\" to open" 5 kw_menus_more_than "$menus"
+}
+kw_menus_more_than() { [ "$(kw_wt menus | wc -l)" -gt "$1" ]; }
+kw_no_menu() { [ -z "$(kw_wt menus)" ]; }
+# kw_menu_row TAG LABEL: the entry's place among the rows of kw_layout's TAG
+# lines (for the default state) that keys can select; separators are not.
+kw_menu_row() {
+  kw_menu_rows
+  awk -F'\t' -v tag="$1" -v l="$2" '$1 == tag && $3 != "separator" { if ($4 == l) { print n; found = 1; exit } n++ }
+    END { exit !found }' <<<"$KW_MENU_ROWS"
+}
+
+# kw_menu_rows: KW_MENU_ROWS, the core's rows as kw_layout prints them (once;
+# a call inside $(…) keeps them only there).
+kw_menu_rows() {
+  [ -n "${KW_MENU_ROWS:-}" ] || KW_MENU_ROWS="$(wine "$KW_LAYOUT" 100 100 </dev/null 2>/dev/null | tr -d '\r' | grep -E '^(sub)?menu')"
+  [ -n "$KW_MENU_ROWS" ] || kw_die "kw_layout printed no menu rows"
+}
+
+# kw_choose_microphone NAME [TRIES]: the devices stand in the submenu in an
+# order that differs at each start, after the core's own entries: picks them
+# one after the other until the settings file names NAME.
+kw_choose_microphone() {
+  local name="$1" tries="${2:-7}" row first k j
+  kw_menu_rows
+  row="$(kw_menu_row menu Mikrofon)" || kw_die "the core's menu has no entry Mikrofon"
+  first="$(awk -F'\t' '$1 == "submenu" && $3 != "separator"' <<<"$KW_MENU_ROWS" | wc -l)"
+  for ((k = 0; k < tries; k++)); do
+    kw_focus "$KW_MAIN"
+    kw_open_menu >/dev/null
+    for ((j = 0; j <= row; j++)); do kw_key Down; done
+    kw_open_submenu Mikrofon
+    for ((j = 0; j < first + k; j++)); do kw_key Down; done
+    kw_key Return
+    kw_wait_for "the menu to close after a choice" 2 kw_no_menu
+    if kw_wait_until 1 kw_microphone_saved "$name"; then return 0; fi
+  done
+  kw_fail "no entry of the microphone submenu saved '$name' (last: '$(kw_saved_microphone)')"
+}
+# kw_saved_microphone: the saved name as the program reads it: one pair of
+# enclosing quotes removed.
+kw_saved_microphone() {
+  local v
+  v="$(kw_ini_get Mikrofon)"
+  if [ "${#v}" -ge 2 ] && [ "${v:0:1}" = '"' ] && [ "${v: -1}" = '"' ]; then v="${v:1:${#v}-2}"; fi
+  printf '%s' "$v"
+}
+kw_microphone_saved() { [ "$(kw_saved_microphone)" = "$1" ]; }
 
 # ---------------------------------------------------------------- message boxes
 
@@ -88,8 +177,10 @@ kw_box_text() {
 
 # kw_press HWND ID WHAT: presses a button of the window (IDOK 1, IDCANCEL 2,
 # IDYES 6, IDNO 7; the task dialog's Close 8) and waits until the window closes.
+# A box is found as soon as its window exists, its buttons may come a moment
+# later; the click is posted once.
 kw_press() {
-  kw_wt click "$1" "$2" >/dev/null || kw_fail "no button $2 in $3"
+  kw_wait_until 5 kw_wt click "$1" "$2" || kw_fail "no button $2 in $3"
   kw_wait_gone "$1" "$3 (button $2)"
 }
 
@@ -193,7 +284,8 @@ kw_settings() {
 kw_ini_is() { [ "$(kw_ini_get "$1" 2>/dev/null)" = "$2" ]; }  # KEY VALUE
 
 # kw_expect_ini KEY=VALUE... [-- WHEN]: each key holds exactly that value (waits
-# up to 3 s for the program's write).
+# up to 10 s for the program's write: a machine busy to the last cycle can
+# keep the program from it for seconds).
 kw_expect_ini() {
   local pair when=""
   local pairs=()
@@ -203,14 +295,15 @@ kw_expect_ini() {
     shift
   done
   for pair in "${pairs[@]}"; do
-    kw_wait_until 3 kw_ini_is "${pair%%=*}" "${pair#*=}" ||
+    kw_wait_until 10 kw_ini_is "${pair%%=*}" "${pair#*=}" ||
       kw_fail "${pair%%=*}=$(kw_ini_get "${pair%%=*}") in the settings file$when, expected ${pair#*=}"
   done
 }
 
 # kw_ini_keep, then kw_ini_untouched WHAT: the file is byte for byte as kept.
 kw_ini_keep() { cp "$(kw_ini_path)" "$KW_RUN/ini-kept"; }
-kw_ini_untouched() { cmp -s "$(kw_ini_path)" "$KW_RUN/ini-kept" || kw_fail "$1 changed the settings file:"$'\n'"$(kw_ini_text)"; }
+kw_ini_same() { cmp -s "$(kw_ini_path)" "$KW_RUN/ini-kept"; }
+kw_ini_untouched() { kw_ini_same || kw_fail "$1 changed the settings file:"$'\n'"$(kw_ini_text)"; }
 
 # ---------------------------------------------------------------- settings window
 
@@ -282,6 +375,9 @@ kw_add_source() {
 
 # kw_mic_wait: waits until the sound started with kw_mic_play has played.
 kw_mic_wait() { wait "$KW_PLAY_PID" 2>/dev/null || true; }
+# kw_mic_heard: kw_mic_wait, then until the program has received 0.3 s of
+# sound more: what was still on its way through the sound server has arrived.
+kw_mic_heard() { kw_mic_wait; kw_wait_capture; }
 
 # kw_kill_sound_server: ends the harness's sound server abruptly (SIGKILL, as
 # in a crash) and lets its clients (the keep-alive stream, a player) end with
@@ -349,19 +445,74 @@ kw_unavailable_shown() {
 # kw_read_picture PNG: kw_status and KW_LEVEL_PX for one screenshot.
 kw_read_picture() { kw_status "$1"; KW_LEVEL_PX="$(kw_level_fill "$1")"; }
 
-# kw_wait_for_picture SECONDS NAME PREDICATE: screenshots (read with
-# kw_read_picture) until PREDICATE holds; KW_PNG is the last one and KW_SHOT_NS
-# its time; non-zero on time-out.
-kw_wait_for_picture() {
-  local end=$(($(date +%s%N) + $1 * 1000000000))
+# kw_wait_for_shot SECONDS NAME PREDICATE [ARGS...]: screenshots (KW_PNG, taken
+# at KW_SHOT_NS) until PREDICATE ARGS... holds; non-zero on time-out.
+kw_wait_for_shot() {
+  local end_ns
+  end_ns=$(($(date +%s%N) + $(awk -v t="$1" 'BEGIN { printf "%d", t * 1000 }') * 1000000))
+  local name="$2"
+  shift 2
   while :; do
     KW_SHOT_NS="$(date +%s%N)"
-    KW_PNG="$(kw_screenshot "$2")"
-    kw_read_picture "$KW_PNG"
-    if "$3"; then return 0; fi
-    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    KW_PNG="$(kw_screenshot "$name")"
+    if "$@"; then return 0; fi
+    [ "$(date +%s%N)" -lt "$end_ns" ] || return 1
     sleep 0.2
   done
+}
+
+# kw_wait_for_picture SECONDS NAME PREDICATE: as kw_wait_for_shot, each
+# screenshot read with kw_read_picture before PREDICATE looks at it.
+kw_wait_for_picture() { kw_wait_for_shot "$1" "$2" kw_picture_holds "$3"; }
+kw_picture_holds() { kw_read_picture "$KW_PNG" && "$1"; }
+
+# kw_wait_check SECONDS NAME CHECK ARGS...: a check that ends the test with
+# kw_fail, held against screenshots until it passes: the picture may take a
+# repaint or a tick to follow. Each try runs CHECK ARGS... in a subshell, with
+# the word PNG among ARGS standing for the screenshot; once SECONDS have
+# passed, the last try runs for real and fails with the check's own message.
+kw_wait_check() {
+  local end_ns name="$2" check=() a
+  end_ns=$(($(date +%s%N) + $(awk -v t="$1" 'BEGIN { printf "%d", t * 1000 }') * 1000000))
+  shift 2
+  while :; do
+    KW_SHOT_NS="$(date +%s%N)"
+    KW_PNG="$(kw_screenshot "$name")"
+    check=()
+    for a in "$@"; do if [ "$a" = PNG ]; then check+=("$KW_PNG"); else check+=("$a"); fi; done
+    if (KW_QUIET_FAIL=1 "${check[@]}") >/dev/null 2>&1 || [ "$(date +%s%N)" -ge "$end_ns" ]; then
+      "${check[@]}"
+      return 0
+    fi
+    sleep 0.2
+  done
+}
+
+# kw_stays SECONDS WHAT COMMAND...: COMMAND holds all through SECONDS (polled);
+# fails at the first time it does not. What must not happen has no moment to
+# wait for: this waits out the time in which it would have shown.
+kw_stays() {
+  local end_ns what="$2"
+  end_ns=$(($(date +%s%N) + $(awk -v t="$1" 'BEGIN { printf "%d", t * 1000 }') * 1000000))
+  shift 2
+  while :; do
+    "$@" >/dev/null 2>&1 || kw_fail "$what"
+    [ "$(date +%s%N)" -lt "$end_ns" ] || return 0
+    sleep 0.1
+  done
+}
+
+# kw_status_shows [OPTIONS...]: the status line of KW_PNG shows the text the
+# core builds for that state (kw_layout's options, at the size of kw_client):
+# pixels of its colour that end where its glyphs end. Sets KW_FRAME.
+kw_status_shows() {
+  local op rgb width count right
+  kw_frame "$KW_CW" "$KW_CH" "$@"
+  op="$(kw_op Status)"
+  rgb="$(kw_hex_rgb "$(cut -f18 <<<"$op")")"
+  width="$(cut -f19 <<<"$op")"
+  read -r count right <<<"$(kw_role_scan "$KW_PNG" Status 30 "$rgb" | head -n 1)"
+  awk -v c="$count" -v r="$right" -v w="$width" 'BEGIN { d = r - w; if (d < 0) d = -d; exit !(c >= 30 && d <= 3) }'
 }
 
 # kw_wait_for_fresh_audio SECONDS NAME: screenshots until the level bar has

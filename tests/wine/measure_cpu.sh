@@ -55,7 +55,8 @@ printf '%s wine\n' "$bare_pid" >>"$KW_RUN/pids"
 bare="$(kw_wt find KwBareWnd '*' 10000)" || kw_fail "the bare window did not open"
 kw_set_client "$bare" "$KW_CW" "$KW_CH"
 kw_focus "$KW_MAIN"
-sleep 2  # start-up work is not part of listening
+kw_wait_capture
+sleep 2  # start-up work is not part of listening: a measurement's lead-in, no state
 
 hz="$(getconf CLK_TCK)"
 results="$KW_RUN/results"
@@ -65,7 +66,7 @@ for run in $(seq 1 "$runs"); do
   app0="$(cpu_ticks "$KW_APP_PID")"
   bare0="$(cpu_ticks "$bare_pid")"
   t0="$(date +%s%N)"
-  sleep "$seconds"
+  sleep "$seconds"  # the interval measured
   app1="$(cpu_ticks "$KW_APP_PID")"
   bare1="$(cpu_ticks "$bare_pid")"
   t1="$(date +%s%N)"

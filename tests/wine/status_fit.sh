@@ -33,10 +33,9 @@ status_at_all_sizes() {
     read -r w h <<<"$size"
     kw_set_client "$KW_MAIN" "$w" "$h"
     kw_client "$KW_MAIN"
-    sleep 0.4  # a repaint at the new size
     kw_frame "$w" "$h" "$@"
-    png="$(kw_screenshot "status-$name-${w}x$h")"
-    check_status_box "$png" "$name at ${w}x$h" "$full"
+    # The picture at the new size comes with the next repaint.
+    kw_wait_check 3 "status-$name-${w}x$h" check_status_box PNG "$name at ${w}x$h" "$full"
   done
   kw_log "ok: \"$full\" stays whole in its box at ${STATUS_SIZES[*]}"
 }

@@ -36,51 +36,52 @@ kw_speech_clip "$fixture" 48
 kw_settings Untergrenze=3.00 Obergrenze=6.00
 
 kw_launch
-kw_frame "$KW_CW" "$KW_CH" melody=1
-sleep 1.5  # the capture's first buffers
+kw_wait_capture
 t_start=$SECONDS
 
 # The grey extent of the ordinary pause, "Angehalten (Leertaste)".
 kw_key space
-sleep 0.6
-shot_status plain-pause
+kw_wait_for_shot 3 interrupted-plain-pause kw_status_shows melody=1 lamp=5 ||
+  kw_fail "space did not pause: no \"Angehalten (Leertaste)\" in $KW_PNG"
+kw_frame "$KW_CW" "$KW_CH" melody=1
 status_crop "$KW_PNG" "$KW_RUN/status-plain-pause.png"
 kw_key space
-sleep 0.6
+kw_wait_for_shot 3 interrupted-plain-resumed kw_status_shows melody=1 lamp=0 ||
+  kw_fail "the second space did not resume: no \"Bitte sprechen …\" in $KW_PNG"
+kw_frame "$KW_CW" "$KW_CH" melody=1
 kw_ini_keep
 
 # ---- a paused calibration says so
 kw_calibration_start
 kw_mic_play "$fixture"
-sleep 4
-shot_status running
-[ "${KW_STATUS_PX[NearWhite]}" -ge 30 ] || kw_fail "the calibration's progress is not shown in near-white (${KW_STATUS_PX[NearWhite]} pixels)"
+progress_shown() { [ "${KW_STATUS_PX[NearWhite]}" -ge 30 ]; }
+kw_wait_for_picture 8 interrupted-running progress_shown ||
+  kw_fail "the calibration's progress is not shown in near-white (${KW_STATUS_PX[NearWhite]} pixels in $KW_PNG)"
 kw_key space
-sleep 0.6
-shot_status paused
 # The paused heading is grey (no longer the near-white "normal sprechen")
 # and not the plain pause's "Angehalten (Leertaste)".
-status_crop "$KW_PNG" "$KW_RUN/status-paused.png"
-[ "${KW_STATUS_PX[NearWhite]}" -le 3 ] && [ "${KW_STATUS_PX[Grey]}" -ge 300 ] &&
-  images_differ "$KW_RUN/status-paused.png" "$KW_RUN/status-plain-pause.png" ||
+paused_heading() {
+  status_crop "$KW_PNG" "$KW_RUN/status-paused.png"
+  [ "${KW_STATUS_PX[NearWhite]}" -le 3 ] && [ "${KW_STATUS_PX[Grey]}" -ge 300 ] &&
+    images_differ "$KW_RUN/status-paused.png" "$KW_RUN/status-plain-pause.png"
+}
+kw_wait_for_picture 3 interrupted-paused paused_heading ||
   kw_fail "a paused calibration should show its own grey heading: ${KW_STATUS_PX[NearWhite]} near-white and ${KW_STATUS_PX[Grey]} grey pixels in $KW_PNG"
 kw_check_lamps "$(kw_screenshot interrupted-paused-lamps)" -
 kw_key space
-sleep 0.6
-shot_status resumed
-[ "${KW_STATUS_PX[NearWhite]}" -ge 30 ] || kw_fail "after resuming the calibration's count is not shown again"
+kw_wait_for_picture 3 interrupted-resumed progress_shown ||
+  kw_fail "after resuming the calibration's count is not shown again ($KW_PNG)"
 kw_log "ok: the paused calibration shows its heading in grey, the count returns after resuming"
 
 # ---- the result box: keys meant for the main window store nothing
 box="$(kw_calibration_result 50000)" || kw_fail "no box \"$KW_CALIBRATION_RESULT\" after 30 s of speech"
 kw_log "result box after $((SECONDS - t_start)) s"
-for k in m t r; do kw_key "$k"; sleep 0.2; done
-kw_wt exists "$box" || kw_fail "M, T or R closed the result box"
-kw_ini_untouched "M, T and R on the result box"
+box_and_file_kept() { kw_wt exists "$box" && kw_ini_same; }
+kw_key --delay 200 m t r
+kw_stays 1 "M, T or R closed the result box or changed the settings file" box_and_file_kept
 kw_key space
 kw_wait_gone "$box" "space on the result box"
-sleep 1
-kw_ini_untouched "space on the result box"
+kw_stays 1 "space on the result box changed the settings file" kw_ini_same
 kw_no_boxes "after space on the result box"
 kill "$KW_PLAY_PID" 2>/dev/null || true
 kw_mic_wait
@@ -90,7 +91,7 @@ kw_log "ok: M, T, R and space on the result box stored nothing"
 kw_calibration_start
 kw_mic_play "$fixture"
 kw_open_settings
-sleep 3
+kw_wait_capture
 t0="$(date +%s%N)"
 kw_kill_sound_server
 lost="$(kw_box Kadenzwacht $((LOST_WITHIN_S * 1000)))" ||
@@ -104,8 +105,7 @@ kw_ini_untouched "the lost microphone"
 # The settings window closes first: the main window stays disabled while its
 # own box is open, and only the box's end gives it back.
 kw_press "$KW_SETTINGS" "$KW_SETTINGS_CANCEL" "the settings window (Abbrechen)"
-sleep 0.3
-kw_enabled_is "$KW_MAIN" 0 || kw_fail "closing the settings window enabled the main window under its open box"
+kw_stays 0.5 "closing the settings window enabled the main window under its open box" kw_enabled_is "$KW_MAIN" 0
 kw_press "$lost" 1 "the box about the lost microphone"
 kw_wait_until 2 kw_enabled_is "$KW_MAIN" 1 || kw_fail "the main window stayed disabled after its box closed"
 kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0

@@ -15,40 +15,41 @@ kw_ini_keep
 kw_launch
 kw_frame "$KW_CW" "$KW_CH" melody=1 rate=4.7 last=4.7
 u="$(kw_layout_value u)"
-sleep 1.5  # the capture's first buffers
+kw_wait_capture
 t_start=$SECONDS
 
 kw_calibration_start
 kw_mic_play "$KW_RUN/speech.wav"
-sleep 4
-png="$(kw_screenshot reset-calibrating)"
-kw_status "$png"
-[ "${KW_STATUS_PX[NearWhite]}" -ge 30 ] ||
-  kw_fail "the calibration does not show in the status line (${KW_STATUS_PX[NearWhite]} near-white pixels in $png)"
-kw_mic_wait
-sleep 0.5
+calibrating() { [ "${KW_STATUS_PX[NearWhite]}" -ge 30 ]; }
+kw_wait_for_picture 6 reset-calibrating calibrating ||
+  kw_fail "the calibration does not show in the status line (${KW_STATUS_PX[NearWhite]} near-white pixels in $KW_PNG)"
+kw_mic_heard
 
 # ---- R: the calibration is over, the lamps dark, "Bitte sprechen …"
 kw_key r
-sleep 0.6
-png="$(kw_screenshot reset-after-r)"
-kw_status "$png"
-[ "${KW_STATUS_PX[NearWhite]}" -le 3 ] ||
-  kw_fail "after R the status line still shows near-white text (${KW_STATUS_PX[NearWhite]} pixels in $png)"
-awk -v g="${KW_STATUS_PX[Grey]}" -v e="${KW_STATUS_RIGHT[Grey]}" -v u="$u" 'BEGIN { exit !(g >= 30 && e > 8 * u) }' ||
-  kw_fail "after R the status line should read \"Bitte sprechen …\" in grey: ${KW_STATUS_PX[Grey]} grey pixels reaching ${KW_STATUS_RIGHT[Grey]} px (u = $u) in $png"
-kw_check_lamps "$png" -
+after_r() {
+  local png="$1"
+  kw_status "$png"
+  [ "${KW_STATUS_PX[NearWhite]}" -le 3 ] ||
+    kw_fail "after R the status line still shows near-white text (${KW_STATUS_PX[NearWhite]} pixels in $png)"
+  awk -v g="${KW_STATUS_PX[Grey]}" -v e="${KW_STATUS_RIGHT[Grey]}" -v u="$u" 'BEGIN { exit !(g >= 30 && e > 8 * u) }' ||
+    kw_fail "after R the status line should read \"Bitte sprechen …\" in grey: ${KW_STATUS_PX[Grey]} grey pixels reaching ${KW_STATUS_RIGHT[Grey]} px (u = $u) in $png"
+  kw_check_lamps "$png" -
+}
+kw_wait_check 3 reset-after-r after_r PNG
 kw_log "ok: R ends the calibration, lamps dark, waiting for speech"
 
 # ---- speech afterwards is measured, and no calibration comes back
 kw_mic_play "$KW_RUN/speech.wav"
-sleep 4.5
-png="$(kw_screenshot reset-speech-after)"
-kw_status "$png"
-[ "${KW_STATUS_PX[NearWhite]}" -le 3 ] ||
-  kw_fail "speech after R shows near-white status text again (${KW_STATUS_PX[NearWhite]} pixels in $png)"
-# 4.7 syllables/s lies in the green range 3-6 of the file.
-kw_check_lamps "$png" 1
+# 4.7 syllables/s lies in the green range 3-6 of the file: the green lamp
+# lights once two seconds of speech are in; no near-white calibration text.
+measured() {
+  kw_status "$1"
+  [ "${KW_STATUS_PX[NearWhite]}" -le 3 ] ||
+    kw_fail "speech after R shows near-white status text again (${KW_STATUS_PX[NearWhite]} pixels in $1)"
+  kw_check_lamps "$1" 1
+}
+kw_wait_check 6 reset-speech-after measured PNG
 kw_mic_wait
 kw_no_box_within "$KW_CALIBRATION_RESULT" || kw_fail "a result box appeared after the calibration was reset"
 kw_no_box_within Kadenzwacht || kw_fail "a warning box appeared after the calibration was reset"

@@ -36,7 +36,7 @@ kw_settings Untergrenze=3.00 Obergrenze=6.00
 
 kw_launch
 kw_frame "$KW_CW" "$KW_CH" melody=1 rate=4.7 last=4.7
-sleep 1.5  # the capture's first buffers
+kw_wait_capture
 
 t_start=$SECONDS
 kw_calibration_start
@@ -44,15 +44,17 @@ kw_mic_play "$fixture"
 t_play=$SECONDS
 
 # ---- during the calibration: the progress text in near-white, the lamp lit
-sleep 12
-png="$(kw_screenshot calibration-running)"
-kw_status "$png"
-# Grey is not asked for: the antialiased edges of near-white text pass for it.
-lamp_colours=$((KW_STATUS_PX[Yellow] + KW_STATUS_PX[Green] + KW_STATUS_PX[Red]))
-[ "${KW_STATUS_PX[NearWhite]}" -ge 30 ] && [ "$lamp_colours" -le 3 ] ||
-  kw_fail "while calibrating the status line should be near-white text: ${KW_STATUS_PX[NearWhite]} near-white, ${KW_STATUS_PX[Yellow]}/${KW_STATUS_PX[Green]}/${KW_STATUS_PX[Red]} yellow/green/red pixels in $png"
-# 4.7 syllables/s lies in the file's green range 3-6: the lamp keeps working.
-kw_check_lamps "$png" 1
+calibration_shown() {
+  local png="$1" lamp_colours
+  kw_status "$png"
+  # Grey is not asked for: the antialiased edges of near-white text pass for it.
+  lamp_colours=$((KW_STATUS_PX[Yellow] + KW_STATUS_PX[Green] + KW_STATUS_PX[Red]))
+  [ "${KW_STATUS_PX[NearWhite]}" -ge 30 ] && [ "$lamp_colours" -le 3 ] ||
+    kw_fail "while calibrating the status line should be near-white text: ${KW_STATUS_PX[NearWhite]} near-white, ${KW_STATUS_PX[Yellow]}/${KW_STATUS_PX[Green]}/${KW_STATUS_PX[Red]} yellow/green/red pixels in $png"
+  # 4.7 syllables/s lies in the file's green range 3-6: the lamp keeps working.
+  kw_check_lamps "$png" 1
+}
+kw_wait_check 15 calibration-running calibration_shown PNG
 kw_log "ok: the status line shows the calibration, the lamp stays green"
 # The settings window stays open while the calibration ends.
 kw_open_settings
@@ -63,8 +65,7 @@ box="$(kw_calibration_result 40000)" || kw_fail "no box \"$KW_CALIBRATION_RESULT
 kw_log "result box after $((SECONDS - t_play)) s of playback"
 # The ticks go on under the box while the speech goes on: the calibration has
 # ended, so no second result box may stack up on the first.
-sleep 2
-kw_count_is '#32770' 1 || kw_fail "$(kw_wt count '#32770') boxes open after the calibration ended, expected the one result box"
+kw_stays 2 "a second box opened after the calibration ended, beside the one result box" kw_count_is '#32770' 1
 kill "$KW_PLAY_PID" 2>/dev/null || true
 kw_screenshot calibration-result >/dev/null
 text="$(kw_box_text "$box")"

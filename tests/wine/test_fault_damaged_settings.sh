@@ -95,7 +95,7 @@ run_case() {
   rm -f "$f"
   "$writer" "$f"
   kw_launch "with the damaged settings file $name"
-  sleep 1.5  # capture, ticks and paints with the values read
+  kw_wait_capture  # capture, ticks and paints with the values read
   kw_alive "after starting with the damaged settings file $name"
   kw_topmost_is "$KW_MAIN" "$topmost" || kw_fail "$name: always on top should be $topmost: $(kw_wt state "$KW_MAIN")"
   kw_no_boxes "with the damaged settings file $name"

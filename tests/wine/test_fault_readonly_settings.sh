@@ -48,7 +48,7 @@ unlock_then_down() {
 run_case() {
   local name="$1" topmost="$2" reason="$3" box text
   kw_launch "($name)"
-  sleep 1.5
+  kw_wait_capture
   kw_alive "($name)"
   kw_no_boxes "($name) after the start"
   kw_topmost_is "$KW_MAIN" "$topmost" ||
@@ -103,7 +103,7 @@ kw_log "ok: settings folder cannot be created: defaults, one box, exit code 0, n
 rm -f "$folder"
 kw_settings Untergrenze=4.00 Obergrenze=6.00 Vordergrund=0.00
 kw_launch "(gone)"
-sleep 1
+kw_wait_capture
 rm -rf "$folder"
 kw_key t
 kw_wait_until 5 test -f "$ini" || kw_fail "gone: T did not write the settings file again"

@@ -58,8 +58,7 @@ kw_check_lamps "$KW_PNG" -
 kw_log "ok: \"Mikrofon nicht verfügbar\" $gone_ms ms after the sound server ended"
 
 # Still alive and painting: a new size is drawn in the same state.
-sleep 1
-kw_alive "after the sound server went away"
+kw_stays 1 "kadenzwacht.exe ended after the sound server went away" kw_pid_alive "$KW_APP_PID"
 kw_set_client "$hwnd" 600 440
 kw_client "$hwnd"
 kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0
@@ -87,10 +86,10 @@ kw_focus "$hwnd"
 kw_key space
 kw_start_pulse
 kw_mic_play "$fixture"
-sleep 4.5  # two retry periods and more
-KW_PNG="$(kw_screenshot sound-server-back-paused)"
-kw_read_picture "$KW_PNG"
-kw_unavailable_shown || kw_fail "paused, yet the device was opened again: ${KW_STATUS_PX[Red]} red, $KW_LEVEL_PX level pixels in $KW_PNG"
+# Shot after shot: the microphone state holds all through two retry periods and more.
+still_unavailable() { KW_PNG="$(kw_screenshot "$1")"; kw_read_picture "$KW_PNG"; kw_unavailable_shown; }
+kw_stays 4.5 "paused, yet the device was opened again: \"Mikrofon nicht verfügbar\" went from the screen" \
+  still_unavailable sound-server-back-paused
 kw_focus "$hwnd"
 kw_key space
 kw_frame "$KW_CW" "$KW_CH"
@@ -103,14 +102,14 @@ kw_log "ok: no retries while paused; the space bar resumes the recording"
 pactl suspend-sink kw_sink 1
 pactl suspend-source kw_mic 1
 kw_key space
-sleep 0.5
+kw_wait_for_shot 3 sound-server-suspend-paused kw_status_shows lamp=5 ||
+  kw_fail "space did not pause before the devices were suspended ($KW_PNG)"
 kw_key space
 t1="$(date +%s%N)"
 kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0
-sleep 1.5
-KW_PNG="$(kw_screenshot sound-server-suspended-early)"
-kw_read_picture "$KW_PNG"
-! kw_unavailable_shown || kw_fail "1.5 s after opening a silent device the microphone state shows already: the open failed? ($KW_PNG)"
+not_yet_unavailable() { ! still_unavailable "$1"; }
+kw_stays 1.5 "within 1.5 s of opening a silent device the microphone state shows already: the open failed?" \
+  not_yet_unavailable sound-server-suspended-early
 kw_wait_for_picture "$GONE_WITHIN_S" sound-server-suspended kw_unavailable_shown ||
   kw_fail "a device that delivers nothing: no microphone state within $GONE_WITHIN_S s of opening (${KW_STATUS_PX[Red]} red, $KW_LEVEL_PX level pixels in $KW_PNG)"
 silent_ms=$(((KW_SHOT_NS - t1) / 1000000))
@@ -121,10 +120,7 @@ kw_log "ok: a device that delivers nothing shows the microphone state $silent_ms
 pactl suspend-source kw_mic 0
 pactl suspend-sink kw_sink 0
 kw_focus "$hwnd"
-kw_open_menu >/dev/null
-kw_key Down Right
-sleep 0.3
-kw_key Return
+kw_menu_choose Mikrofon Windows-Standard
 kw_mic_play "$fixture"
 kw_frame "$KW_CW" "$KW_CH"
 kw_wait_for_fresh_audio 8 sound-server-unsuspended ||

@@ -65,7 +65,7 @@ device_name_survives() {
   # All keys in their order: a save replaces values in place and keeps the lines' order.
   kw_settings "Mikrofon=$name"
   kw_launch "with a settings file present"
-  sleep 0.5
+  kw_wait_capture
   kw_quit
   expect_bom
   expect_saved_keys "$name"

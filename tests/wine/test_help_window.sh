@@ -22,10 +22,13 @@ for dpi in 96 120 144 192; do
   kw_launch "$WHEN"
   kw_key F1
   help="$(kw_box "$HELP_TITLE" 10000)" || kw_fail "$WHEN F1 showed no window \"$HELP_TITLE\""
-  sleep 0.3
-  read -r hx hy hw hh <<<"$(kw_wt rect "$help")"
-  read -r wx wy ww wh <<<"$(kw_wt workarea "$help")"
-  [ "$hx" -ge "$wx" ] && [ "$hy" -ge "$wy" ] && [ $((hx + hw)) -le $((wx + ww)) ] && [ $((hy + hh)) -le $((wy + wh)) ] ||
+  # The window is placed once it is shown: it may take a moment to get there.
+  in_work_area() {
+    read -r hx hy hw hh <<<"$(kw_wt rect "$help")"
+    read -r wx wy ww wh <<<"$(kw_wt workarea "$help")"
+    [ "$hx" -ge "$wx" ] && [ "$hy" -ge "$wy" ] && [ $((hx + hw)) -le $((wx + ww)) ] && [ $((hy + hh)) -le $((wy + wh)) ]
+  }
+  kw_wait_until 3 in_work_area ||
     kw_fail "$WHEN the help window at $hx,$hy ${hw}x$hh leaves the work area $wx,$wy ${ww}x$wh"
   whole_pairs "at the opening size"
   kw_screenshot "help-$dpi-open" >/dev/null
@@ -36,8 +39,10 @@ for dpi in 96 120 144 192; do
   kw_screenshot "help-$dpi-end" >/dev/null
 
   # As narrow and low as it goes: the window keeps its smallest size.
+  opened="$(kw_wt rect "$help")"
   kw_wt setclient "$help" 50 50 >/dev/null || true
-  sleep 0.3
+  resized() { [ "$(kw_wt rect "$help")" != "$opened" ]; }
+  kw_wait_for "$WHEN the help window to take its smallest size" 3 resized
   whole_pairs "at the smallest size ($(kw_wt rect "$help" | cut -d' ' -f3-))"
   kw_screenshot "help-$dpi-small" >/dev/null
 

@@ -84,8 +84,9 @@ uninstall_silently() {
   line="$(kw_reg_value "$ROOT" QuietUninstallString)" || kw_fail "no QuietUninstallString"
   rc="$(kw_run_command_line "$line")"
   [ "$rc" = 0 ] || kw_fail "the silent uninstall ended with $rc"
-  kw_wait_until 15 kw_all_gone "$INST_U" "$MENU_LNK" "$DESKTOP_LNK" ||
-    kw_fail "15 s after the silent uninstall: $(ls -d "$INST_U" "$MENU_LNK" "$DESKTOP_LNK" 2>/dev/null | tr '\n' ' ')left"
+  kw_wait_for "the uninstaller's copy to end" 60 kw_uninstaller_copy_gone
+  kw_wait_until 3 kw_all_gone "$INST_U" "$MENU_LNK" "$DESKTOP_LNK" ||
+    kw_fail "after the silent uninstall: $(ls -d "$INST_U" "$MENU_LNK" "$DESKTOP_LNK" 2>/dev/null | tr '\n' ' ')left"
   kw_wait_until 5 kw_reg_entry_gone "$ROOT" || kw_fail "the uninstall entry in $ROOT is still there"
 }
 

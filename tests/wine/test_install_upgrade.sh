@@ -27,7 +27,7 @@ kw_settings Untergrenze=3.90 Obergrenze=5.30 Messfenster=14.00 Vordergrund=0.00 
   MelodieAnzeigen=1.00 'Mikrofon=Studio-Mikrofon Ω (USB) – Grün' X=50.00 Y=40.00 B=610.00 H=450.00
 KW_EXE="$inst_u/kadenzwacht.exe" kw_start_app
 hwnd="$(kw_main_window)" || kw_fail "the older version showed no window"
-sleep 0.5
+KW_MAIN="$hwnd" kw_wait_capture  # running, not starting
 
 rc="$(kw_run_setup "$KW_SETUP" /S)"
 [ "$rc" = 2 ] || kw_fail "the silent install over a running Kadenzwacht ended with $rc, expected 2"

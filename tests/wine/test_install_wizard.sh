@@ -21,10 +21,14 @@ press() {
     kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
 }
 
+# has_button HWND ID: the window holds a button with that id.
+has_button() { kw_wt dump "$1" | awk -F'\t' -v id="$2" '$1 == id && $2 == "Button" { found = 1 } END { exit !found }'; }
+
 # page TEXT NAME: waits for the wizard page that shows TEXT, screenshots it as NAME.
 page() {
   wizard="$(kw_dialog_with "$1" 10)" || kw_fail "no page showing '$1' within 10 s"
-  sleep 0.3  # the page's last controls are drawn after its text
+  # The page's buttons come after its text.
+  kw_wait_for "the buttons of the page showing '$1'" 5 has_button "$wizard" "$IDOK"
   kw_screenshot "$2" >/dev/null
 }
 
@@ -50,7 +54,8 @@ page "Dieser Assistent installiert die Kadenzwacht $KW_VERSION" install-welcome
 press "$wizard" "$IDOK"
 page "Für wen soll die Kadenzwacht installiert werden?" install-mode
 press "$wizard" "Verknüpfung auf dem &Desktop anlegen"
-sleep 0.2
+ticked() { [ "$(kw_wt checked "$wizard" "Verknüpfung auf dem &Desktop anlegen")" = 1 ]; }
+kw_wait_for "the desktop shortcut's box to be ticked" 5 ticked
 kw_screenshot install-mode >/dev/null
 press "$wizard" "$IDOK"
 page "Zielordner auswählen" install-folder
@@ -65,7 +70,7 @@ browse_box() {
     head -n 1 | grep .
 }
 browse="$(kw_wait_until 10 browse_box && browse_box)" || kw_fail "Durchsuchen opened no folder dialog"
-sleep 0.5
+kw_wait_for "the folder dialog's buttons" 5 has_button "$browse" "$IDOK"
 kw_screenshot install-browse >/dev/null
 press "$browse" "$IDOK"
 kw_wait_until 5 kw_window_gone "$browse" || kw_fail "the folder dialog stayed open after OK"
@@ -104,7 +109,8 @@ page "Die Deinstallation wurde erfolgreich abgeschlossen." uninstall-done
 press "$wizard" "$IDOK"
 kw_wait_until 10 kw_window_gone "$wizard" || kw_fail "the uninstaller did not close"
 settings_dir="$(dirname "$(kw_ini_path)")"
-kw_wait_until 10 kw_all_gone "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" ||
+kw_wait_for "the uninstaller's copy to end" 60 kw_uninstaller_copy_gone
+kw_wait_until 3 kw_all_gone "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" ||
   kw_fail "left after the uninstall: $(ls -d "$inst_u" "$menu_lnk" "$desktop_lnk" "$settings_dir" 2>/dev/null | tr '\n' ' ')"
 ! kw_reg_entry_exists HKCU || kw_fail "the uninstall entry is still there"
 kw_log "ok: interactive uninstall asked about the settings and with Ja removed them with everything else"

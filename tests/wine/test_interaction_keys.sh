@@ -4,7 +4,8 @@
 # display and always-on-top and save each switch (the file replaced by a
 # complete copy, not rewritten in place), T changes the z-order at
 # once, F1 shows the help box, Shift+F10 opens the context menu at client point
-# (20, 20), and its third entry from the bottom opens the about box.
+# (20, 20), its entry "Über die Kadenzwacht" opens the about box, and the
+# microphone submenu's entry of the virtual microphone chooses it.
 # usage: test_interaction_keys.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
 
@@ -23,28 +24,30 @@ same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 KW_DPI=96 kw_up
 kw_launch
 hwnd="$KW_MAIN"
-sleep 1
+kw_wait_capture
 kw_client "$hwnd"
+kw_wait_for_shot 3 keys-running kw_status_shows lamp=0 || kw_fail "no \"Bitte sprechen …\" after the start ($KW_PNG)"
 kw_frame "$KW_CW" "$KW_CH" lamp=0
 
 # ---- space bar: pause and resume
-before="$(kw_screenshot keys-running)"
+before="$KW_PNG"
 status_crop "$before" "$KW_RUN/status-running.png"
 running="$(status_extent "$before")"
 kw_key space
-sleep 0.6
-paused_png="$(kw_screenshot keys-paused)"
-status_crop "$paused_png" "$KW_RUN/status-paused.png"
-paused="$(status_extent "$paused_png")"
 # "Angehalten (Leertaste)" is longer than "Bitte sprechen …" and drawn in the same grey.
-[ "${paused#* }" -gt "${running#* }" ] && ! same_image "$KW_RUN/status-running.png" "$KW_RUN/status-paused.png" ||
-  kw_fail "space did not pause: status text extent $running before, $paused after"
+paused_shown() {
+  status_crop "$KW_PNG" "$KW_RUN/status-paused.png"
+  paused="$(status_extent "$KW_PNG")"
+  [ "${paused#* }" -gt "${running#* }" ] && ! same_image "$KW_RUN/status-running.png" "$KW_RUN/status-paused.png"
+}
+kw_wait_for_shot 3 keys-paused paused_shown || kw_fail "space did not pause: status text extent $running before, $paused after"
 kw_key space
-sleep 0.6
-resumed_png="$(kw_screenshot keys-resumed)"
-status_crop "$resumed_png" "$KW_RUN/status-resumed.png"
-same_image "$KW_RUN/status-running.png" "$KW_RUN/status-resumed.png" ||
-  kw_fail "after the second space the status line is not the one before the pause ($resumed_png)"
+resumed_shown() {
+  status_crop "$KW_PNG" "$KW_RUN/status-resumed.png"
+  same_image "$KW_RUN/status-running.png" "$KW_RUN/status-resumed.png"
+}
+kw_wait_for_shot 3 keys-resumed resumed_shown ||
+  kw_fail "after the second space the status line is not the one before the pause ($KW_PNG)"
 kw_log "ok: space pauses and resumes"
 
 # ---- M: melody display off and on, each switch saved
@@ -90,10 +93,8 @@ kw_screenshot keys-menu >/dev/null
 kw_key Escape
 kw_log "ok: Shift+F10 opens the menu at client point (20, 20)"
 
-# ---- the about box from the menu: Up three times reaches "Über die Kadenzwacht"
-sleep 0.3
-kw_open_menu >/dev/null
-kw_key Up Up Up Return
+# ---- the about box from the menu
+kw_menu_choose "Über die Kadenzwacht"
 about="$(kw_box 'Über die Kadenzwacht')" || kw_fail "no about box after choosing its menu entry"
 dump="$(kw_wt dump "$about")"
 grep -q 'Ampel für Sprechtempo und Sprechmelodie' <<<"$dump" || kw_fail "the about box lacks its content:"$'\n'"$dump"
@@ -105,15 +106,11 @@ kw_screenshot keys-about >/dev/null
 kw_press "$about" 8 "the about box"
 kw_log "ok: the about box is a task dialog"
 
-# ---- the microphone submenu: its fourth entry is device 2, the virtual microphone
-sleep 0.3
-kw_open_menu >/dev/null
-kw_key Down Right
-sleep 0.3
-kw_screenshot keys-microphones >/dev/null
-kw_key Down Down Down Return
-kw_expect_ini Mikrofon=KW-Mikrofon -- "after choosing device 2"
-kw_log "ok: the microphone submenu chooses device 2 by its entry"
+# ---- the microphone submenu: the entry of the virtual microphone chooses it
+# (the devices' order differs from start to start)
+kw_choose_microphone KW-Mikrofon
+kw_expect_ini Mikrofon=KW-Mikrofon -- "after choosing the entry of KW-Mikrofon"
+kw_log "ok: the microphone submenu chooses the virtual microphone by its entry"
 
 # ---- F3: the calibration prompt; Cancel starts nothing
 prompt="$(kw_calibration_prompt)"

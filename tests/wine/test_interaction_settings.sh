@@ -38,7 +38,7 @@ KW_DPI=96 kw_up
 # Values from the file with more decimals than the window shows.
 kw_settings Untergrenze=3.46 Messfenster=10.50
 kw_launch
-sleep 0.5
+kw_wait_capture
 
 # ---- opening: size, values, modality
 open_sized 356 284
@@ -49,8 +49,7 @@ kw_screenshot settings-open >/dev/null
 
 # Keys on the disabled main window do nothing: a second F2 opens no second window.
 kw_key F2
-sleep 0.3
-kw_count_is KadenzwachtEinst 1 || kw_fail "a second settings window opened"
+kw_stays 0.5 "a second settings window opened" kw_count_is KadenzwachtEinst 1
 
 # ---- Abbrechen discards, the main window comes back enabled
 kw_set_field "$KW_SETTINGS" Untergrenze '9,9'
@@ -106,7 +105,7 @@ kw_down
 # ---- at 144 dpi the client area is 1.5 times as large
 KW_DPI=144 kw_up
 kw_launch "at 144 dpi"
-sleep 0.5
+kw_wait_capture
 open_sized 534 426
 kw_screenshot settings-144dpi >/dev/null
 cancel " at 144 dpi"

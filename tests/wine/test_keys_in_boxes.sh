@@ -30,14 +30,19 @@ level_fill() { kw_level_fill "$(kw_screenshot "boxes-level-$1")"; }  # NAME
 # while speech plays. The level falls 15 dB/s, so the last speech must have
 # ended at least 4 s before.
 audio_arrives() {  # NAME
-  local before during
+  local before during=0
   before="$(level_fill "$1-silent")"
+  [ "$before" -le 10 ] || kw_fail "$1: the level meter holds $before fill pixels in silence"
   kw_mic_play "$KW_RUN/speech.wav"
-  sleep 1.5
-  during="$(level_fill "$1-speech")"
-  kw_mic_wait
-  [ "$before" -le 10 ] && [ "$during" -ge 40 ] ||
+  speech_shown() { during="$(kw_level_fill "$KW_PNG")"; [ "$during" -ge 40 ]; }
+  kw_wait_for_shot 3 "boxes-level-$1-speech" speech_shown ||
     kw_fail "$1: no audio arrives: the level meter holds $before fill pixels in silence, $during while speech plays"
+  kw_mic_wait
+}
+# level_fallen NAME: waits until the level of the last speech has fallen off.
+level_fallen() {
+  quiet() { [ "$(kw_level_fill "$KW_PNG")" -le 10 ]; }
+  kw_wait_for_shot 6 "boxes-level-$1-falling" quiet || kw_fail "$1: the level of the last speech does not fall off ($KW_PNG)"
 }
 
 kw_up
@@ -49,19 +54,20 @@ kw_ini_keep
 kw_launch
 hwnd="$KW_MAIN"
 kw_frame "$KW_CW" "$KW_CH" melody=1
-sleep 1.5  # the capture's first buffers
+kw_wait_capture
 t_start=$SECONDS
 
 # ---- (a) one press of the space bar pauses, the next resumes
+kw_wait_for_shot 3 boxes-running kw_status_shows melody=1 lamp=0 || kw_fail "no \"Bitte sprechen …\" after the start ($KW_PNG)"
+kw_frame "$KW_CW" "$KW_CH" melody=1
 running="$(status_extent running)"
 kw_key space
-sleep 0.6
-paused="$(status_extent paused)"
-[ "$paused" -gt "$running" ] || kw_fail "space did not pause (status text extent $running running, $paused after space)"
+paused_shown() { paused="$(status_extent paused)"; [ "$paused" -gt "$running" ]; }
+kw_wait_until 3 paused_shown || kw_fail "space did not pause (status text extent $running running, $paused after space)"
 PAUSE_THRESHOLD=$(((running + paused) / 2))
 kw_key space
-sleep 0.6
-! is_paused resumed || kw_fail "the second space did not resume"
+resumed_shown() { ! is_paused resumed; }
+kw_wait_until 3 resumed_shown || kw_fail "the second space did not resume"
 
 # ---- held keys: one press, one action, however long the auto-repeat runs.
 # Fast speech plays meanwhile: running, the red lamp shows it too fast for
@@ -87,15 +93,15 @@ wait_red fast-speech
 hold_space() {
   local seconds="$1" name="$2" want="$3" shots=0 i extent end
   xdotool keydown space
-  sleep 0.3
+  sleep 0.3  # the look from 0.3 s into the hold on: a span of time, no state
   end=$(($(date +%s%N) + ($(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1000 }') - 300) * 1000000))
   while [ "$(date +%s%N)" -lt "$end" ]; do
     import -display ":$KW_DISPLAY_NUM" -window root "$KW_RUN/$name-$shots.png"
     shots=$((shots + 1))
-    sleep 0.15
+    sleep 0.15  # the screenshots' pace over the span of the hold
   done
   xdotool keyup space
-  sleep 0.5
+  sleep 0.5  # and until 0.5 s after the release: a span of time, no state
   import -display ":$KW_DISPLAY_NUM" -window root "$KW_RUN/$name-$shots.png"
   shots=$((shots + 1))
   kw_alive "while the space bar was held"
@@ -123,6 +129,7 @@ hold_m() {
   local pressed written
   pressed="$(date +%s.%N)"
   kw_hold m "$1"
+  # A write by a late auto-repeat, which must not come, would land in this time.
   sleep 0.3
   kw_expect_ini "MelodieAnzeigen=$2" -- "after holding M for $1 s"
   written="$(stat -c '%.9Y' "$(kw_ini_path)")"
@@ -145,12 +152,11 @@ kw_ini_keep
 kw_log "ok: (a) space held 1.3 s paused once, 1.7 s resumed once; M held switched and saved once each time"
 
 # ---- (b) every key while the help box is open
-sleep 2.5  # the level of the last speech falls off
+level_fallen help
 kw_key F1
 help="$(kw_box "$HELP_TITLE")" || kw_fail "F1 showed no help box"
-for k in "${COMMAND_KEYS[@]}"; do kw_key "$k"; sleep 0.1; done
-sleep 0.8
-kw_count_is '#32770' 1 || kw_fail "with the help box open the keys opened more boxes: $(kw_wt list | grep -c '#32770') of class #32770"
+kw_key --delay 100 "${COMMAND_KEYS[@]}"
+kw_stays 0.8 "with the help box open the keys opened more boxes of class #32770" kw_count_is '#32770' 1
 kw_count_is KadenzwachtEinst 0 || kw_fail "F2 opened the settings window behind the help box"
 kw_wt exists "$help" || kw_fail "the keys closed the help box"
 kw_topmost_is "$hwnd" 1 || kw_fail "T reached the main window through the help box"
@@ -164,21 +170,20 @@ kw_key F1
 help="$(kw_box "$HELP_TITLE")" || kw_fail "F1 after the help box showed no help box"
 kw_key space
 kw_wait_gone "$help" "space on the help box's OK button"
-sleep 0.6
-! is_paused after-help || kw_fail "the space bar pressed in the help box paused the main window"
+not_paused() { ! is_paused after-help; }
+kw_stays 0.6 "the space bar pressed in the help box paused the main window" not_paused
 kw_count_is '#32770' 0 || kw_fail "a box is left open after the help box"
 audio_arrives help
 kw_log "ok: (b) keys in the help box: one box, no settings window, nothing switched, audio arrives"
 
 # ---- (c) every key while the settings window is open
-sleep 2.5
+level_fallen settings
 kw_open_settings
 settings="$KW_SETTINGS"
 kw_enabled_is "$hwnd" 0 || kw_fail "the main window is enabled while the settings window is open"
-for k in "${COMMAND_KEYS[@]}" space; do kw_key "$k"; sleep 0.1; done
-sleep 0.8
-kw_count_is KadenzwachtEinst 1 || kw_fail "the keys opened a second settings window"
-kw_count_is '#32770' 0 || kw_fail "a key reached the main window through the settings window and opened a box"
+kw_key --delay 100 "${COMMAND_KEYS[@]}" space
+one_window_no_box() { kw_count_is KadenzwachtEinst 1 && kw_count_is '#32770' 0; }
+kw_stays 0.8 "the keys opened a second settings window or, reaching the main window through it, a box" one_window_no_box
 kw_enabled_is "$hwnd" 0 || kw_fail "the main window became enabled while the settings window is open"
 kw_topmost_is "$hwnd" 1 || kw_fail "T reached the main window through the settings window"
 kw_ini_untouched "a key pressed in the settings window"

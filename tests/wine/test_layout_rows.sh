@@ -91,11 +91,10 @@ run_at() {  # NAME MELODIE W|max H|- [expected roles...]
   else
     kw_set_client "$KW_MAIN" "$w" "$h"
   fi
-  sleep 0.5  # a few repaints at the new size
   kw_client "$KW_MAIN"
   kw_frame "$KW_CW" "$KW_CH" melody="$melody" lamp=0
-  png="$(kw_screenshot "layout-$name")"
-  check_rows "$name" "$png" "$@"
+  # The picture at the new size comes with the next repaint.
+  kw_wait_check 3 "layout-$name" check_rows "$name" PNG "$@"
   kw_quit
 }
 # The client area has grown to most of the 1280 x 800 screen.

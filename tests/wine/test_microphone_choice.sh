@@ -29,43 +29,17 @@ kw_add_source kw_mic_t "$NAME_T" kw_room.monitor
 fixture="$KW_RUN/speech.wav"
 kw_speech_clip "$fixture" 6
 
-# The saved name as the program reads it: one pair of enclosing quotes removed.
-saved_name() {
-  local v
-  v="$(kw_ini_get Mikrofon)"
-  if [ "${#v}" -ge 2 ] && [ "${v:0:1}" = '"' ] && [ "${v: -1}" = '"' ]; then v="${v:1:${#v}-2}"; fi
-  printf '%s' "$v"
-}
-
-# open_microphones: the menu by Shift+F10 and its first entry's submenu;
+# open_microphones: the menu by Shift+F10 and the submenu "Mikrofon";
 # SUBMENU_W is the submenu's width.
 open_microphones() {
-  local main
+  local main k row
+  row="$(kw_menu_row menu Mikrofon)"
   kw_focus "$KW_MAIN"
-  kw_key shift+F10
-  kw_wait_until 3 has_menus 1 || kw_fail "Shift+F10 opened no menu"
-  main="$(kw_wt menus | cut -d' ' -f1)"
-  kw_key Down Right
-  kw_wait_until 3 has_menus 2 || kw_fail "the microphone submenu did not open"
+  main="$(kw_open_menu)"
+  for ((k = 0; k <= row; k++)); do kw_key Down; done
+  kw_open_submenu Mikrofon
   SUBMENU_W="$(kw_wt menus | awk -v main="$main" '$1 != main { print $4 }')"
 }
-has_menus() { [ "$(kw_wt menus | wc -l)" -ge "$1" ]; }
-
-# choose NAME: picks the submenu's entries one after the other (the order
-# differs at each start) until the settings file names NAME.
-choose() {
-  local k
-  for k in $(seq 1 $((MAX_ENTRIES - 1))); do
-    open_microphones
-    for _ in $(seq 1 "$k"); do kw_key Down; done
-    kw_key Return
-    kw_wait_until 2 has_no_menu || kw_fail "the menu stayed open after a choice"
-    if kw_wait_until 1 is_saved "$1"; then return 0; fi
-  done
-  kw_fail "no entry of the microphone submenu saved '$1' (last: '$(saved_name)')"
-}
-is_saved() { [ "$(saved_name)" = "$1" ]; }
-has_no_menu() { [ -z "$(kw_wt menus)" ]; }
 
 # records_from_room WHAT: speech played into the room's sink reaches the level bar.
 records_from_room() {
@@ -92,19 +66,19 @@ cut="$(kw_wt textwidth "${NAME_R:0:31}")"
   kw_fail "the microphone submenu is $SUBMENU_W pixels wide; \"$NAME_R\" needs $needed (cut to 31 characters: $cut)"
 kw_log "ok: the microphone submenu is $SUBMENU_W pixels wide, the full name needs $needed"
 
-choose "$NAME_R"
+kw_choose_microphone "$NAME_R" $((MAX_ENTRIES - 1))
 id="$(kw_ini_get MikrofonId)"
 [ -n "$id" ] || kw_fail "the choice saved no endpoint id"
 records_from_room "chosen"
 for n in 1 2; do
   restart
-  is_saved "$NAME_R" && kw_ini_is MikrofonId "$id" || kw_fail "restart $n: the settings name '$(saved_name)' $(kw_ini_get MikrofonId)"
+  kw_microphone_saved "$NAME_R" && kw_ini_is MikrofonId "$id" || kw_fail "restart $n: the settings name '$(kw_saved_microphone)' $(kw_ini_get MikrofonId)"
   records_from_room "restart-$n"
 done
 kw_log "ok: \"$NAME_R\" ($id) chosen and recording after two restarts"
 
 # ---- a name with a final blank: in quotes in the file, found by that name alone
-choose "$NAME_T"
+kw_choose_microphone "$NAME_T" $((MAX_ENTRIES - 1))
 kw_quit
 kw_ini_is Mikrofon "\"$NAME_T\"" || kw_fail "the name with a final blank is saved as '$(kw_ini_get Mikrofon)'"
 # As a file written before endpoint ids were kept: the name must find the device.
@@ -113,17 +87,16 @@ kw_ini_write "${lines[@]}"
 kw_launch "with the name alone"
 records_from_room "final-blank"
 kw_quit
-is_saved "$NAME_T" && [ -n "$(kw_ini_get MikrofonId)" ] || kw_fail "after the start the file names '$(saved_name)' $(kw_ini_get MikrofonId)"
+kw_microphone_saved "$NAME_T" && [ -n "$(kw_ini_get MikrofonId)" ] || kw_fail "after the start the file names '$(kw_saved_microphone)' $(kw_ini_get MikrofonId)"
 kw_log "ok: \"$NAME_T\" saved in quotes, found by its name after a restart"
 
 # ---- a saved microphone that is missing
 kw_settings Mikrofon=Ansteckmikrofon 'MikrofonId={0.0.1.00000000}.{00000000-0000-0000-0000-000000000000}'
 kw_launch "with a missing microphone saved"
 kw_frame "$KW_CW" "$KW_CH"
-png="$(kw_screenshot microphone-missing)"
-kw_status "$png"
-[ "${KW_STATUS_PX[Yellow]}" -ge 100 ] && [ "${KW_STATUS_PX[Grey]}" -le 3 ] ||
-  kw_fail "no notice of the missing microphone: ${KW_STATUS_PX[Yellow]} yellow, ${KW_STATUS_PX[Grey]} grey status pixels in $png"
+missing_named() { [ "${KW_STATUS_PX[Yellow]}" -ge 100 ] && [ "${KW_STATUS_PX[Grey]}" -le 3 ]; }
+kw_wait_for_picture 3 microphone-missing missing_named ||
+  kw_fail "no notice of the missing microphone: ${KW_STATUS_PX[Yellow]} yellow, ${KW_STATUS_PX[Grey]} grey status pixels in $KW_PNG"
 kw_mic_play "$fixture"
 kw_wait_for_fresh_audio 6 microphone-missing-default ||
   kw_fail "with the saved microphone missing the default device does not record ($KW_PNG)"

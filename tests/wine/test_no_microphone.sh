@@ -9,8 +9,7 @@ KW_AUDIO=none kw_up
 kw_launch "without a microphone"
 kw_frame "$KW_CW" "$KW_CH" lamp=6 open=0
 # Long enough for many ticks and repaints, and for a crash in any of them.
-sleep 3
-kw_alive "without a microphone"
+kw_stays 3 "kadenzwacht.exe ended without a microphone" kw_pid_alive "$KW_APP_PID"
 png="$(kw_screenshot no-microphone)"
 
 kw_check_lamps "$png" -

@@ -47,7 +47,8 @@ server_pid="$(kw_helper_pid wineserver)"
 kw_start_bg strace-server strace -qq -p "$server_pid" -o "$KW_RUN/server.trace" \
   -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,unlinkat,rmdir,truncate,ftruncate
 tracer_pid="$!"
-sleep 0.5
+traced() { [ "$(awk '$1 == "TracerPid:" { print $2 }' "/proc/$server_pid/status")" = "$tracer_pid" ]; }
+kw_wait_for "strace to attach to the wineserver" 5 traced
 
 # The program under strace from its first instruction; strace hands back its exit code.
 # One trace file per process and thread (app.trace.PID): no calls split in two.
@@ -61,19 +62,14 @@ kw_mic_play "$fixture"
 t0=$SECONDS
 
 # It listens: the level bar moves while the speech plays.
-sleep 8
 filled=0
-for _ in 1 2 3 4 5; do
-  png="$(kw_screenshot privacy-listening)"
-  filled="$(kw_level_fill "$png")"
-  [ "$filled" -gt 0 ] && break
-  sleep 1
-done
-[ "$filled" -gt 0 ] || kw_fail "the program does not hear the speech: empty level bar in $png"
-rest=$((LISTEN_SECONDS - (SECONDS - t0)))
-[ "$rest" -le 0 ] || sleep "$rest"
+hears() { filled="$(kw_level_fill "$KW_PNG")"; [ "$filled" -gt 0 ]; }
+kw_wait_for_shot 13 privacy-listening hears || kw_fail "the program does not hear the speech: empty level bar in $KW_PNG"
+# It goes on listening for the whole speech: all it does meanwhile is traced.
+kw_mic_wait
 kw_alive "while listening"
 kw_stop_app "$hwnd"
+# The server's last calls for the ended program: nothing says when they are done.
 sleep 0.5
 # (strace detaches on SIGINT; it is still this shell's child unless it failed early)
 if kw_is_child "$tracer_pid"; then kill -INT "$tracer_pid"; fi

@@ -16,7 +16,9 @@ kw_settings Untergrenze=1.00 Obergrenze=9.00  # every rate lies in the green ran
 kw_launch
 kw_frame "$KW_CW" "$KW_CH" rate=4.5
 kw_mic_play "$KW_RUN/speech.wav"
-sleep 6
+# The talk is under way once the green lamp lights (two seconds of speech).
+green_lit() { (KW_QUIET_FAIL=1 kw_check_lamps "$KW_PNG" 1) >/dev/null 2>&1; }
+kw_wait_for_shot 8 main-talking green_lit || kw_fail "the green lamp did not light while the talk plays ($KW_PNG)"
 
 kw_key F4
 review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
@@ -24,19 +26,19 @@ kw_alive "after F4"
 kw_enabled_is "$KW_MAIN" 1 || kw_fail "the main window was disabled while the review is open"
 
 # Behind the open review the main window goes on listening: its green lamp lights.
-sleep 4
 kw_focus "$KW_MAIN"
-png="$(kw_screenshot main-behind-review)"
-kw_check_lamps "$png" 1
+kw_wait_check 5 main-behind-review kw_check_lamps PNG 1
 kw_focus "$review"
-sleep 1.5  # the review redraws once a second
-png="$(kw_screenshot review-open)"
+# The review redraws once a second: the tempo line, drawn in the lamp's
+# colour over the talk so far, grows in.
 read -r rx ry rw rh <<<"$(kw_wt client "$review")"
 green="rgb($(kw_colour Green | tr ' ' ','))"
-# The tempo line is drawn in the lamp's colour over the talk so far.
-lines="$(convert "$png" -crop "${rw}x${rh}+${rx}+${ry}" +repage -fuzz 10% -fill white -opaque "$green" \
-  -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:)"
-awk -v n="$lines" 'BEGIN { exit !(n > 40) }' || kw_fail "no green tempo line in the review ($lines pixels)"
+tempo_line() {
+  lines="$(convert "$KW_PNG" -crop "${rw}x${rh}+${rx}+${ry}" +repage -fuzz 10% -fill white -opaque "$green" \
+    -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:)"
+  awk -v n="$lines" 'BEGIN { exit !(n > 40) }'
+}
+kw_wait_for_shot 5 review-open tempo_line || kw_fail "no green tempo line in the review ($lines pixels in $KW_PNG)"
 
 kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
 kw_wait_until 3 kw_wt clipboard >/dev/null || kw_fail "the clipboard holds no bitmap after the copy"
@@ -49,9 +51,7 @@ kw_wait_gone "$review" "the review on Esc"
 
 open_from_menu() {
   kw_focus "$KW_MAIN"
-  kw_open_menu >/dev/null
-  # Mikrofon, Einstellungen, Kalibrieren, Rückblick
-  kw_key Down Down Down Down Return
+  kw_menu_choose "Rückblick …"
 }
 open_from_menu
 review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "the menu entry opened no review window"

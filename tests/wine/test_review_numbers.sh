@@ -16,6 +16,9 @@ kw_require_analyser
 readonly TITLE="Rückblick – Kadenzwacht"
 # Slow speech, a pause, fast speech, with the green range between the two rates.
 readonly LO=4.3 HI=5.3
+# What a player takes beyond the clip's length by itself: connecting,
+# starting the stream and letting its last buffer play.
+readonly PLAYER_OVERHEAD_MS=50
 
 kw_up
 dir="$KW_RUN/fixture"
@@ -43,11 +46,44 @@ done
 
 kw_settings "Untergrenze=$LO" "Obergrenze=$HI"
 kw_launch
-sleep 1
+kw_wait_capture
 kw_key r
+# Sound lost on its way shifts the figures. Who lost it: the program counts
+# what it receives, which over the time of the talk must be the time that
+# passed; the player must take the clip's length, and says when it ran dry.
+kw_samples
+s0="$KW_SAMPLES" t0="$KW_SAMPLES_MS" k0="$KW_TICKS"
+play_ns="$(date +%s%N)"
 kw_mic_play "$KW_RUN/talk.wav"
+# Read again every two seconds while it plays: where the program lost sound,
+# the time passed runs ahead of the sound received.
+readings="$KW_RUN/samples.txt"
+printf '%s %s %s\n' "$s0" "$t0" "$k0" >"$readings"
+while kw_pid_alive "$KW_PLAY_PID"; do
+  kw_wait_until 2 kw_pid_gone "$KW_PLAY_PID" || true
+  kw_samples && printf '%s %s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" "$KW_TICKS" >>"$readings"
+done
 kw_mic_wait
-sleep 0.5
+played_ms=$((($(date +%s%N) - play_ns) / 1000000))
+kw_wait_capture
+printf '%s %s %s\n' "$KW_SAMPLES" "$KW_SAMPLES_MS" "$KW_TICKS" >>"$readings"
+clip_ms="$(soxi -D "$KW_RUN/talk.wav" | awk '{ printf "%d", $1 * 1000 }')"
+program_lost_ms=$((KW_SAMPLES_MS - t0 - (KW_SAMPLES - s0) / 16))
+# The reading after which the most went missing.
+worst="$(awk 'NR > 1 { lost = ($2 - t) - ($1 - s) / 16; if (lost > worst) { worst = lost; at = t - t0 } }
+  NR == 1 { t0 = $2 } { s = $1; t = $2 } END { printf "%d ms from %.1f s on", worst, at / 1000 }' "$readings")"
+player_lost_ms=$((played_ms - clip_ms - PLAYER_OVERHEAD_MS))
+underruns="$(grep -c 'underrun' "$KW_RUN/paplay.log" || true)"
+SOUND="program lost $program_lost_ms ms (it received $(((KW_SAMPLES - s0) / 16)) ms of sound in $((KW_SAMPLES_MS - t0)) ms;"
+SOUND+=" most in one reading: $worst); player/sound server lost $player_lost_ms ms (the player took $played_ms ms"
+SOUND+=" for the clip's $clip_ms ms, $PLAYER_OVERHEAD_MS ms of it its own, with $underruns underruns)"
+# Each second of the review takes the state of the tick that ends it: a
+# timer that drops ticks under load takes the lamp's hysteresis through
+# fewer steps than the analyser's ten a second.
+ticks_missed=$(((KW_SAMPLES_MS - t0) / 100 - (KW_TICKS - k0)))
+SOUND+="; the program's timer missed $ticks_missed of $(((KW_SAMPLES_MS - t0) / 100)) ticks"
+kw_log "$SOUND"
+printf '%s %s\n' "$(date +%T)" "$SOUND" >>"$KW_ARTEFACTS/review-numbers-sound.txt"
 kw_key F4
 review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
 kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
@@ -77,7 +113,7 @@ within() {
     { lo = $2; hi = $2; for (i = 3; i <= NF; i++) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
       if (NF < 2 || $1 < lo - s - 1e-9 || $1 > hi + s + 1e-9) bad = 1; rows++ }
     END { exit (bad || rows == 0) }' ||
-    kw_fail "the review's »$label« is »$w«; the analyser's pages say $said"
+    kw_fail "the review's »$label« is »$w«; the analyser's pages say $said; $SOUND"
 }
 
 within "Sprechzeit" 1 2  # minutes and seconds; its share is of the time listened

@@ -51,8 +51,8 @@ kw_wt show "$hwnd" 3  # SW_MAXIMIZE
 kw_wait_until 5 is_zoomed "$hwnd" || kw_fail "the first window did not maximise: $(kw_wt state "$hwnd")"
 second_start
 kw_count_is KadenzwachtWnd 1 || kw_fail "$(kw_wt count KadenzwachtWnd) windows of class KadenzwachtWnd"
-sleep 1  # a restore would have arrived by now
-is_zoomed "$hwnd" || kw_fail "the second start un-maximised the window: $(kw_wt state "$hwnd")"
+# A restore comes at once if at all.
+kw_stays 1 "the second start un-maximised the window" is_zoomed "$hwnd"
 kw_screenshot second-instance-maximised >/dev/null
 kw_log "ok: a maximised window stays maximised at a second start"
 

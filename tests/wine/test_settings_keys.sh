@@ -46,7 +46,7 @@ kw_settings Untergrenze=3.50 Obergrenze=5.00
 kw_ini_keep
 kw_launch
 kw_frame "$KW_CW" "$KW_CH" melody=1 rate=4.7
-sleep 0.5
+kw_wait_capture
 
 # ---- placement: beside the main window, inside the work area, clear of the lamp and the number
 kw_open_settings
@@ -72,8 +72,7 @@ kw_wait_until 3 kw_field_is "$KW_SETTINGS" Untergrenze 7 ||
 kw_key Escape
 kw_wait_gone "$KW_SETTINGS" "Esc"
 kw_wait_until 3 kw_enabled_is "$KW_MAIN" 1 || kw_fail "the main window is still disabled after Esc"
-sleep 0.3
-kw_ini_untouched "Esc"
+kw_stays 0.5 "Esc changed the settings file" kw_ini_same
 # Enter on a focused "Abbrechen" presses it, not OK.
 kw_open_settings
 kw_set_field "$KW_SETTINGS" Untergrenze '4,0'
@@ -81,8 +80,7 @@ kw_key shift+Tab
 kw_wait_until 2 focus_is "$KW_SETTINGS_CANCEL" || kw_fail "Shift+Tab from the first field did not reach Abbrechen"
 kw_key Return
 kw_wait_gone "$KW_SETTINGS" "Enter on Abbrechen"
-sleep 0.3
-kw_ini_untouched "Enter on Abbrechen"
+kw_stays 0.5 "Enter on Abbrechen changed the settings file" kw_ini_same
 kw_log "ok: the first field's text selected at the opening; Esc and Enter on Abbrechen close without saving"
 
 # ---- every label's letter reaches its field, the buttons' letters press them

@@ -162,13 +162,14 @@ cp "$fixture" "$KW_ARTEFACTS/speech-fixture.wav"
 kw_settings "Untergrenze=$LO" "Obergrenze=$HI"
 
 kw_launch
-sleep 1.5  # the capture's first buffers
+kw_wait_capture
 kw_mic_play "$fixture"
 t0="$(date +%s%N)"
 for shot in "${SHOTS[@]}"; do
   read -r name state at <<<"$shot"
   wake=$((t0 + $(awk -v a="$at" 'BEGIN { printf "%d", a * 1000 }') * 1000000))
   now="$(date +%s%N)"
+  # The moments of the analyser's states: times into the file, no state to wait for.
   [ "$now" -lt "$wake" ] && sleep "$(awk -v d="$((wake - now))" 'BEGIN { printf "%.3f", d / 1e9 }')"
   png="$(kw_screenshot "speech-$name")"
   kw_log "screenshot $name at $at s (analyser state $state): $png"

@@ -33,7 +33,7 @@ speak_until() {
   kw_settings "${settings[@]}"
   kw_launch
   kw_frame "$KW_CW" "$KW_CH"
-  sleep 1.5  # the capture's first buffers
+  kw_wait_capture
   kw_mic_play "$KW_RUN/speech.wav"
   kw_wait_for_picture 12 "status-wait-$name" "$predicate" || kw_fail "the status never showed $name"
   status_at_all_sizes "$name" "$@"

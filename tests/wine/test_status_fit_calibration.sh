@@ -30,12 +30,13 @@ kw_log "the analyser reaches $HOLD_AT_SPEECH s of speech at $hold s of the file"
 
 kw_settings
 kw_launch
-sleep 1.5  # the capture's first buffers
+kw_wait_capture
 kw_calibration_start
 kw_mic_play "$fixture"
 t0="$(date +%s%N)"
 wake=$((t0 + $(awk -v a="$hold" 'BEGIN { printf "%d", a * 1000 }') * 1000000))
 now="$(date +%s%N)"
+# The moment the analyser reaches that much speech: a time into the file, no state.
 [ "$now" -lt "$wake" ] && sleep "$(awk -v d="$((wake - now))" 'BEGIN { printf "%.3f", d / 1e9 }')"
 kill "$KW_PLAY_PID" 2>/dev/null || true
 kw_mic_wait

@@ -12,6 +12,9 @@
 //   op ROLE KIND 0xAARRGGBB x y w h p0x p0y p1x p1y p2x p2y size lit text flat width headWidth
 //   colour NAME 0xAARRGGBB                       (the palette and fixed colours)
 //   lamplook K LIT cx cy r 0xFILL 0xCENTRE       (lamp K as drawn dark, LIT 0, and lit, LIT 1)
+//   menu N KIND LABEL KEY ID                    (the context menu's rows in order; KIND command,
+//   submenu N KIND LABEL KEY ID                  separator or submenu; the microphone submenu
+//                                                without the devices, which only the prefix knows)
 // flat is the operation's colour as it shows over the window background (its
 // alpha applied), what a pixel probe in the middle of a fill sees. For a label,
 // width is how far its glyphs reach into its box at its size, and headWidth how
@@ -22,8 +25,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/utf.h"
 #include "ui/main_view.h"
+#include "ui/menu.h"
 #include "win32/label_font_win.h"
 
 namespace {
@@ -109,6 +115,21 @@ bool Option(const char* arg, const char* name, double& value) {
 
 void Print(int W, int H);
 
+// The menu's rows as the core builds them for this state: a test picks an
+// entry by its label and finds where it stands, so a new row moves no test.
+void PrintMenu(const char* tag, const std::vector<kw::MenuEntry>& entries) {
+  int n = 0;
+  for (const kw::MenuEntry& e : entries) {
+    const std::string label = kw::utf16ToUtf8(e.label);
+    const size_t tab = label.find('\t');
+    const char* kind = e.kind == kw::MenuEntryKind::Separator ? "separator"
+                       : e.kind == kw::MenuEntryKind::Submenu ? "submenu"
+                                                              : "command";
+    std::printf("%s\t%d\t%s\t%s\t%s\t%d\n", tag, n++, kind, label.substr(0, tab).c_str(),
+                tab == std::string::npos ? "" : label.substr(tab + 1).c_str(), static_cast<int>(e.id));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +179,9 @@ int main(int argc, char** argv) {
   Gdiplus::GdiplusStartupInput gdiplusInput;
   if (Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) != Gdiplus::Ok) return 1;
   Print(W, H);
+  const kw::ContextMenu menu = kw::buildContextMenu(g_state.settings, g_state.capture, {});
+  PrintMenu("menu", menu.entries);
+  PrintMenu("submenu", menu.microphones);
   Gdiplus::GdiplusShutdown(gdiplusToken);
   return 0;
 }

@@ -275,6 +275,22 @@ int Wraps(HWND field) {
   return 0;
 }
 
+// The program's count of the samples it received, of its timer's ticks, and
+// this moment's system tick right after the answers (ms): two readings give
+// the sound that arrived and the ticks that ran against the time that passed.
+int Samples(HWND hwnd) {
+  const UINT message = RegisterWindowMessageW(L"Kadenzwacht.SamplesReceived");
+  DWORD_PTR samples = 0, ticks = 0;
+  if (!SendMessageTimeoutW(hwnd, message, 0, 0, SMTO_ABORTIFHUNG, 2000, &samples) ||
+      !SendMessageTimeoutW(hwnd, message, 1, 0, SMTO_ABORTIFHUNG, 2000, &ticks)) {
+    return 1;
+  }
+  const unsigned long long now = GetTickCount64();
+  Print(Format(L"%llu %llu %llu", static_cast<unsigned long long>(samples), now,
+               static_cast<unsigned long long>(ticks)));
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: wintool find CLASS TITLE [ms] | list | dump HWND | click HWND ID|TEXT |\n"
@@ -282,7 +298,8 @@ int Usage() {
       "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
       "               foreground HWND | exists HWND | clipboard | focus HWND |\n"
       "               workarea HWND | lastline HWND ID | wraps HWND ID |\n"
-      "               post HWND MSG WPARAM LPARAM | menus | textwidth TEXT      ('*' = any class or title)\n",
+      "               post HWND MSG WPARAM LPARAM | menus | textwidth TEXT |\n"
+      "               samples HWND | checked HWND ID|TEXT      ('*' = any class or title)\n",
       stderr);
   return 2;
 }
@@ -354,6 +371,7 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (cmd == L"focus") return Focus(hwnd);
+  if (cmd == L"samples") return Samples(hwnd);
   if (cmd == L"workarea") return WorkArea(hwnd);
   if ((cmd == L"lastline" || cmd == L"wraps") && need(2)) {
     HWND child = ChildByIdOrText(hwnd, a[1]);
@@ -372,6 +390,15 @@ int wmain(int argc, wchar_t** argv) {
     HWND child = ChildByIdOrText(hwnd, a[1]);
     if (child == nullptr) return 1;
     return PostMessageW(child, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (cmd == L"checked" && need(2)) {
+    // A check box's state: 0 clear, 1 ticked, 2 indeterminate.
+    HWND child = ChildByIdOrText(hwnd, a[1]);
+    if (child == nullptr) return 1;
+    DWORD_PTR state = 0;
+    if (!SendMessageTimeoutW(child, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state)) return 1;
+    Print(Format(L"%d", static_cast<int>(state)));
+    return 0;
   }
   if (cmd == L"settext" && need(3)) {
     HWND child = ChildByIdOrText(hwnd, a[1]);
