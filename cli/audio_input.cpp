@@ -158,14 +158,6 @@ AudioInput::~AudioInput() {
   if (ownsFd && fd >= 0) ::close(fd);
 }
 
-FileIdentity fileIdentity(const struct stat& st) {
-  FileKind kind = FileKind::Other;
-  if (S_ISREG(st.st_mode)) kind = FileKind::Regular;
-  if (S_ISFIFO(st.st_mode)) kind = FileKind::Pipe;
-  if (S_ISSOCK(st.st_mode)) kind = FileKind::Socket;
-  return {true, kind, st.st_dev, st.st_ino};
-}
-
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.kind != FileKind::Other && a.kind == b.kind && a.device == b.device &&
          a.inode == b.inode;
@@ -695,7 +687,7 @@ AudioOpenResult openAudioFile(AudioInput& in, const std::string& path) {
       return errno == ENOENT || errno == ENOTDIR ? AudioOpenResult::Missing : AudioOpenResult::Unreadable;
     }
     if (S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = openForReading(path);
     if (fd < 0) return AudioOpenResult::Unreadable;
     in.ownsFd = true;
   }
@@ -703,7 +695,7 @@ AudioOpenResult openAudioFile(AudioInput& in, const std::string& path) {
   // Checked on the opened descriptor: a regular file of zero bytes is empty;
   // pipes and devices report 0 too and are left to the decoder.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
-  in.identity = fileIdentity(st);
+  in.identity = identityOfDescriptor(fd);
   in.decoder.reset(new AudioDecoder);
   ByteSource& source = in.decoder->source;
   source.fd = fd;

@@ -7,15 +7,9 @@
 #include <string_view>
 
 #include "cli/audio_input.h"
+#include "cli/platform.h"
 
 namespace kw {
-
-// The identity of what path names now (following symbolic links); unknown
-// when nothing is there.
-FileIdentity identityOfPath(const std::string& path);
-
-// The identity of an open descriptor (standard output, say).
-FileIdentity identityOfDescriptor(int fd);
 
 // Whether two output paths end up in one file: the same file (of a kind
 // sameFile compares) when both exist, the same place when neither does yet ("q.csv" and "./q.csv").
