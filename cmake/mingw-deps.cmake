@@ -1,0 +1,29 @@
+# Finds the decoder libraries cross-built for MinGW-w64 by
+# scripts/build-mingw-deps.sh: KW_MINGW_DEPS is their prefix, or empty when
+# they have not been built (then the Windows build leaves the analyser out).
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/mingw-deps.txt _kw_deps REGEX "^[a-z]")
+foreach(_line IN LISTS _kw_deps)
+  string(REGEX MATCH "^([a-z]+) (.+)$" _ ${_line})
+  set(_kw_dep_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+# The same name as the script gives the folder: versions without the epoch.
+string(REGEX REPLACE "^[0-9]+:" "" _kw_ffmpeg ${_kw_dep_ffmpeg})
+set(_kw_key "ffmpeg-${_kw_ffmpeg}_soxr-${_kw_dep_libsoxr}_r${_kw_dep_recipe}")
+if(DEFINED ENV{KW_DEPS_CACHE})
+  set(_kw_cache $ENV{KW_DEPS_CACHE})
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(_kw_cache $ENV{XDG_CACHE_HOME}/kadenzwacht/mingw-deps)
+else()
+  set(_kw_cache $ENV{HOME}/.cache/kadenzwacht/mingw-deps)
+endif()
+set(KW_MINGW_DEPS_DEFAULT ${_kw_cache}/${_kw_key}/prefix)
+set(KW_MINGW_DEPS "" CACHE PATH "Prefix of the MinGW decoder libraries (scripts/build-mingw-deps.sh)")
+if(NOT KW_MINGW_DEPS AND EXISTS ${KW_MINGW_DEPS_DEFAULT}/.complete)
+  set(KW_MINGW_DEPS ${KW_MINGW_DEPS_DEFAULT} CACHE PATH "" FORCE)
+endif()
+if(KW_MINGW_DEPS)
+  message(STATUS "Decoder libraries for the Windows analyser: ${KW_MINGW_DEPS}")
+else()
+  message(STATUS "No decoder libraries in ${KW_MINGW_DEPS_DEFAULT}: the Windows build leaves the analyser out "
+                 "(scripts/build-mingw-deps.sh builds them)")
+endif()
