@@ -1,6 +1,6 @@
 /*
  * What musl's internal libm.h gives the files beside it, for building them
- * into the core under names of their own: log, log2 and pow from Arm's
+ * into the core under names of their own: exp, log, log2 and pow from Arm's
  * optimized routines as musl 1.2.3 carries them (src/math of Debian's source
  * package musl 1.2.3-1; MIT licence, see COPYRIGHT), and log10.c, fdlibm's.
  * Changes to musl's files: <features.h> replaced by this header; the tables
@@ -30,10 +30,12 @@
 #define KW_MATH_CAT2(a, b) a##b
 #define KW_MATH_CAT(a, b) KW_MATH_CAT2(a, b)
 #ifdef KW_MATH_PREFIX
+#define exp KW_MATH_CAT(KW_MATH_PREFIX, exp)
 #define log KW_MATH_CAT(KW_MATH_PREFIX, log)
 #define log2 KW_MATH_CAT(KW_MATH_PREFIX, log2)
 #define log10 KW_MATH_CAT(KW_MATH_PREFIX, log10)
 #define pow KW_MATH_CAT(KW_MATH_PREFIX, pow)
+double exp(double);
 double log(double);
 double log2(double);
 double log10(double);
