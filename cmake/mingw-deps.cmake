@@ -8,7 +8,7 @@ foreach(_line IN LISTS _kw_deps)
 endforeach()
 # The same name as the script gives the folder: versions without the epoch.
 string(REGEX REPLACE "^[0-9]+:" "" _kw_ffmpeg ${_kw_dep_ffmpeg})
-set(_kw_key "ffmpeg-${_kw_ffmpeg}_soxr-${_kw_dep_libsoxr}_r${_kw_dep_recipe}")
+set(_kw_key "ffmpeg-${_kw_ffmpeg}_soxr-${_kw_dep_libsoxr}_glibc-${_kw_dep_glibc}_r${_kw_dep_recipe}")
 if(DEFINED ENV{KW_DEPS_CACHE})
   set(_kw_cache $ENV{KW_DEPS_CACHE})
 elseif(DEFINED ENV{XDG_CACHE_HOME})
