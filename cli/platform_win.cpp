@@ -62,24 +62,39 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-// The pattern's last six characters replaced until a new file can be made
-// with these _open flags.
-int createUnique(std::string& pattern, int flags, int permission) {
+// The pattern's last six characters replaced until a new file can be made.
+// Opened with FILE_SHARE_DELETE: the handler of Ctrl-C removes it from
+// another thread while it is still open, and Windows then lets it go when
+// the process ends. deleteOnClose: a scratch file that goes with its handle.
+int createUnique(std::string& pattern, bool writable, bool deleteOnClose) {
   if (pattern.size() < 6) {
     errno = EINVAL;
     return -1;
   }
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   uint64_t seed = GetTickCount64() ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
+  const DWORD access = GENERIC_READ | GENERIC_WRITE | (deleteOnClose ? DELETE : 0);
+  const DWORD attributes = (writable ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY) |
+                           (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY : 0);
   for (int attempt = 0; attempt < 100; ++attempt) {
     // A collision only costs another attempt.
     for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
       pattern[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
     }
-    const int fd = ::_open(pattern.c_str(), flags | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, permission);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const HANDLE handle = CreateFileA(pattern.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      errno = errnoOf(error);
+      return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (fd < 0) CloseHandle(handle);
+    return fd;
   }
+  errno = EEXIST;
   return -1;
 }
 
@@ -106,9 +121,7 @@ int openForWriting(const std::string& path) {
   return ::_open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-int createUniqueFile(std::string& pattern, unsigned mode) {
-  return createUnique(pattern, _O_RDWR, (mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD);
-}
+int createUniqueFile(std::string& pattern, unsigned mode) { return createUnique(pattern, (mode & 0200) != 0, false); }
 
 int createScratchFile() {
   char folder[MAX_PATH + 1];
@@ -120,7 +133,7 @@ int createScratchFile() {
   std::string pattern = std::string(folder) + "kadenzwacht-XXXXXX";
   // Windows removes no open file: this one goes when its last descriptor
   // closes, whatever ends the process.
-  return createUnique(pattern, _O_RDWR | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+  return createUnique(pattern, true, true);
 }
 
 unsigned defaultFileMode() { return 0666; }
