@@ -1,6 +1,6 @@
 # Finds the decoder libraries cross-built for MinGW-w64 by
-# scripts/build-mingw-deps.sh: KW_MINGW_DEPS is their prefix, or empty when
-# they have not been built (then the Windows build leaves the analyser out).
+# scripts/build-mingw-deps.sh: KW_DECODERS_PREFIX is their prefix, or empty
+# when they have not been built (then the Windows build leaves the analyser out).
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/mingw-deps.txt _kw_deps REGEX "^[a-z]")
 foreach(_line IN LISTS _kw_deps)
   string(REGEX MATCH "^([a-z]+) (.+)$" _ ${_line})
@@ -16,14 +16,21 @@ elseif(DEFINED ENV{XDG_CACHE_HOME})
 else()
   set(_kw_cache $ENV{HOME}/.cache/kadenzwacht/mingw-deps)
 endif()
-set(KW_MINGW_DEPS_DEFAULT ${_kw_cache}/${_kw_key}/prefix)
-set(KW_MINGW_DEPS "" CACHE PATH "Prefix of the MinGW decoder libraries (scripts/build-mingw-deps.sh)")
-if(NOT KW_MINGW_DEPS AND EXISTS ${KW_MINGW_DEPS_DEFAULT}/.complete)
-  set(KW_MINGW_DEPS ${KW_MINGW_DEPS_DEFAULT} CACHE PATH "" FORCE)
-endif()
+set(_kw_default ${_kw_cache}/${_kw_key}/prefix)
+# Empty: the script's folder for the versions of cmake/mingw-deps.txt, looked
+# up at every configure, so that new versions are never met by old libraries.
+set(KW_MINGW_DEPS "" CACHE PATH "Prefix of the MinGW decoder libraries (empty: scripts/build-mingw-deps.sh's)")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/mingw-deps.txt)
 if(KW_MINGW_DEPS)
-  message(STATUS "Decoder libraries for the Windows analyser: ${KW_MINGW_DEPS}")
+  set(KW_DECODERS_PREFIX ${KW_MINGW_DEPS})
+elseif(EXISTS ${_kw_default}/.complete)
+  set(KW_DECODERS_PREFIX ${_kw_default})
 else()
-  message(STATUS "No decoder libraries in ${KW_MINGW_DEPS_DEFAULT}: the Windows build leaves the analyser out "
+  set(KW_DECODERS_PREFIX "")
+endif()
+if(KW_DECODERS_PREFIX)
+  message(STATUS "Decoder libraries for the Windows analyser: ${KW_DECODERS_PREFIX}")
+else()
+  message(STATUS "No decoder libraries in ${_kw_default}: the Windows build leaves the analyser out "
                  "(scripts/build-mingw-deps.sh builds them)")
 endif()

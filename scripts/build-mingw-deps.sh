@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the analyser's decoder libraries for 64-bit Windows (MinGW-w64,
-# static): FFmpeg's libavformat, libavcodec and libavutil, only the demuxers,
+# static): FFmpeg's libavformat, libavcodec, libavutil (and libswresample,
+# which its Opus decoder needs), only the demuxers,
 # parsers and decoders of the formats the analyser reads, libsoxr, and
 # glibc's sin, cos, sincos and their float forms for them (MinGW's differ in
 # the last bit, and libsoxr designs its filters with them). The
@@ -29,6 +30,14 @@ if [ "${1:-}" = "--print-prefix" ]; then
   echo "$prefix"
   exit 0
 fi
+# The Windows analyser gives the native one's bits only with the versions the
+# native build runs on; a system that has moved on needs the file updated.
+for pair in "libavcodec-dev $ffmpeg_version" "libsoxr-dev $soxr_version" "libc6 $glibc_version"; do
+  native="$(dpkg-query -W -f='${Version}' "${pair% *}" 2>/dev/null || true)"
+  if [ -n "$native" ] && [ "$native" != "${pair#* }" ]; then
+    echo "Warning: ${pair% *} is $native here, cmake/mingw-deps.txt names ${pair#* }" >&2
+  fi
+done
 if [ -f "$prefix/.complete" ]; then
   echo "MinGW decoder libraries up to date: $prefix"
   exit 0
