@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/portable_math.h"
+
 namespace kw {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -58,7 +60,7 @@ constexpr double kQuietestVoiceDb = -58.0;  // quieter is never voice, whatever 
 
 // Level of a frame's mean square (full scale 1), dB. The small constant keeps
 // it finite: digital silence reads -120 dB.
-inline double levelDbOf(double meanSquare) { return 10.0 * std::log10(meanSquare + 1e-12); }
+inline double levelDbOf(double meanSquare) { return 10.0 * portableLog10(meanSquare + 1e-12); }
 
 // Moves the floor one frame toward the level and returns the gate, 12 dB above
 // the new floor. The floor falls within a few frames when the room gets

@@ -20,8 +20,8 @@ constexpr int32_t kMaxLagLimit = 280;         // longest lag searched, samples
 // The pitch scale of the history: semitones above 55 Hz.
 constexpr double kSemitoneBaseHz = 55.0;
 constexpr double kSemitonesPerOctave = 12.0;
-inline double semitonesOf(double hz) { return kSemitonesPerOctave * std::log2(hz / kSemitoneBaseHz); }
-inline double hzOf(double semitones) { return kSemitoneBaseHz * std::pow(2.0, semitones / kSemitonesPerOctave); }
+inline double semitonesOf(double hz) { return kSemitonesPerOctave * portableLog2(hz / kSemitoneBaseHz); }
+inline double hzOf(double semitones) { return kSemitoneBaseHz * portablePow(2.0, semitones / kSemitonesPerOctave); }
 
 // A single, statically allocated object with no heap parts.
 struct PitchTracker {

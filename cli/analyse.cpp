@@ -1063,26 +1063,8 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   return damage.empty() ? kAnalyseOk : kAnalysePartial;
 }
 
-// Standard input, output and error closed at the start would be handed to
-// the first files opened, and the CSV would land in one of them.
-void reopenClosedStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
-}
-
 int analyseMain(int argc, char** argv) {
-  reopenClosedStandardDescriptors();
-  // A reader that went away (" | head") is a failed write, reported and
-  // cleaned up like any other, not a sudden end that leaves temporary files.
-  ::signal(SIGPIPE, SIG_IGN);
-  // The same for a file size limit (ulimit -f): the write fails with EFBIG.
-  ::signal(SIGXFSZ, SIG_IGN);
+  prepareStandardStreams();
   removeTemporariesOnSignals();
   silenceDecoderLog();
   std::ios::sync_with_stdio(false);

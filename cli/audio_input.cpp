@@ -1,7 +1,6 @@
 #include "cli/audio_input.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -322,14 +321,6 @@ AudioInput::AudioInput() = default;
 AudioInput::~AudioInput() {
   decoder.reset();
   if (ownsFd && fd >= 0) ::close(fd);
-}
-
-FileIdentity fileIdentity(const struct stat& st) {
-  FileKind kind = FileKind::Other;
-  if (S_ISREG(st.st_mode)) kind = FileKind::Regular;
-  if (S_ISFIFO(st.st_mode)) kind = FileKind::Pipe;
-  if (S_ISSOCK(st.st_mode)) kind = FileKind::Socket;
-  return {true, kind, st.st_dev, st.st_ino};
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
@@ -937,8 +928,7 @@ void countBytesAfterEnd(AudioInput& in, AudioDecoder& d) {
     // complete recording must not hold the run.
     uint8_t buffer[1 << 14];
     while (src.position - d.wavEnd < kCountedBytesAfterEnd) {
-      pollfd ready{src.fd, POLLIN, 0};
-      if (::poll(&ready, 1, kWaitForMoreMs) <= 0 || src.read(buffer, sizeof buffer) <= 0) break;
+      if (!waitForInput(src.fd, kWaitForMoreMs) || src.read(buffer, sizeof buffer) <= 0) break;
     }
     in.bytesAfterEnd = std::max<int64_t>(0, src.position - d.wavEnd);
     const auto end = static_cast<std::size_t>(d.wavEnd);
@@ -1172,7 +1162,7 @@ AudioOpenResult openAudioFile(AudioInput& in, const std::string& path) {
       return errno == ENOENT || errno == ENOTDIR ? AudioOpenResult::Missing : AudioOpenResult::Unreadable;
     }
     if (S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = openForReading(path);
     if (fd < 0) return AudioOpenResult::Unreadable;
     in.ownsFd = true;
   }
@@ -1180,7 +1170,7 @@ AudioOpenResult openAudioFile(AudioInput& in, const std::string& path) {
   // Checked on the opened descriptor: a regular file of zero bytes is empty;
   // pipes and devices report 0 too and are left to the decoder.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
-  in.identity = fileIdentity(st);
+  in.identity = identityOfDescriptor(fd);
   in.decoder.reset(new AudioDecoder);
   ByteSource& source = in.decoder->source;
   source.fd = fd;

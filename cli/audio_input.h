@@ -4,13 +4,12 @@
 // with silence of their length).
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "cli/platform.h"
 
 namespace kw {
 
@@ -26,23 +25,6 @@ enum class AudioOpenResult : int32_t {
   NoSamples,         // an audio file that holds no sample at all
   Damaged,           // the header is fine but not a single sample could be decoded
 };
-
-// The kinds of file two names can share harmfully: written over, a regular
-// file loses what it held; a pipe or socket would carry the output into what
-// is read from it (or hang). Devices (/dev/null, a terminal) are none of these.
-enum class FileKind : int32_t { Other, Regular, Pipe, Socket };
-
-// Where an input or output file is: device and inode, for telling whether two
-// names (or a name and standard input) are one file.
-struct FileIdentity {
-  bool known = false;  // the file exists (for an input: it is open)
-  FileKind kind = FileKind::Other;
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-
-// The identity of what a stat call found.
-FileIdentity fileIdentity(const struct stat& st);
 
 // One file of a kind that can be shared harmfully, under both identities.
 bool sameFile(const FileIdentity& a, const FileIdentity& b);

@@ -8,6 +8,7 @@
 
 #include "base/number_text.h"
 #include "base/utf.h"
+#include "cli/platform.h"
 
 namespace kw {
 
@@ -173,7 +174,7 @@ IniReadResult readIniFile(const std::string& path, SettingTexts& texts, IniFound
   // device such as /dev/zero never ends.
   if (!S_ISREG(st.st_mode)) return IniReadResult::NotRegular;
   if (st.st_size > kMaxIniBytes) return IniReadResult::TooLarge;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = openForReading(path, true);
   if (fd < 0) return IniReadResult::Unreadable;
   std::string bytes;
   IniReadResult result = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? IniReadResult::Ok : IniReadResult::NotRegular;

@@ -17,13 +17,6 @@ namespace kw {
 
 namespace {
 
-// The umask as the process has it (only readable by setting it).
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 // The temporary files being written, for a signal handler to remove: a fixed
 // table, read without locks or allocation. A slot is free (0), being filled
 // (1) or holds a name to remove (2).
@@ -56,43 +49,14 @@ void unregisterTemporary(int& slot) {
 
 void removeTemporariesAndEnd(int signal) {
   for (TemporarySlot& slot : temporarySlots) {
-    if (slot.state.load() == 2) ::unlink(slot.path);
+    if (slot.state.load() == 2) removeFileNow(slot.path);
   }
-  // The handler was reset to the default action on entry: the signal ends the
-  // process as it would have, with the exit status shells expect.
-  ::raise(signal);
+  endBySignal(signal);
 }
 
 }  // namespace
 
-void removeTemporariesOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = removeTemporariesAndEnd;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  // Every signal whose default ends the process from outside the run's own
-  // code (a fault such as SIGSEGV is left to its default).
-  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                         SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
-  for (int s : signals) sigaddset(&action.sa_mask, s);
-  for (int s : signals) {
-    struct sigaction before {};
-    if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(s, &action, nullptr);
-  }
-}
-
-FileIdentity identityOfPath(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  return fileIdentity(st);
-}
-
-FileIdentity identityOfDescriptor(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  return fileIdentity(st);
-}
+void removeTemporariesOnSignals() { onEndingSignals(removeTemporariesAndEnd); }
 
 bool sameOutputTarget(const std::string& a, const std::string& b) {
   const FileIdentity ia = identityOfPath(a);
@@ -109,7 +73,9 @@ bool sameOutputTarget(const std::string& a, const std::string& b) {
 std::string systemReason(int error) {
   switch (error) {
     case ENOSPC:
+#ifdef EDQUOT  // no quotas on Windows
     case EDQUOT:
+#endif
       return "kein Platz mehr auf dem Datenträger";
     case EACCES:
     case EPERM:
@@ -139,7 +105,7 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& path, std::string& reason) {
   struct stat st {};
-  mode_t mode = 0666 & ~currentUmask();
+  unsigned mode = defaultFileMode();
   target_ = path;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -147,7 +113,7 @@ bool OutputFile::open(const std::string& path, std::string& reason) {
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
-      fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      fd_ = openForWriting(path);
       if (fd_ < 0) {
         reason = systemReason(errno);
         return false;
@@ -156,10 +122,7 @@ bool OutputFile::open(const std::string& path, std::string& reason) {
       return true;
     }
     // A link to a file: the file is replaced, the link stays.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
+    target_ = resolvedPath(path);
     mode = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     reason = systemReason(errno);
@@ -169,11 +132,18 @@ bool OutputFile::open(const std::string& path, std::string& reason) {
 }
 
 std::string replaceProblem(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : systemReason(errno);
-  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
-  if (S_ISDIR(st.st_mode)) return systemReason(EISDIR);
-  return "dort liegt keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät)";
+  unsigned mode = 0;
+  switch (entryAt(path, mode)) {
+    case PathEntry::Nothing:
+    case PathEntry::Regular:
+    case PathEntry::Link:
+      return {};
+    case PathEntry::Folder:
+      return systemReason(EISDIR);
+    case PathEntry::Other:
+      break;
+  }
+  return errno != 0 ? systemReason(errno) : "dort liegt keine gewöhnliche Datei (etwa eine Pipe oder ein Gerät)";
 }
 
 bool OutputFile::openReplacing(const std::string& path, std::string& reason) {
@@ -182,40 +152,36 @@ bool OutputFile::openReplacing(const std::string& path, std::string& reason) {
   target_ = path;
   // Only a regular file of that name lends its mode; a link's target has no
   // say in what replaces the link.
-  struct stat st {};
-  const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  return openTemporary(regular ? st.st_mode & 07777 : 0666 & ~currentUmask(), reason);
+  unsigned mode = 0;
+  const bool regular = entryAt(path, mode) == PathEntry::Regular;
+  return openTemporary(regular ? mode : defaultFileMode(), reason);
 }
 
-bool OutputFile::openTemporary(mode_t mode, std::string& reason) {
+bool OutputFile::openTemporary(unsigned mode, std::string& reason) {
   const std::filesystem::path target(target_);
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
   // Hidden, and short enough for any file name limit.
   std::string name = target.filename().string().substr(0, 64);
   std::string pattern = folder + "/." + name + ".XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  fd_ = createUniqueFile(pattern, mode);
   if (fd_ < 0) {
     reason = systemReason(errno);
     return false;
   }
   temporary_ = pattern;
   slot_ = registerTemporary(temporary_);
-  ::fchmod(fd_, mode);
   return true;
 }
 
 bool OutputFile::openScratch(std::string& reason) {
-  const char* fromEnvironment = std::getenv("TMPDIR");
-  const bool named = fromEnvironment && *fromEnvironment;
-  const std::string folder = named ? fromEnvironment : "/tmp";
-  std::string pattern = folder + "/kadenzwacht-XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  std::string folder;
+  bool named = false;
+  fd_ = createScratchFile(folder, named);
   if (fd_ < 0) {
     // Which folder was meant: a TMPDIR set long ago is easily forgotten.
     reason = systemReason(errno) + " (der temporäre Ordner „" + folder + "“" + (named ? ", aus TMPDIR" : "") + ")";
     return false;
   }
-  ::unlink(pattern.c_str());  // gone with the descriptor, whatever happens
   scratch_ = true;
   return true;
 }
@@ -236,7 +202,7 @@ std::string OutputFile::failure() const { return systemReason(error_); }
 bool OutputFile::finish() {
   if (fd_ < 0 || scratch_) return error_ == 0;
   // Only a file that reached the disk may replace the old one.
-  if (!direct_ && error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
+  if (!direct_ && error_ == 0 && !flushToDisk(fd_)) error_ = errno;
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   return error_ == 0;
@@ -244,7 +210,7 @@ bool OutputFile::finish() {
 
 bool OutputFile::commit(std::string& reason) {
   if (temporary_.empty()) return true;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!replaceFile(temporary_, target_)) {
     reason = systemReason(errno);
     return false;
   }
@@ -256,7 +222,7 @@ bool OutputFile::commit(std::string& reason) {
 void OutputFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) removeFileNow(temporary_.c_str());
   unregisterTemporary(slot_);
   temporary_.clear();
 }

@@ -9,15 +9,9 @@
 #include <string_view>
 
 #include "cli/audio_input.h"
+#include "cli/platform.h"
 
 namespace kw {
-
-// The identity of what path names now (following symbolic links); unknown
-// when nothing is there.
-FileIdentity identityOfPath(const std::string& path);
-
-// The identity of an open descriptor (standard output, say).
-FileIdentity identityOfDescriptor(int fd);
 
 // Whether two output paths end up in one file: the same file (of a kind
 // sameFile compares) when both exist, the same place when neither does yet ("q.csv" and "./q.csv").
@@ -68,7 +62,7 @@ class OutputFile {
   std::string temporary_; // the file being written, until commit
 
   // The temporary file beside target_, with the given mode.
-  bool openTemporary(mode_t mode, std::string& reason);
+  bool openTemporary(unsigned mode, std::string& reason);
 };
 
 // Why a file of the analyser's own naming may not take the place of what is

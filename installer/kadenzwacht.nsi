@@ -10,7 +10,8 @@
 ; Built by installer/build-installer.sh, which passes:
 ;   VERSION   the project version as shown ("2.0")
 ;   VERSION4  the same with four numbers ("2.0.0.0")
-;   FILES     a folder with kadenzwacht.exe, Anleitung.html and LICENSE.txt
+;   FILES     a folder with kadenzwacht.exe, Anleitung.html, LICENSE.txt,
+;             kadenzwacht-analyse.exe and Lizenzen-Analyse.txt
 ;   OUTFILE   the installer to write
 ;
 ; Command line (all optional; NSIS's own /S and /D=FOLDER work as usual):
@@ -518,6 +519,8 @@ Section "-Kadenzwacht"
   File "${FILES}\kadenzwacht.exe"
   File "${FILES}\Anleitung.html"
   File "${FILES}\LICENSE.txt"
+  File "${FILES}\kadenzwacht-analyse.exe"
+  File "${FILES}\Lizenzen-Analyse.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kadenzwacht.exe" "" "$INSTDIR\kadenzwacht.exe" 0 \
@@ -589,6 +592,8 @@ Section "Uninstall"
   Delete "$INSTDIR\kadenzwacht.exe"
   Delete "$INSTDIR\Anleitung.html"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\kadenzwacht-analyse.exe"
+  Delete "$INSTDIR\Lizenzen-Analyse.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -7,7 +7,10 @@ purpose="${1:-test}"
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libbenchmark-dev
                 libavformat-dev libavcodec-dev libavutil-dev libsoxr-dev
-                g++-mingw-w64-x86-64-posix)
+                g++-mingw-w64-x86-64-posix
+                # scripts/build-mingw-deps.sh: Debian's source packages through apt's
+                # source mode (dpkg-source unpacks them), FFmpeg's assembly, its make.
+                dpkg-dev debian-archive-keyring nasm make)
 # Open Sans stands in for Segoe UI under Wine: its metrics are close.
 run_packages=(wine wine64 fonts-wine fonts-open-sans)
 # The installer and the portable zip (scripts/package.sh).

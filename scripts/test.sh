@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native core tests, the analyser's
-# tests, the Windows build of the core tests under Wine, and the tests of the
-# real kadenzwacht.exe under Wine on a virtual display with a virtual microphone,
+# tests, the Windows build of the core tests and of the analyser under Wine,
+# and the tests of the real kadenzwacht.exe under Wine on a virtual display with a virtual microphone,
 # its installer and its portable zip included.
 set -euo pipefail
 
@@ -39,7 +39,12 @@ echo "== Native build (core, analyser, tests, benchmarks)"
 cmake -S . -B "$out/native" -G Ninja -DKW_WERROR=ON >/dev/null
 ninja -C "$out/native"
 
-echo "== Windows build (MinGW-w64: kadenzwacht.exe and the core tests)"
+echo "== Decoder libraries for the Windows analyser (built once, then taken from the cache)"
+deps_started=$SECONDS
+bash scripts/build-mingw-deps.sh
+echo "Decoder libraries: $((SECONDS - deps_started)) s"
+
+echo "== Windows build (MinGW-w64: kadenzwacht.exe, kadenzwacht-analyse.exe and the core tests)"
 cmake -S . -B "$out/windows" -G Ninja -DKW_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 ninja -C "$out/windows"

@@ -2,7 +2,9 @@
 # Fails when a source file includes a header of a layer above its own, when
 # win32/ and cli/ include each other, or when a Windows header is included
 # outside win32/. Layers from the bottom: base, analysis, app, ui; win32 and
-# cli stand side by side on top.
+# cli stand side by side on top. The one exception to the Windows rule is the
+# analyser's Windows side of its platform seam, cli/platform_win.cpp: it is
+# part of the analyser, which may not reach into win32/ (the program's files).
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 cd "$root"
@@ -29,7 +31,7 @@ for layer in base analysis app ui win32 cli; do
         status=1
       fi
     done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-    if [ "$layer" != win32 ] && grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|mmsystem|commctrl|gdiplus|shlobj|shellapi|objidl)\.h>' "$file"; then
+    if [ "$layer" != win32 ] && [ "$file" != cli/platform_win.cpp ] && grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|mmsystem|commctrl|gdiplus|shlobj|shellapi|objidl)\.h>' "$file"; then
       echo "$file: a Windows header outside win32/"
       status=1
     fi

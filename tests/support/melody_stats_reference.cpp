@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/portable_math.h"
+
 namespace kw::test {
 
 namespace {
@@ -49,7 +51,9 @@ int computeMelodyStatsBySorting(const PitchTracker& tracker, double seconds, Mel
   out.spread = (static_cast<double>(kept[static_cast<int32_t>(0.9 * k)]) -
                 static_cast<double>(kept[static_cast<int32_t>(0.1 * k)])) /
                2.563;
-  out.medianHz = 55.0 * std::pow(2.0, static_cast<double>(kept[k / 2]) / 12.0);
+  // The core's own pow, as the core takes it: the C library's may differ in
+  // the last bit (MinGW's does).
+  out.medianHz = 55.0 * portablePow(2.0, static_cast<double>(kept[k / 2]) / 12.0);
   return 1;
 }
 

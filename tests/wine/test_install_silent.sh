@@ -50,10 +50,10 @@ expect_installed() {
   mode_paths "$1"
   local listed
   listed="$(cd "$INST_U" 2>/dev/null && ls | tr '\n' ' ')" || kw_fail "no installation folder $INST"
-  [ "$listed" = "Anleitung.html LICENSE.txt kadenzwacht.exe uninstall.exe " ] ||
+  [ "$listed" = "Anleitung.html LICENSE.txt Lizenzen-Analyse.txt kadenzwacht-analyse.exe kadenzwacht.exe uninstall.exe " ] ||
     kw_fail "the installation folder $INST holds: $listed"
   local f
-  for f in kadenzwacht.exe Anleitung.html LICENSE.txt; do
+  for f in kadenzwacht.exe kadenzwacht-analyse.exe Anleitung.html LICENSE.txt Lizenzen-Analyse.txt; do
     cmp -s "$INST_U/$f" "$KW_FILES/$f" || kw_fail "the installed $f differs from the packaged one"
   done
   [ -f "$MENU_LNK" ] || kw_fail "no Start-menu shortcut at $MENU_LNK"

@@ -42,7 +42,7 @@ before="$(sha256sum <"$ini") $(stat -c %s "$ini")"
 cmp -s "$inst_u/kadenzwacht.exe" "$KW_FILES/kadenzwacht.exe" || kw_fail "the program was not replaced by the new version"
 [ "$(kw_reg_value HKCU InstallLocation)" = "$inst" ] || kw_fail "the new version went to $(kw_reg_value HKCU InstallLocation)"
 [ "$(kw_reg_value HKCU DisplayVersion)" = "$KW_VERSION" ] || kw_fail "the entry says version $(kw_reg_value HKCU DisplayVersion)"
-[ "$(cd "$inst_u" && ls | tr '\n' ' ')" = "Anleitung.html LICENSE.txt kadenzwacht.exe uninstall.exe " ] ||
+[ "$(cd "$inst_u" && ls | tr '\n' ' ')" = "Anleitung.html LICENSE.txt Lizenzen-Analyse.txt kadenzwacht-analyse.exe kadenzwacht.exe uninstall.exe " ] ||
   kw_fail "the folder holds: $(ls "$inst_u" | tr '\n' ' ')"
 ! kw_reg_entry_exists HKLM || kw_fail "a second uninstall entry in HKLM"
 

@@ -10,13 +10,13 @@ source "$KW_KIT_DIR/install_helpers.sh"
 kw_find_packages
 
 listing="$(unzip -Z1 "$KW_PORTABLE" | sort | tr '\n' ' ')"
-[ "$listing" = "Anleitung.html LICENSE.txt kadenzwacht.exe " ] || kw_fail "the zip holds: $listing"
+[ "$listing" = "Anleitung.html LICENSE.txt Lizenzen-Analyse.txt kadenzwacht-analyse.exe kadenzwacht.exe " ] || kw_fail "the zip holds: $listing"
 
 kw_up
 temp="$(kw_unix "$(kw_win_env TEMP)")"
 folder="$(mktemp -d "$temp/Vortrag Übung XXXXXX")"
 unzip -q "$KW_PORTABLE" -d "$folder"
-for f in kadenzwacht.exe Anleitung.html LICENSE.txt; do
+for f in kadenzwacht.exe kadenzwacht-analyse.exe Anleitung.html LICENSE.txt Lizenzen-Analyse.txt; do
   cmp -s "$folder/$f" "$KW_FILES/$f" || kw_fail "the zip's $f differs from the installer's"
 done
 before="$(cd "$folder" && find . -printf '%p %s %T@\n' | sort)"
