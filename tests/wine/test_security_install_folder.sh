@@ -51,7 +51,7 @@ kw_log "ok: silent install into a foreign folder refused with 2, the user's file
 
 rc="$(kw_run_setup "$KW_SETUP" /S "/D=$own\\Kadenzwacht")"
 [ "$rc" = 0 ] || kw_fail "the silent install into a new folder below the user's ended with $rc"
-[ "$(ls "$own_u/Kadenzwacht" | tr '\n' ' ')" = "Anleitung.html LICENSE.txt kadenzwacht.exe uninstall.exe " ] ||
+[ "$(ls "$own_u/Kadenzwacht" | tr '\n' ' ')" = "Anleitung.html LICENSE.txt Lizenzen-Analyse.txt kadenzwacht-analyse.exe kadenzwacht.exe uninstall.exe " ] ||
   kw_fail "the new folder holds: $(ls "$own_u/Kadenzwacht" | tr '\n' ' ')"
 # An installation in place again (an update) is no foreign folder.
 rc="$(kw_run_setup "$KW_SETUP" /S "/D=$own\\Kadenzwacht")"
