@@ -1,6 +1,6 @@
 #include "base/portable_math.h"
 
-// The functions come from base/musl_math, built twice: plain, and for
+// The functions come from base/third_party/musl, built twice: plain, and for
 // processors with fused multiply-add, whose results differ in the last bit
 // now and then. glibc on x86-64 chooses between the same two builds of the
 // same code by the same test (FMA and AVX2 usable), so both analysers and the

@@ -1,6 +1,6 @@
 /* The C library's exp, log, log10, log2 and pow for the Windows analyser's
    decoder libraries (libsoxr designs its filters with them, FFmpeg fills
-   tables), in place of MinGW's: the core's own (base/musl_math), which give
+   tables), in place of MinGW's: the core's own (base/third_party/musl), which give
    glibc's bits, so that the libraries compute what they compute on Linux. */
 double kw_math_exp(double);
 double kw_math_log(double);

@@ -18,8 +18,8 @@ cat "$prefix/COPYING.LGPLv2.1"
 echo "-----------------------------------------------------------------------------"
 echo "musl (exp, log, log2, pow):"
 echo
-cat "$root/base/musl_math/COPYRIGHT"
+cat "$root/base/third_party/musl/COPYRIGHT"
 echo "-----------------------------------------------------------------------------"
 echo "fdlibm (log10):"
 echo
-sed -n '/Copyright (C) 1993 by Sun Microsystems/,/====/p' "$root/base/musl_math/log10.c" | sed 's/^ \* \{0,1\}//'
+sed -n '/Copyright (C) 1993 by Sun Microsystems/,/====/p' "$root/base/third_party/musl/log10.c" | sed 's/^ \* \{0,1\}//'
