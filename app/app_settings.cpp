@@ -91,8 +91,6 @@ AppSettings settingsFromTexts(const SettingTexts& texts) {
   return s;
 }
 
-namespace {
-
 std::u16string withoutControlCharacters(std::u16string_view value) {
   // A device's name comes from its driver and may hold anything; a line break
   // in it would end the value in the file, and what follows would be read as
@@ -104,8 +102,6 @@ std::u16string withoutControlCharacters(std::u16string_view value) {
   }
   return text;
 }
-
-}  // namespace
 
 SettingTexts settingsToTexts(const AppSettings& s) {
   SettingTexts texts;

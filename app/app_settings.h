@@ -207,6 +207,9 @@ std::u16string profileValueAsRead(std::u16string_view written);
 // "Mikrofonarray (USB-Headset Pro " with its final blank is a real name. Files
 // written before hold names without quotes and read as they always did.
 std::u16string profileText(std::u16string_view value);
+// The value with every control character (U+0000..U+001F, U+007F..U+009F) a
+// blank: what a save writes of a device's name and id.
+std::u16string withoutControlCharacters(std::u16string_view value);
 
 // The numbers the settings window edits (the analyser's options set the same
 // ones): the Number rows with a field, read and checked in table order.

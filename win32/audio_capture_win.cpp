@@ -18,13 +18,14 @@
 #include "app/microphone.h"
 #include "ui/menu.h"
 #include "win32/main_window_win.h"
+#include "win32/wave_format_win.h"
 
 namespace kw {
 
 namespace {
 
-constexpr int kBufferCount = 8;
-constexpr DWORD kBufferBytes = kBlockSamples * sizeof(int16_t);  // 1600 bytes, 50 ms
+constexpr int kBufferCount = kWaveBufferCount;
+constexpr DWORD kBufferBytes = kWaveBufferBytes;
 
 // Static storage the device fills. A buffer belongs to the device from
 // waveInAddBuffer until its MM_WIM_DATA is handled, and to the GUI thread from
@@ -161,14 +162,7 @@ MicrophoneDevice QueryDevice(UINT n, const EndpointNames& names) {
 }  // namespace
 
 bool OpenWaveIn(int32_t deviceId) {
-  WAVEFORMATEX format = {};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 1;
-  format.nSamplesPerSec = kSampleRate;
-  format.nAvgBytesPerSec = kSampleRate * sizeof(int16_t);
-  format.nBlockAlign = sizeof(int16_t);
-  format.wBitsPerSample = 16;
-  format.cbSize = 0;
+  WAVEFORMATEX format = CaptureFormat();
 
   const UINT device = deviceId < 0 ? WAVE_MAPPER : static_cast<UINT>(deviceId);
   // The watch starts with the first attempt and lasts as long as the window:

@@ -3,27 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <string_view>
 
 #include "app/app_settings.h"
 #include "fuzz_support.h"
 
 using kw::fuzz::require;
-
-namespace {
-
-// A save writes control characters of a device's name or id as blanks: the
-// file keeps one value a line whatever a driver calls its device.
-std::u16string asSaved(std::u16string_view value) {
-  std::u16string text(value);
-  for (char16_t& c : text) {
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) c = u' ';
-  }
-  return text;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The input is split at 0xFF bytes into up to one text per key; each pair of
@@ -58,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kw::AppSettings back = kw::settingsFromTexts(written);
   require(back.Left == s.Left && back.Top == s.Top && back.Right == s.Right && back.Bottom == s.Bottom);
   require(back.Vordergrund == s.Vordergrund && back.MelodieAnzeigen == s.MelodieAnzeigen);
-  require(kw::mikrofonName(back) == asSaved(kw::mikrofonName(s)) && kw::mikrofonId(back) == asSaved(kw::mikrofonId(s)));
+  require(kw::mikrofonName(back) == kw::withoutControlCharacters(kw::mikrofonName(s)));
+  require(kw::mikrofonId(back) == kw::withoutControlCharacters(kw::mikrofonId(s)));
   return 0;
 }

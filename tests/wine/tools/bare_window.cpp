@@ -11,26 +11,21 @@
 
 #include <cstdint>
 
+#include "win32/wave_format_win.h"
+
 namespace {
 
+using kw::kBlockSamples;
+using kw::kTickMs;
 constexpr UINT_PTR kTickTimer = 1;
-constexpr UINT kTickMs = 100;
-constexpr int kBufferCount = 8;
-constexpr int kBlockSamples = 800;
-constexpr DWORD kSampleRate = 16000;
+constexpr int kBufferCount = kw::kWaveBufferCount;
 
 int16_t g_buffers[kBufferCount][kBlockSamples];
 WAVEHDR g_headers[kBufferCount];
 HWAVEIN g_waveIn = nullptr;
 
 void OpenWaveIn(HWND hwnd) {
-  WAVEFORMATEX format = {};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 1;
-  format.nSamplesPerSec = kSampleRate;
-  format.nAvgBytesPerSec = kSampleRate * sizeof(int16_t);
-  format.nBlockAlign = sizeof(int16_t);
-  format.wBitsPerSample = 16;
+  WAVEFORMATEX format = kw::CaptureFormat();
   if (waveInOpen(&g_waveIn, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(hwnd), 0, CALLBACK_WINDOW) !=
       MMSYSERR_NOERROR) {
     g_waveIn = nullptr;
