@@ -193,9 +193,7 @@ void CloseWaveIn() {
   // MM_WIM_DATA messages arrive only after this function has returned.
   HWAVEIN handle = g_waveIn;
   g_waveIn = nullptr;
-  waveInReset(handle);
-  for (WAVEHDR& header : g_headers) waveInUnprepareHeader(handle, &header, sizeof(WAVEHDR));
-  waveInClose(handle);
+  CloseWaveDevice(handle, g_headers, kBufferCount);
 }
 
 void OnWaveData(WPARAM wParam, LPARAM lParam) {

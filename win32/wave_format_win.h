@@ -27,4 +27,13 @@ inline WAVEFORMATEX CaptureFormat() {
   return format;
 }
 
+// Takes every queued buffer back from the device and closes it. The caller
+// forgets the handle first: the messages of the buffers handed back arrive
+// after this, and must find no device of theirs.
+inline void CloseWaveDevice(HWAVEIN handle, WAVEHDR* headers, int count) {
+  waveInReset(handle);
+  for (int i = 0; i < count; ++i) waveInUnprepareHeader(handle, &headers[i], sizeof(WAVEHDR));
+  waveInClose(handle);
+}
+
 }  // namespace kw

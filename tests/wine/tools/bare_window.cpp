@@ -45,9 +45,7 @@ void CloseWaveIn() {
   if (!g_waveIn) return;
   HWAVEIN handle = g_waveIn;
   g_waveIn = nullptr;
-  waveInReset(handle);
-  for (WAVEHDR& header : g_headers) waveInUnprepareHeader(handle, &header, sizeof(WAVEHDR));
-  waveInClose(handle);
+  kw::CloseWaveDevice(handle, g_headers, kBufferCount);
 }
 
 LRESULT CALLBACK BareWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
