@@ -6,7 +6,8 @@ namespace kw {
 
 void resetMeasurement(AppState& state) {
   state.detector.init(kSampleRate);
-  state.tracker.init(kSampleRate);
+  restartPitchAnalysis(state);
+  state.hesitations = HesitationTally{};
   state.calibration.calibrating = false;
   state.tempo.lampState = LampState::WaitingForSpeech;
   state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
@@ -18,7 +19,20 @@ void resetMeasurement(AppState& state) {
 void toggleMelodyDisplay(AppState& state, Host& host) {
   state.settings.MelodieAnzeigen = !state.settings.MelodieAnzeigen;
   host.saveSettings(state.settings);
-  state.tracker.init(kSampleRate);
+  // The hesitation detector reads the tracker's hops by its own frames: it
+  // starts again with it.
+  restartPitchAnalysis(state);
+  state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
+  state.melody.lastSpread = -1;
+}
+
+void toggleHesitationDisplay(AppState& state, Host& host) {
+  state.settings.AehAnzeigen = !state.settings.AehAnzeigen;
+  host.saveSettings(state.settings);
+  if (!state.settings.AehAnzeigen) return;
+  // The detector stood still while the tracker may have run on for the
+  // melody: both start again, and the melody measurement with them.
+  restartPitchAnalysis(state);
   state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
   state.melody.lastSpread = -1;
 }
@@ -40,7 +54,7 @@ void chooseMicrophone(AppState& state, Host& host, int32_t deviceId, const Micro
   }
   host.saveSettings(state.settings);
   state.detector.init(kSampleRate);
-  state.tracker.init(kSampleRate);
+  restartPitchAnalysis(state);
   state.calibration.calibrating = false;
   state.tempo.lastValidRate = -1;
   state.melody.lastSpread = -1;

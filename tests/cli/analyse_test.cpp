@@ -144,18 +144,23 @@ TEST(Analyse, CsvEqualsTheProgramsCaptureLoop) {
   }
 }
 
-TEST(Analyse, WithTheMelodyOffTheTrackerStaysUnfed) {
+// With the melody off the tracker may still run for the hesitation sounds;
+// the melody figures and the pitch file stay as empty as without it.
+TEST(Analyse, WithTheMelodyOffNoPitchIsWrittenAndNoMelodyMeasured) {
   TempDir dir;
   const std::string path = dir.file("speech.wav");
   test::writeAudio(path, test::speechLike(20.0, 4.0), 16000);
   const std::string pitch = dir.file("pitch.csv");
-  const test::RunResult r = test::analyse({"--melodie", "aus", "--pitch", pitch, path});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(test::readBytes(pitch), "hop,pitch\n");
-  for (std::size_t k = 1; k < lines(r.out).size(); ++k) {
-    const auto f = fields(lines(r.out)[k]);
-    EXPECT_EQ(f[7], "-1");  // currentSpread
-    EXPECT_EQ(f[10], "0");  // melodyVerdict
+  for (const char* aeh : {"an", "aus"}) {
+    SCOPED_TRACE(aeh);
+    const test::RunResult r = test::analyse({"--melodie", "aus", "--aeh-anzeigen", aeh, "--pitch", pitch, path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::readBytes(pitch), "hop,pitch\n");
+    for (std::size_t k = 1; k < lines(r.out).size(); ++k) {
+      const auto f = fields(lines(r.out)[k]);
+      EXPECT_EQ(f[7], "-1");  // currentSpread
+      EXPECT_EQ(f[10], "0");  // melodyVerdict
+    }
   }
 }
 
