@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "app/host.h"
+#include "app/review_summary.h"
 
 namespace kw {
 

@@ -28,8 +28,6 @@ struct HesitationTally {
 };
 // The mark of a sound just counted lasts this many ticks (1 s).
 constexpr int32_t kHesitationMarkTicks = 10;
-// A rate per minute needs this much speaking time, s; before it none is shown.
-constexpr double kHesitationRateMinSpeechSeconds = 30.0;
 
 // Everything the tick, the commands and the painting read and write. One
 // instance lives for the whole program (statically allocated: the analysers

@@ -64,6 +64,11 @@ std::string svgChart(const ReviewChart& c, const char* label) {
     s += "\"/>\n";
   }
   for (const ChartLabel& l : c.labels) s += svgText(l);
+  if (!c.marks.empty()) {
+    s += "<g class=\"aeh-laute\">\n";
+    for (const ChartBand& m : c.marks) s += rect(m.rect, m.colour);
+    s += "</g>\n";
+  }
   return s + "</svg>\n";
 }
 
@@ -111,6 +116,10 @@ const OverviewColumn kOverviewColumns[] = {
     {"Im Bereich",
      [](const ReviewSummary& s) { return s.secondsWithRate > 0 ? percentText(s.shareInRange) : std::string("–"); }},
     {"Pausen über 2 s", [](const ReviewSummary& s) { return std::to_string(s.pauseCount); }},
+    {"Äh-Laute pro Minute",
+     [](const ReviewSummary& s) {
+       return s.hesitationsPerMinute >= 0 ? decimalComma(s.hesitationsPerMinute) : std::string("–");
+     }},
 };
 
 const char* const kPageEnd =

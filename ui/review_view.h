@@ -54,10 +54,14 @@ struct ReviewChart {
   std::vector<ChartLine> grid;   // then the axis lines and ticks
   std::vector<ChartPolyline> lines;  // then the curve, broken where nothing was measured
   std::vector<ChartLabel> labels;    // title, axis labels
+  // Drawn last: each hesitation sound of the tempo chart, a narrow bar from
+  // its start to its end (at least two pixels) across the time axis.
+  std::vector<ChartBand> marks;
 };
 
 // The articulation rate per second, 0..8 syllables/s, coloured by the lamp
-// of that second, the green range behind it, pauses as gaps, minutes below.
+// of that second, the green range behind it, pauses as gaps, minutes below,
+// the hesitation sounds marked on the time axis.
 ReviewChart tempoChart(const ReviewHistory& history, const AppSettings& settings, RectF box);
 // The melody spread per second with a verdict, 0..8 semitones, coloured by
 // the verdict, the lively range behind it.
@@ -79,5 +83,7 @@ ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& sett
 std::string durationText(double seconds);
 // "73 %" for a share of 0..1, rounded half up.
 std::string percentText(double share);
+// "1,4 pro Minute" for a rate of hesitation sounds; empty for none (-1).
+std::string hesitationRateText(double perMinute);
 
 }  // namespace kw

@@ -102,6 +102,7 @@ void DrawChart(gp::GpGraphics* g, const ReviewChart& c) {
     GdipDeletePen(pen);
   }
   for (const ChartLabel& l : c.labels) DrawText(g, l.text, l.at, l.size, l.colour, l.align, l.centred);
+  for (const ChartBand& m : c.marks) FillRect(g, m.rect, m.colour);
 }
 
 void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
