@@ -250,8 +250,8 @@ struct PitchLog {
   }
 };
 
-// --aeh: each hesitation sound as it is counted, from and to in seconds of
-// the recording. The detector is fed every frame from the start while it
+// --aeh: each hesitation sound as the tick counts it, from and to in seconds
+// of the recording. The detector is fed every frame from the start while it
 // runs, so its frames are the recording's.
 struct HesitationLog {
   bool enabled = false;
@@ -768,11 +768,12 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
         // The pitch file is the melody's: the tracker may run for the
         // hesitation sounds alone, and then it stays empty as before.
         if (pitch.enabled && state->settings.MelodieAnzeigen) pitch.writeNew(state->tracker);
-        if (hesitations.enabled) hesitations.writeNew(state->hesitationDetector);
       },
       [&] {
         quiet.afterTick(state->quiet.veryQuiet, samplesFed);
         lastTickAt = samplesFed;
+        // At the tick, as the window and the review count them.
+        if (hesitations.enabled) hesitations.writeNew(state->hesitationDetector);
         csv.text += csvLine(*state, samplesFed);
         csv.flushIfLarge();
         if (csv.sink.stream && !*csv.sink.stream) return false;

@@ -55,8 +55,8 @@ std::vector<ReviewFigure> reviewFigures(const ReviewSummary& s, const AppSetting
     f.push_back({"Äh-Laute", "–"});
   } else {
     const std::string rate = hesitationRateText(s.hesitationsPerMinute);
-    f.push_back({"Äh-Laute", (s.hesitationCount == 0 ? std::string("keine") : std::to_string(s.hesitationCount)) +
-                                 (rate.empty() ? "" : " (" + rate + " Sprechzeit)")});
+    f.push_back({"Äh-Laute", s.hesitationCount == 0 ? std::string("keine")
+                             : std::to_string(s.hesitationCount) + (rate.empty() ? "" : " (" + rate + " Sprechzeit)")});
   }
   if (s.secondsWithVerdict > 0) {
     f.push_back({"Monoton · lebendig · sehr bewegt", percentText(s.shareMonotone) + " · " +
