@@ -144,7 +144,8 @@ ScreenRect SettingsWindowRect(int width, int height, int dpi) {
   POINT origin = {0, 0};
   ClientToScreen(g_mainWindow, &origin);
   const std::array<ScreenRect, 2> keep =
-      mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, g_app.settings.MelodieAnzeigen);
+      mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, g_app.settings.MelodieAnzeigen,
+                        g_app.settings.AehAnzeigen);
   return placeBeside(WorkAreaOf(g_mainWindow), WindowRectOf(g_mainWindow), keep, width, height,
                      ScaleForDpi(kGapToMainWindow, dpi));
 }

@@ -50,6 +50,7 @@ const char* RoleName(kw::DrawRole role) {
     case DrawRole::DotPanel: return "DotPanel";
     case DrawRole::DotMidLine: return "DotMidLine";
     case DrawRole::Dot: return "Dot";
+    case DrawRole::Hesitations: return "Hesitations";
     case DrawRole::LevelLabel: return "LevelLabel";
     case DrawRole::LevelTrack: return "LevelTrack";
     case DrawRole::LevelFill: return "LevelFill";
