@@ -16,25 +16,32 @@ void resetMeasurement(AppState& state) {
   if (state.review) clearReviewHistory(*state.review);
 }
 
-void toggleMelodyDisplay(AppState& state, Host& host) {
-  state.settings.MelodieAnzeigen = !state.settings.MelodieAnzeigen;
-  host.saveSettings(state.settings);
-  // The hesitation detector reads the tracker's hops by its own frames: it
-  // starts again with it.
+namespace {
+
+// The tracker and the hesitation detector afresh, and the melody measurement
+// empty with them.
+void restartPitchMeasurements(AppState& state) {
   restartPitchAnalysis(state);
   state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
   state.melody.lastSpread = -1;
 }
 
+}  // namespace
+
+void toggleMelodyDisplay(AppState& state, Host& host) {
+  state.settings.MelodieAnzeigen = !state.settings.MelodieAnzeigen;
+  host.saveSettings(state.settings);
+  // The hesitation detector reads the tracker's hops by its own frames: it
+  // starts again with it.
+  restartPitchMeasurements(state);
+}
+
 void toggleHesitationDisplay(AppState& state, Host& host) {
   state.settings.AehAnzeigen = !state.settings.AehAnzeigen;
   host.saveSettings(state.settings);
-  if (!state.settings.AehAnzeigen) return;
   // The detector stood still while the tracker may have run on for the
-  // melody: both start again, and the melody measurement with them.
-  restartPitchAnalysis(state);
-  state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
-  state.melody.lastSpread = -1;
+  // melody: both start again.
+  if (state.settings.AehAnzeigen) restartPitchMeasurements(state);
 }
 
 void toggleAlwaysOnTop(AppState& state, Host& host) {

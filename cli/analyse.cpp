@@ -232,13 +232,16 @@ struct FrameLog {
   }
 };
 
-// --pitch: every hop's stored value, read while it is still in the ring.
-struct PitchLog {
+// An output of one line per item, items 0, 1, ... written in order.
+struct LineLog {
   bool enabled = false;
   OutputFile file;
   BufferedText out;
-  int64_t written = 0;
+  int64_t written = 0;  // items whose line is written
+};
 
+// --pitch: every hop's stored value, read while it is still in the ring.
+struct PitchLog : LineLog {
   void writeNew(const PitchTracker& tracker) {
     for (; written < tracker.hopCount; ++written) {
       out.text += std::to_string(written);
@@ -253,12 +256,7 @@ struct PitchLog {
 // --aeh: each hesitation sound as the tick counts it, from and to in seconds
 // of the recording. The detector is fed every frame from the start while it
 // runs, so its frames are the recording's.
-struct HesitationLog {
-  bool enabled = false;
-  OutputFile file;
-  BufferedText out;
-  int64_t written = 0;
-
+struct HesitationLog : LineLog {
   void writeNew(const HesitationDetector& d) {
     // A block brings a few sounds at most, never the ring's worth.
     for (; written < d.eventCount; ++written) {
