@@ -34,6 +34,7 @@ struct AppSettings {
   // The chosen device's endpoint id beside its name: it tells apart devices
   // whose names agree. Empty in files written before it was kept.
   char16_t MikrofonId[kMikrofonChars] = {};
+  bool AehAnzeigen = true;  // the row of hesitation sounds ("Äh-Laute") in the main window
 };
 
 // The keys of section "Ampel", in the order a save writes them. MikrofonId
@@ -41,7 +42,7 @@ struct AppSettings {
 // a key added later goes after it for the same reason.
 enum class SettingKey : int32_t {
   Untergrenze, Obergrenze, Messfenster, Vordergrund, MelodieUnten, MelodieOben,
-  MelodieAnzeigen, Mikrofon, Left, Top, Right, Bottom, MikrofonId,
+  MelodieAnzeigen, Mikrofon, Left, Top, Right, Bottom, MikrofonId, AehAnzeigen,
 };
 constexpr const char16_t* kSettingsSection = u"Ampel";
 
@@ -162,6 +163,8 @@ inline constexpr auto kSettingRows = [] {
       {.key = K::Right, .name = u"B", .kind = SettingKind::Coordinate, .edge = &A::Right},
       {.key = K::Bottom, .name = u"H", .kind = SettingKind::Coordinate, .edge = &A::Bottom},
       {.key = K::MikrofonId, .name = u"MikrofonId", .kind = SettingKind::Text, .text = &A::MikrofonId},
+      {.key = K::AehAnzeigen, .name = u"AehAnzeigen", .kind = SettingKind::Switch, .toggle = &A::AehAnzeigen,
+       .defaultValue = 1, .option = "--aeh-anzeigen", .optionHelp = "Äh-Laute zählen ein- oder ausschalten"},
   });
 }();
 

@@ -1,12 +1,27 @@
 #include "app/app_state.h"
 
 #include "app/host.h"
+#include "app/review_summary.h"
 
 namespace kw {
 
+void restartPitchAnalysis(AppState& state) {
+  state.tracker.init(kSampleRate);
+  state.hesitationDetector.init(kSampleRate);
+  state.hesitations.seen = 0;
+}
+
+double hesitationsPerMinute(const AppState& state) {
+  if (!state.review) return -1;
+  const double speech = secondsOf(state.review->frames.speech);
+  if (speech < kHesitationRateMinSpeechSeconds) return -1;
+  return static_cast<double>(state.hesitations.count) * 60.0 / speech;
+}
+
 void initAppState(AppState& state) {
   state.detector.init(kSampleRate);
-  state.tracker.init(kSampleRate);
+  restartPitchAnalysis(state);
+  state.hesitations = HesitationTally{};
   state.capture = CaptureState{};
   state.tempo = TempoDisplay{};
   state.melody = MelodyDisplay{};
@@ -17,8 +32,37 @@ void initAppState(AppState& state) {
 
 void feedAudio(AppState& state, const int16_t* samples, int32_t count) {
   state.detector.process(samples, count);
-  if (state.settings.MelodieAnzeigen) state.tracker.process(samples, count);
+  const AppSettings& s = state.settings;
+  if (s.MelodieAnzeigen || s.AehAnzeigen) state.tracker.process(samples, count);
+  if (s.AehAnzeigen) state.hesitationDetector.process(samples, count, state.tracker);
 }
+
+namespace {
+
+// The sounds the detector counted since the last tick: into the tally, and
+// onto the review's clock.
+void takeHesitations(AppState& state) {
+  const HesitationDetector& d = state.hesitationDetector;
+  HesitationTally& t = state.hesitations;
+  if (t.markedTicks > 0) --t.markedTicks;
+  // Only the ring's sounds can still be read; more in one tick never come.
+  if (t.seen < d.eventCount - kHesitationRing) t.seen = d.eventCount - kHesitationRing;
+  for (; t.seen < d.eventCount; ++t.seen) {
+    ++t.count;
+    t.markedTicks = kHesitationMarkTicks;
+    if (state.review) recordReviewHesitation(*state.review, d, d.event(t.seen));
+  }
+}
+
+// With the melody display off, the tracker may run for the hesitation
+// detector; the melody figures still fail on every tick, as they do while the
+// tracker stands still.
+void melodyOff(MelodyDisplay& melody) {
+  melody.currentSpread = -1;
+  melody.melodyVerdict = MelodyVerdict::NoVerdict;
+}
+
+}  // namespace
 
 void tick(AppState& state, Host& host) {
   TempoDisplay& tempo = state.tempo;
@@ -47,6 +91,7 @@ void tick(AppState& state, Host& host) {
   // tick already counts for this tick's lamp.
   const AppSettings& s = state.settings;
   auto melody = [&](bool speaking) {
+    if (!s.MelodieAnzeigen) return melodyOff(state.melody);
     updateMelody(state.melody, state.tracker, s.Messfenster, s.MelodieUnten, s.MelodieOben, speaking);
   };
   if (state.capture.micUnavailable) {
@@ -75,8 +120,10 @@ void tick(AppState& state, Host& host) {
                       .lamp = tempo.lampState,
                       .spread = m.currentSpread,
                       .voicePitchHz = m.voicePitchHz,
-                      .verdict = m.melodyVerdict});
+                      .verdict = m.melodyVerdict,
+                      .hesitationsCounted = s.AehAnzeigen});
   }
+  takeHesitations(state);
 }
 
 void stopCapture(AppState& state, Host& host) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "analysis/hesitation_detector.h"
 #include "analysis/melody_stats.h"
 #include "analysis/pitch_tracker.h"
 #include "analysis/syllable_detector.h"
@@ -19,12 +20,25 @@ namespace kw {
 
 class Host;
 
+// The hesitation sounds ("Äh-Laute") counted since the start or the last reset.
+struct HesitationTally {
+  int64_t count = 0;        // sounds counted
+  int64_t seen = 0;         // the detector's events already taken (its eventCount then)
+  int32_t markedTicks = 0;  // ticks the last sound counted stays marked in the window; 0 = none
+};
+// The mark of a sound just counted lasts this many ticks (1 s).
+constexpr int32_t kHesitationMarkTicks = 10;
+
 // Everything the tick, the commands and the painting read and write. One
 // instance lives for the whole program (statically allocated: the analysers
 // own no heap memory).
 struct AppState {
   SyllableDetector detector;
   PitchTracker tracker;
+  // Fed after the tracker with the same samples while AehAnzeigen is on; the
+  // two are started afresh together, so that its frames are the tracker's hops.
+  HesitationDetector hesitationDetector;
+  HesitationTally hesitations;
   AppSettings settings;
   CaptureState capture;
   TempoDisplay tempo;
@@ -40,9 +54,19 @@ struct AppState {
 // 16000 Hz; the settings are left as they are.
 void initAppState(AppState& state);
 
-// One captured block: always to the detector, to the pitch tracker only while
-// the melody display is on.
+// One captured block: always to the detector; to the pitch tracker while the
+// melody display or the hesitation display is on; to the hesitation detector
+// while the hesitation display is on.
 void feedAudio(AppState& state, const int16_t* samples, int32_t count);
+
+// The pitch tracker and the hesitation detector started afresh together (the
+// tally keeps its count).
+void restartPitchAnalysis(AppState& state);
+
+// The hesitation sounds per minute of the speaking time since the reset, as
+// the review's memory has it; -1 without a review or with less than
+// kHesitationRateMinSpeechSeconds of speech.
+double hesitationsPerMinute(const AppState& state);
 
 // The periodic update: rate, level, the quiet cue, a running calibration,
 // lamp state and melody. Allocates nothing unless a calibration ends in it.

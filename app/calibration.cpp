@@ -25,7 +25,9 @@ void finishCalibration(CalibrationState& calibration, const PitchTracker& tracke
     return;
   }
   MelodyStats stats{};
-  const bool melodyOk = computeMelodyStats(tracker, spanSeconds, stats) == 1;
+  // With the melody display off the tracker may still run (for the
+  // hesitation sounds), but the melody is not measured and nothing proposed.
+  const bool melodyOk = settings.MelodieAnzeigen && computeMelodyStats(tracker, spanSeconds, stats) == 1;
   prompt.result = proposeBounds(tempo, melodyOk ? &stats : nullptr);
   // A tempo of 0 (a steady tone), below about 1.2 or above about 10.4
   // syllables/s gives bounds that every later rate, the settings window and

@@ -6,7 +6,8 @@ namespace kw {
 
 void resetMeasurement(AppState& state) {
   state.detector.init(kSampleRate);
-  state.tracker.init(kSampleRate);
+  restartPitchAnalysis(state);
+  state.hesitations = HesitationTally{};
   state.calibration.calibrating = false;
   state.tempo.lampState = LampState::WaitingForSpeech;
   state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
@@ -15,12 +16,32 @@ void resetMeasurement(AppState& state) {
   if (state.review) clearReviewHistory(*state.review);
 }
 
+namespace {
+
+// The tracker and the hesitation detector afresh, and the melody measurement
+// empty with them.
+void restartPitchMeasurements(AppState& state) {
+  restartPitchAnalysis(state);
+  state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
+  state.melody.lastSpread = -1;
+}
+
+}  // namespace
+
 void toggleMelodyDisplay(AppState& state, Host& host) {
   state.settings.MelodieAnzeigen = !state.settings.MelodieAnzeigen;
   host.saveSettings(state.settings);
-  state.tracker.init(kSampleRate);
-  state.melody.melodyVerdict = MelodyVerdict::NoVerdict;
-  state.melody.lastSpread = -1;
+  // The hesitation detector reads the tracker's hops by its own frames: it
+  // starts again with it.
+  restartPitchMeasurements(state);
+}
+
+void toggleHesitationDisplay(AppState& state, Host& host) {
+  state.settings.AehAnzeigen = !state.settings.AehAnzeigen;
+  host.saveSettings(state.settings);
+  // The detector stood still while the tracker may have run on for the
+  // melody: both start again.
+  if (state.settings.AehAnzeigen) restartPitchMeasurements(state);
 }
 
 void toggleAlwaysOnTop(AppState& state, Host& host) {
@@ -40,7 +61,7 @@ void chooseMicrophone(AppState& state, Host& host, int32_t deviceId, const Micro
   }
   host.saveSettings(state.settings);
   state.detector.init(kSampleRate);
-  state.tracker.init(kSampleRate);
+  restartPitchAnalysis(state);
   state.calibration.calibrating = false;
   state.tempo.lastValidRate = -1;
   state.melody.lastSpread = -1;

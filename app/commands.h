@@ -22,6 +22,7 @@ enum Command : int32_t {
   CmdExit = 2006,         // the program ended
   CmdMelody = 2007,       // "MelodieAnzeigen" switched
   CmdReview = 2008,       // the review window, opened or closed
+  CmdHesitation = 2010,   // "AehAnzeigen" switched
   CmdAbout = 2011,        // the about box
 };
 
@@ -29,6 +30,9 @@ enum Command : int32_t {
 void resetMeasurement(AppState& state);
 // "Melodie anzeigen": flips, saves, and starts the melody measurement empty.
 void toggleMelodyDisplay(AppState& state, Host& host);
+// "Äh-Laute anzeigen": flips and saves; switched on, it starts the pitch
+// tracker, the hesitation detector and the melody measurement afresh.
+void toggleHesitationDisplay(AppState& state, Host& host);
 // "Immer im Vordergrund": flips and saves; the window's z-order follows.
 void toggleAlwaysOnTop(AppState& state, Host& host);
 // A microphone chosen: deviceId -1 = the system default, else device n.

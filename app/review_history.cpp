@@ -1,5 +1,7 @@
 #include "app/review_history.h"
 
+#include <algorithm>
+
 namespace kw {
 
 void clearReviewHistory(ReviewHistory& h) {
@@ -7,6 +9,7 @@ void clearReviewHistory(ReviewHistory& h) {
   h.count = 0;
   h.frames = {};
   h.pauses = {};
+  h.hesitationCount = 0;
 }
 
 void countHeardFrames(ReviewHistory& h, const SyllableDetector& d) {
@@ -33,6 +36,7 @@ void recordReviewTick(ReviewHistory& h, const SyllableDetector& d, const ReviewS
     const bool speech = (flags & (FrameFlags::Speech | FrameFlags::Bridged)) != 0;
     if (speech) {
       ++f.speechInSecond;
+      ++f.speech;
       if (p.heardSpeech && p.silentRun > kReviewPauseFrames) {
         ++p.count;
         if (p.silentRun > p.longestFrames) p.longestFrames = p.silentRun;
@@ -51,9 +55,20 @@ void recordReviewTick(ReviewHistory& h, const SyllableDetector& d, const ReviewS
     r.lamp = static_cast<uint8_t>(shown.lamp);
     r.verdict = static_cast<uint8_t>(shown.verdict);
     r.speechFrames = static_cast<uint8_t>(f.speechInSecond);
+    r.hesitationsCounted = shown.hesitationsCounted ? 1 : 0;
     f.speechInSecond = 0;
     ++h.count;
   }
+}
+
+void recordReviewHesitation(ReviewHistory& h, const HesitationDetector& d, const HesitationEvent& sound) {
+  // The detector was fed the frames since the sound's end together with the
+  // capture, so the sound lies as far back on the review's clock as on its own.
+  const int64_t now = h.frames.heard;
+  const int64_t start = std::max<int64_t>(now - (d.frameCount - sound.startFrame), 0);
+  const int64_t end = std::max<int64_t>(now - (d.frameCount - sound.endFrame), start);
+  h.hesitations[h.hesitationCount % kReviewHesitations] = {static_cast<int32_t>(start), static_cast<int32_t>(end)};
+  ++h.hesitationCount;
 }
 
 }  // namespace kw

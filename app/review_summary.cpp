@@ -22,15 +22,28 @@ double share(double part, double whole) { return whole > 0 ? part / whole : 0.0;
 
 }  // namespace
 
+HeldHesitations heldHesitations(const ReviewHistory& h) {
+  const int64_t firstFrame = h.firstHeld() * kFramesPerSecond;
+  HeldHesitations held{h.firstHesitationHeld(), h.hesitationCount};
+  // Sounds come in order; those before the oldest second held are left out.
+  while (held.first < held.end && h.hesitation(held.first).start < firstFrame) ++held.first;
+  return held;
+}
+
 ReviewSummary summarizeReview(const ReviewHistory& h, double lo, double hi) {
   ReviewSummary out;
   std::vector<float> rates, spreads, pitches;
   int64_t speechFrames = 0;
   int64_t slowFrames = 0, goodFrames = 0, fastFrames = 0;
   int64_t monotone = 0, lively = 0, animated = 0;
+  int64_t listenedForHesitations = 0, speechListenedFor = 0;
   for (int64_t k = h.firstHeld(); k < h.count; ++k) {
     const ReviewSecond& r = h.at(k);
     speechFrames += r.speechFrames;
+    if (r.hesitationsCounted) {
+      ++listenedForHesitations;
+      speechListenedFor += r.speechFrames;
+    }
     if (r.rate >= 0) {
       rates.push_back(r.rate);
       // The current bounds decide, plainly, whatever the lamp showed then.
@@ -72,6 +85,16 @@ ReviewSummary summarizeReview(const ReviewHistory& h, double lo, double hi) {
   out.shareMonotone = share(static_cast<double>(monotone), static_cast<double>(verdicts));
   out.shareLively = share(static_cast<double>(lively), static_cast<double>(verdicts));
   out.shareVeryAnimated = share(static_cast<double>(animated), static_cast<double>(verdicts));
+  if (listenedForHesitations > 0) {
+    // Sounds whose marks fell out of their ring lie before every mark held:
+    // they count as long as the oldest mark held does.
+    const HeldHesitations held = heldHesitations(h);
+    out.hesitationCount = held.end - (held.first == h.firstHesitationHeld() ? 0 : held.first);
+    const double speech = static_cast<double>(speechListenedFor) / kFramesPerSecond;
+    if (speech >= kHesitationRateMinSpeechSeconds) {
+      out.hesitationsPerMinute = static_cast<double>(out.hesitationCount) * 60.0 / speech;
+    }
+  }
   out.medianSpread = quantile(spreads, 0.5);
   const double pitch = quantile(pitches, 0.5);
   out.medianVoicePitchHz = pitch > 0 ? pitch : 0;

@@ -26,6 +26,11 @@ struct ReviewSummary {
   double shareMonotone = 0, shareLively = 0, shareVeryAnimated = 0;
   double medianSpread = -1;         // semitones, over the seconds with a verdict; -1 = none
   double medianVoicePitchHz = 0;    // over the seconds with a verdict; 0 = none
+  // Hesitation sounds in the seconds held, -1 when none of them was listened
+  // for (AehAnzeigen off); their rate per minute of the speaking time of the
+  // seconds listened for, -1 below kHesitationRateMinSpeechSeconds of it.
+  int64_t hesitationCount = -1;
+  double hesitationsPerMinute = -1;
   int64_t secondsWithRate = 0;
   int64_t secondsWithVerdict = 0;
 };
@@ -54,6 +59,16 @@ int32_t daysInMonth(int32_t year, int32_t month);
 int64_t civilDays(const ClockTime& t);
 // 0 = Monday .. 6 = Sunday, for a known date.
 int32_t weekdayOf(const ClockTime& t);
+
+// A rate per minute needs this much speaking time, s; before it none is given.
+constexpr double kHesitationRateMinSpeechSeconds = 30.0;
+
+// The hesitation sounds whose marks lie in the seconds held (the first and
+// one past the last sound number), the oldest held second's frame counted.
+struct HeldHesitations {
+  int64_t first = 0, end = 0;
+};
+HeldHesitations heldHesitations(const ReviewHistory& history);
 
 // Quantiles are taken by rank: the value at index floor(q * n) of the n sorted
 // values (the upper middle one for the median).

@@ -236,18 +236,38 @@ struct FrameLog {
   }
 };
 
-// --pitch: every hop's stored value, read while it is still in the ring.
-struct PitchLog {
+// An output of one line per item, items 0, 1, ... written in order.
+struct LineLog {
   bool enabled = false;
   OutputFile file;
   BufferedText out;
-  int64_t written = 0;
+  int64_t written = 0;  // items whose line is written
+};
 
+// --pitch: every hop's stored value, read while it is still in the ring.
+struct PitchLog : LineLog {
   void writeNew(const PitchTracker& tracker) {
     for (; written < tracker.hopCount; ++written) {
       out.text += std::to_string(written);
       out.text += ',';
       out.text += formatG9(tracker.hop(written));
+      out.text += '\n';
+    }
+    out.flushIfLarge();
+  }
+};
+
+// --aeh: each hesitation sound as the tick counts it, from and to in seconds
+// of the recording. The detector is fed every frame from the start while it
+// runs, so its frames are the recording's.
+struct HesitationLog : LineLog {
+  void writeNew(const HesitationDetector& d) {
+    // A block brings a few sounds at most, never the ring's worth.
+    for (; written < d.eventCount; ++written) {
+      const HesitationEvent& e = d.event(written);
+      out.text += formatFixed(secondsOf(e.startFrame), 2);
+      out.text += ',';
+      out.text += formatFixed(secondsOf(e.endFrame), 2);
       out.text += '\n';
     }
     out.flushIfLarge();
@@ -295,7 +315,7 @@ bool outputsUsable(const RunFiles& files, std::ostream& err) {
     return refuse("Die Standardausgabe", inputRole);
   }
   if (sameFile(files.standardOutput, files.settings)) return refuse("Die Standardausgabe", "die Einstellungsdatei");
-  for (const std::string* path : {&o.framesPath, &o.pitchPath, &o.reviewPath}) {
+  for (const std::string* path : {&o.framesPath, &o.pitchPath, &o.hesitationsPath, &o.reviewPath}) {
     if (path->empty()) continue;
     const std::string subject = "Die Ausgabedatei " + inQuotes(*path);
     // As an output "-" can only mean standard output, and that carries the CSV.
@@ -309,7 +329,7 @@ bool outputsUsable(const RunFiles& files, std::ostream& err) {
     if (sameFile(id, files.settings)) return refuse(subject, "die Einstellungsdatei");
     if (sameFile(id, files.standardOutput)) return refuse(subject, "die Standardausgabe");
   }
-  const std::string* outputs[] = {&o.framesPath, &o.pitchPath, &o.reviewPath};
+  const std::string* outputs[] = {&o.framesPath, &o.pitchPath, &o.hesitationsPath, &o.reviewPath};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[i]->empty() || outputs[j]->empty() || !sameOutputTarget(*outputs[j], *outputs[i])) continue;
@@ -947,6 +967,13 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     pitch.out.sink.file = &pitch.file;
     pitch.out.text = "hop,pitch\n";
   }
+  HesitationLog hesitations;
+  if (!options.hesitationsPath.empty()) {
+    if (!openOutput(hesitations.file, options.hesitationsPath, err)) return kAnalyseError;
+    hesitations.enabled = true;
+    hesitations.out.sink.file = &hesitations.file;
+    hesitations.out.text = "start,ende\n";
+  }
   OutputFile reviewFile;
   auto review = std::make_unique<ReviewHistory>();
   if (!options.reviewPath.empty()) {
@@ -957,7 +984,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   // a run that fails on one of them ends with no CSV body at all.
   OutputFile heldBack;
   BufferedText csv{{nullptr, &out}, std::string(kCsvHeader) + "\n"};
-  if (frames->enabled || pitch.enabled || state->review) {
+  if (frames->enabled || pitch.enabled || hesitations.enabled || state->review) {
     std::string reason;
     if (!heldBack.openScratch(reason)) {
       err << "Fehler: Für die Ausgabe lässt sich keine temporäre Datei anlegen: " << reason << ".\n";
@@ -986,11 +1013,15 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
       input, *state, host, samplesFed, [&] { if (frames->enabled) frames->takeLevels(state->detector); },
       [&] {
         if (frames->enabled) frames->writeUpTo(state->detector, state->detector.frameCount - kFlagsFinalAfterFrames + 1);
-        if (pitch.enabled) pitch.writeNew(state->tracker);
+        // The pitch file is the melody's: the tracker may run for the
+        // hesitation sounds alone, and then it stays empty as before.
+        if (pitch.enabled && state->settings.MelodieAnzeigen) pitch.writeNew(state->tracker);
       },
       [&] {
         quiet.afterTick(state->quiet.veryQuiet, samplesFed);
         lastTickAt = samplesFed;
+        // At the tick, as the window and the review count them.
+        if (hesitations.enabled) hesitations.writeNew(state->hesitationDetector);
         csv.text += csvLine(*state, samplesFed);
         csv.flushIfLarge();
         if (csv.sink.stream && !*csv.sink.stream) return false;
@@ -1007,6 +1038,7 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   csv.flush();
   frames->out.flush();
   pitch.out.flush();
+  hesitations.out.flush();
 
   quiet.report(samplesFed, err);
   if (options.calibrateAtSeconds && !calibrationStarted) {
@@ -1031,7 +1063,8 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   // Every output complete first, then the CSV, then the files into place.
   bool written = true;
   const std::pair<OutputFile*, const std::string*> logs[] = {
-      {&frames->file, &options.framesPath}, {&pitch.file, &options.pitchPath}, {&reviewFile, &options.reviewPath}};
+      {&frames->file, &options.framesPath}, {&pitch.file, &options.pitchPath},
+      {&hesitations.file, &options.hesitationsPath}, {&reviewFile, &options.reviewPath}};
   for (auto [log, path] : logs) {
     if (path->empty() || log->finish()) continue;
     err << "Fehler: Die Datei " << inQuotes(*path) << " konnte nicht geschrieben werden: " << log->failure() << ".\n";

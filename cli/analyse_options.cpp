@@ -38,6 +38,8 @@ constexpr OptionRow kOwnOptions[] = {
      &AnalyseOptions::framesPath},
     {"--pitch", OptionKind::Path, "--pitch DATEI", "je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, -99 = keine)",
      &AnalyseOptions::pitchPath},
+    {"--aeh", OptionKind::Path, "--aeh DATEI", "je Äh-Laut eine Zeile start,ende (Sekunden)",
+     &AnalyseOptions::hesitationsPath},
     {"--rueckblick", OptionKind::Path, "--rueckblick DATEI",
      "den Rückblick als HTML-Seite schreiben (Zahlen und\nDiagramme der ganzen Aufnahme, ohne Ton)",
      &AnalyseOptions::reviewPath},
@@ -233,6 +235,7 @@ bool parseAnalyseArgs(const std::vector<std::string>& args, AnalyseOptions& o, s
     // Several recordings make pages only: what the options below print or
     // answer belongs to a single one.
     for (const auto& [set, name] : {std::pair{!o.framesPath.empty(), "--frames"}, std::pair{!o.pitchPath.empty(), "--pitch"},
+                                    std::pair{!o.hesitationsPath.empty(), "--aeh"},
                                     std::pair{o.calibrateAtSeconds.has_value(), "--kalibrieren"}}) {
       if (!set) continue;
       message = std::string("Die Option ") + name + " gilt nur für eine einzelne Aufnahme.";

@@ -22,6 +22,7 @@ struct AnalyseOptions {
   std::string settingsPath;  // --einstellungen; empty = the defaults
   std::string framesPath;    // --frames; empty = not written
   std::string pitchPath;     // --pitch; empty = not written
+  std::string hesitationsPath;  // --aeh; empty = not written
   // --rueckblick: the review page of the recording; with several recordings
   // the folder that gets one page each and the overview. Empty = none.
   std::string reviewPath;

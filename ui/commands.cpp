@@ -22,6 +22,8 @@ constexpr CommandRow kCommandRows[] = {
      &AppSettings::Vordergrund, toggleAlwaysOnTop},
     {CmdReset, 'R', false, "R", "Messung zurücksetzen", nullptr, "Messung zurücksetzen", nullptr,
      resetMeasurementEffect},
+    {CmdHesitation, 0, false, nullptr, "Äh-Laute anzeigen", nullptr, nullptr, &AppSettings::AehAnzeigen,
+     toggleHesitationDisplay},
     {CmdAbout, 0, false, nullptr, "Über die Kadenzwacht", nullptr, nullptr, nullptr, nullptr},
     {CmdExit, 0, false, nullptr, "Beenden", nullptr, nullptr, nullptr, nullptr},
 };
@@ -33,6 +35,7 @@ constexpr MenuSlot kMenuLayout[] = {
     {MenuSlotKind::Command, CmdCalibrate},
     {MenuSlotKind::Command, CmdReview},
     {MenuSlotKind::Command, CmdMelody},
+    {MenuSlotKind::Command, CmdHesitation},
     {MenuSlotKind::Command, CmdAlwaysOnTop},
     {MenuSlotKind::Command, CmdPause},
     {MenuSlotKind::Command, CmdReset},

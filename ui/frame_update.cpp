@@ -68,6 +68,7 @@ bool inBackdrop(DrawRole role) {
     case DrawRole::MelodyMarker:
     case DrawRole::MelodyTick:
     case DrawRole::Dot:
+    case DrawRole::Hesitations:
     case DrawRole::LevelLabel:
     case DrawRole::LevelFill:
       break;

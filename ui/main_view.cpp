@@ -31,6 +31,7 @@ constexpr float kTempoScaleNeed = 1.1f, kTempoScaleAdvance = 1.3f;
 constexpr float kMelodyTitleNeed = 1.2f, kMelodyTitleAdvance = 1.2f;
 constexpr float kMelodyScaleNeed = 1.0f, kMelodyScaleAdvance = 1.0f;
 constexpr float kDotCurveNeed = 1.7f, kDotCurveAdvance = 1.8f;
+constexpr float kHesitationNeed = 0.9f, kHesitationAdvance = 1.0f;
 constexpr float kLevelNeed = 0.9f;
 // The text area's width holds 16 units.
 constexpr float kUnitsAcross = 16.0f;
@@ -41,9 +42,10 @@ constexpr float kRoundingRoom = 0.01f;
 float numberSize(bool melodyOn) { return melodyOn ? kNumberSizeMelody : kNumberSizePlain; }
 
 // Height of all rows in text units, from the panel's top to the level row's end.
-float unitsForAllRows(bool melodyOn) {
+float unitsForAllRows(bool melodyOn, bool hesitationsOn) {
   float units = kStatusAdvance + kNumberAdvance * numberSize(melodyOn) + kTargetAdvance + kTempoScaleAdvance;
   if (melodyOn) units += kMelodyTitleAdvance + kMelodyScaleAdvance + kDotCurveAdvance;
+  if (hesitationsOn) units += kHesitationAdvance;
   return units + kLevelNeed;
 }
 
@@ -129,7 +131,7 @@ void scaleRow(OpList& out, const ScaleRow& r, float u) {
 
 }  // namespace
 
-MainLayout mainLayout(float W, float H, bool melodyOn) {
+MainLayout mainLayout(float W, float H, bool melodyOn, bool hesitationsOn) {
   MainLayout l;
   l.W = W;
   l.H = H;
@@ -172,7 +174,7 @@ MainLayout mainLayout(float W, float H, bool melodyOn) {
     l.th = H - l.y0 - 0.5f * m;
   }
   l.bottom = l.y0 + l.th;
-  const float u = std::min(l.tw / kUnitsAcross, l.th / (unitsForAllRows(melodyOn) + kRoundingRoom));
+  const float u = std::min(l.tw / kUnitsAcross, l.th / (unitsForAllRows(melodyOn, hesitationsOn) + kRoundingRoom));
   l.hasText = u >= kSmallestTextUnit;
   if (l.hasText) {
     l.u = u;
@@ -209,7 +211,8 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
   const LampState lamp = state.tempo.lampState;
 
   MainFrame frame;
-  frame.layout = mainLayout(static_cast<float>(W), static_cast<float>(H), settings.MelodieAnzeigen);
+  frame.layout =
+      mainLayout(static_cast<float>(W), static_cast<float>(H), settings.MelodieAnzeigen, settings.AehAnzeigen);
   const MainLayout& l = frame.layout;
   std::vector<DrawOp>& ops = frame.ops;
   ops.reserve(32 + kDotCurveMaxDots);
@@ -351,6 +354,16 @@ MainFrame buildMainFrame(const AppState& state, int W, int H, const TextWidthFn&
       }
       y += kDotCurveAdvance * u;
     }
+  }
+
+  // Hesitation sounds, marked for a moment when one was just counted; the
+  // level row's room stays free below.
+  if (settings.AehAnzeigen && fits(y, kHesitationNeed + kLevelNeed)) {
+    const bool marked = state.hesitations.markedTicks > 0;
+    out.label(DrawRole::Hesitations, hesitationRowText(state.hesitations.count, hesitationsPerMinute(state)),
+              0.62f * u, marked ? FontStyle::Bold : FontStyle::Regular, marked ? kHesitationMark : Palette::Grey,
+              RectF{x0, y, tw, 0.9f * u});
+    y += kHesitationAdvance * u;
   }
 
   // Level row. Speech too quiet for a trustworthy rate is named in its label,

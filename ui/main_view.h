@@ -49,11 +49,12 @@ struct MainLayout {
   float B = 0;          // size of the rate number (0 without text)
 };
 
-// Layout for a client area of W x H pixels; melodyOn chooses the rows. The
+// Layout for a client area of W x H pixels; melodyOn and hesitationsOn
+// (the melody panel, the row of hesitation sounds) choose the rows. The
 // text unit is as large as the text area's width allows (16 units) and small
 // enough that every row of the text panel fits its height, so a window never
 // shows fewer rows than a smaller one.
-MainLayout mainLayout(float W, float H, bool melodyOn);
+MainLayout mainLayout(float W, float H, bool melodyOn, bool hesitationsOn);
 
 // One arc of the housing outline: the bounding square and the angles in
 // degrees (clockwise, 0 = right), in the order they join into the figure.
@@ -95,6 +96,7 @@ enum class DrawRole : int32_t {
   DotPanel,
   DotMidLine,
   Dot,
+  Hesitations,  // the row of hesitation sounds
   LevelLabel,
   LevelTrack,
   LevelFill,

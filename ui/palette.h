@@ -30,6 +30,7 @@ constexpr Argb kDotPanel = 0xff26282d;
 constexpr Argb kLevelTrack = 0xff37393f;
 constexpr Argb kLevelFill = 0xff78a0dc;
 constexpr Argb kLampRim = 0xff121214;
+constexpr Argb kHesitationMark = Palette::Orange;  // a hesitation sound: its mark in the review, its row just counted
 constexpr uint8_t kScaleAlphaActive = 0xc8;
 constexpr uint8_t kScaleAlphaFaint = 0x5a;
 // The green (or lively) range behind the review's charts and bars.

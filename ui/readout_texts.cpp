@@ -72,4 +72,10 @@ std::string melodyValueText(const MelodyDisplay& melody) {
 
 double melodyScaleFraction(double semitones) { return std::clamp(semitones / kScaleTopSemitones, 0.0, 1.0); }
 
+std::string hesitationRowText(int64_t count, double perMinute) {
+  std::string text = "Äh-Laute: " + std::to_string(count);
+  if (perMinute >= 0) text += " (" + decimalComma(perMinute) + " pro Minute)";
+  return text;
+}
+
 }  // namespace kw

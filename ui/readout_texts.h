@@ -3,6 +3,7 @@
 // and which of the tick's values each of them shows. Texts in UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,9 @@ double shownSpread(const MelodyDisplay& melody);
 std::string melodyValueText(const MelodyDisplay& melody);
 // Position on the 0..8 semitone melody scale: clamp(v / 8, 0, 1).
 double melodyScaleFraction(double semitones);
+
+// The row of hesitation sounds: "Äh-Laute: 3 (1,2 pro Minute)", or without the
+// rate (perMinute -1) "Äh-Laute: 3".
+std::string hesitationRowText(int64_t count, double perMinute);
 
 }  // namespace kw

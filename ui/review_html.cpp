@@ -69,6 +69,11 @@ std::string svgChart(const ReviewChart& c, const char* label) {
          paint("fill", d.colour) + "/>\n";
   }
   for (const ChartLabel& l : c.labels) s += svgText(l);
+  if (!c.marks.empty()) {
+    s += "<g class=\"aeh-laute\">\n";
+    for (const ChartBand& m : c.marks) s += rect(m.rect, m.colour);
+    s += "</g>\n";
+  }
   return s + "</svg>\n";
 }
 
@@ -127,6 +132,10 @@ const OverviewColumn kOverviewColumns[] = {
        return r.summary.secondsWithRate > 0 ? percentText(r.summary.shareInRange) : std::string("–");
      }},
     {"Pausen über 2 s", [](const ReviewOverviewRow& r) { return std::to_string(r.summary.pauseCount); }},
+    {"Äh-Laute pro Minute",
+     [](const ReviewOverviewRow& r) {
+       return r.summary.hesitationsPerMinute >= 0 ? decimalComma(r.summary.hesitationsPerMinute) : std::string("–");
+     }},
 };
 
 // The machine-readable part of a page: "kadenzwacht-rueckblick" holds
@@ -142,6 +151,8 @@ struct SummaryKey {
   const char* key;
   double ReviewSummary::*number;    // or
   int64_t ReviewSummary::*count;
+  // Pages written before the figure existed lack it: it stays "none" (-1).
+  bool optional = false;
 };
 const SummaryKey kSummaryKeys[] = {
     {"listened", &ReviewSummary::listenedSeconds, nullptr},
@@ -162,6 +173,8 @@ const SummaryKey kSummaryKeys[] = {
     {"pitchHz", &ReviewSummary::medianVoicePitchHz, nullptr},
     {"secondsWithRate", nullptr, &ReviewSummary::secondsWithRate},
     {"secondsWithVerdict", nullptr, &ReviewSummary::secondsWithVerdict},
+    {"hesitations", nullptr, &ReviewSummary::hesitationCount, true},
+    {"hesitationsPerMinute", &ReviewSummary::hesitationsPerMinute, nullptr, true},
 };
 
 std::string metaElement(const char* name, std::string_view content) {
@@ -332,7 +345,8 @@ bool readReviewPageData(std::string_view text, ReviewPageData& out) {
       seen[i] = true;
     }
   }
-  const bool complete = std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; });
+  bool complete = true;
+  for (std::size_t i = 0; i < std::size(kSummaryKeys); ++i) complete = complete && (seen[i] || kSummaryKeys[i].optional);
   if (!version || !bounds[0] || !bounds[1] || !complete) return false;
   out = std::move(d);
   return true;

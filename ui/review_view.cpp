@@ -40,6 +40,10 @@ std::string percentText(double share) {
   return std::to_string(static_cast<long long>(std::floor(share * 100.0 + 0.5))) + " %";
 }
 
+std::string hesitationRateText(double perMinute) {
+  return perMinute < 0 ? std::string() : decimalComma(perMinute) + " pro Minute";
+}
+
 std::vector<ReviewFigure> reviewFigures(const ReviewSummary& s, const AppSettings& settings) {
   std::vector<ReviewFigure> f;
   f.push_back({"Zugehört", durationText(s.listenedSeconds)});
@@ -56,6 +60,13 @@ std::vector<ReviewFigure> reviewFigures(const ReviewSummary& s, const AppSetting
                      rangeText(settings.Untergrenze, settings.Obergrenze, "Silben/s") + ")"});
   } else {
     f.push_back({"Tempo (Median)", "–"});
+  }
+  if (s.hesitationCount < 0) {
+    f.push_back({"Äh-Laute", "–"});
+  } else {
+    const std::string rate = hesitationRateText(s.hesitationsPerMinute);
+    f.push_back({"Äh-Laute", s.hesitationCount == 0 ? std::string("keine")
+                             : std::to_string(s.hesitationCount) + (rate.empty() ? "" : " (" + rate + " Sprechzeit)")});
   }
   if (s.secondsWithVerdict > 0) {
     f.push_back({"Monoton · lebendig · sehr bewegt", percentText(s.shareMonotone) + " · " +
@@ -207,6 +218,17 @@ ReviewChart tempoChart(const ReviewHistory& h, const AppSettings& settings, Rect
     colour = statusColour(static_cast<LampState>(r.lamp));
     return true;
   });
+  const HeldHesitations held = heldHesitations(h);
+  const double firstSecond = static_cast<double>(h.firstHeld());
+  const float axis = f.chart.plot.y + f.chart.plot.h;
+  const float height = 0.7f * f.textSize;
+  for (int64_t k = held.first; k < held.end; ++k) {
+    const ReviewHesitation& sound = h.hesitation(k);
+    const float from = f.x(sound.start / static_cast<double>(kFramesPerSecond) - firstSecond);
+    const float to = f.x(sound.end / static_cast<double>(kFramesPerSecond) - firstSecond);
+    const float width = std::max(to - from, 2.0f);
+    f.chart.marks.push_back({RectF{from, axis - height, width, 1.4f * height}, kHesitationMark});
+  }
   return f.chart;
 }
 

@@ -60,6 +60,9 @@ struct ReviewChart {
   std::vector<ChartPolyline> lines;  // then the curve, broken where nothing was measured
   std::vector<ChartDot> dots;        // then markers (one per talk in the progress charts)
   std::vector<ChartLabel> labels;    // title, axis labels
+  // Drawn last: each hesitation sound of the tempo chart, a narrow bar from
+  // its start to its end (at least two pixels) across the time axis.
+  std::vector<ChartBand> marks;
 };
 
 // The text size of a chart in a box of that height, pixels.
@@ -70,7 +73,8 @@ float chartTextSize(RectF box);
 ReviewChart emptyChart(RectF box, const char* title, const char* unit);
 
 // The articulation rate per second, 0..8 syllables/s, coloured by the lamp
-// of that second, the green range behind it, pauses as gaps, minutes below.
+// of that second, the green range behind it, pauses as gaps, minutes below,
+// the hesitation sounds marked on the time axis.
 ReviewChart tempoChart(const ReviewHistory& history, const AppSettings& settings, RectF box);
 // The melody spread per second with a verdict, 0..8 semitones, coloured by
 // the verdict, the lively range behind it.
@@ -94,5 +98,7 @@ std::string durationText(double seconds);
 std::string talkStartText(const ClockTime& start);
 // "73 %" for a share of 0..1, rounded half up.
 std::string percentText(double share);
+// "1,4 pro Minute" for a rate of hesitation sounds; empty for none (-1).
+std::string hesitationRateText(double perMinute);
 
 }  // namespace kw

@@ -40,9 +40,9 @@ ScreenRect at(int64_t left, int64_t top, int32_t width, int32_t height) {
 }  // namespace
 
 std::array<ScreenRect, 2> mainViewKeepRects(int32_t clientLeft, int32_t clientTop, int32_t W, int32_t H,
-                                            bool melodyOn) {
+                                            bool melodyOn, bool hesitationsOn) {
   if (W <= 0 || H <= 0) return {};
-  const MainLayout l = mainLayout(static_cast<float>(W), static_cast<float>(H), melodyOn);
+  const MainLayout l = mainLayout(static_cast<float>(W), static_cast<float>(H), melodyOn, hesitationsOn);
   const auto screen = [&](float left, float top, float right, float bottom) {
     return ScreenRect{clientLeft + static_cast<int32_t>(std::floor(left)),
                       clientTop + static_cast<int32_t>(std::floor(top)),

@@ -20,7 +20,7 @@ struct ScreenRect {
 // W x H at (clientLeft, clientTop) in the main view's layout: the lamp housing,
 // and the status line with the rate number (empty without text).
 std::array<ScreenRect, 2> mainViewKeepRects(int32_t clientLeft, int32_t clientTop, int32_t W, int32_t H,
-                                            bool melodyOn);
+                                            bool melodyOn, bool hesitationsOn);
 
 // The rectangle for a window of width x height next to `owner` within
 // `workArea`, `gap` pixels away from it. Tried in this order, each lined up

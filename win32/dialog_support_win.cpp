@@ -40,12 +40,12 @@ ScreenRect WorkAreaOf(HWND hwnd) {
   return FromRect(work);
 }
 
-std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn) {
+std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn, bool hesitationsOn) {
   RECT client = {};
   GetClientRect(main, &client);
   POINT origin = {0, 0};
   ClientToScreen(main, &origin);
-  return mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, melodyOn);
+  return mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, melodyOn, hesitationsOn);
 }
 
 ScreenRect WindowRectOf(HWND hwnd) {

@@ -24,6 +24,6 @@ ScreenRect WorkAreaOf(HWND hwnd);
 ScreenRect WindowRectOf(HWND hwnd);
 // The main window's lamp housing and rate number on the screen, which a window
 // placed beside it must leave in view (mainViewKeepRects for its client area).
-std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn);
+std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn, bool hesitationsOn);
 
 }  // namespace kw

@@ -99,6 +99,7 @@ void DrawChart(gp::GpGraphics* g, const ReviewChart& c) {
     GdipDeletePen(pen);
   }
   for (const ChartLabel& l : c.labels) DrawText(g, l.text, l.at, l.size, l.colour, l.align, l.centred);
+  for (const ChartBand& m : c.marks) FillRect(g, m.rect, m.colour);
 }
 
 void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
@@ -297,7 +298,7 @@ void ToggleReviewWindow() {
   // Beside the main window, clear of its lamp and number, so that the light
   // stays in view (an owned window would otherwise cover its owner); never
   // larger than the work area, the picture scales to the size it gets.
-  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings.MelodieAnzeigen);
+  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings.MelodieAnzeigen, g_app.settings.AehAnzeigen);
   const ScreenRect r = placeReview(WorkAreaOf(g_mainWindow), WindowRectOf(g_mainWindow), keep, Scale(kWidth96),
                                    Scale(kHeight96), Scale(kMinWidth96), Scale(kMinHeight96), Scale(kGap96));
   const int x = r.left, y = r.top, w = r.width(), h = r.height();

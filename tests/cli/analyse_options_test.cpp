@@ -65,10 +65,12 @@ TEST(AnalyseOptions, UsageTextListsEveryOptionInItsColumn) {
       "  --melodie-unten ZAHL     untere Grenze „lebendig“, Halbtöne\n"
       "  --melodie-oben ZAHL      obere Grenze „lebendig“, Halbtöne\n"
       "  --melodie an|aus         Melodieanalyse ein- oder ausschalten\n"
+      "  --aeh-anzeigen an|aus    Äh-Laute zählen ein- oder ausschalten\n"
       "  --einstellungen DATEI    Einstellungen aus einer kadenzwacht.ini lesen;\n"
       "                           Optionen auf der Befehlszeile gehen vor\n"
       "  --frames DATEI           je 10-ms-Frame eine Zeile frame,flags,levelDb\n"
       "  --pitch DATEI            je 10-ms-Hop eine Zeile hop,pitch (Halbtöne, -99 = keine)\n"
+      "  --aeh DATEI              je Äh-Laut eine Zeile start,ende (Sekunden)\n"
       "  --rueckblick DATEI       den Rückblick als HTML-Seite schreiben (Zahlen und\n"
       "                           Diagramme der ganzen Aufnahme, ohne Ton)\n"
       "  --rueckblick ORDNER DATEI …\n"
@@ -90,7 +92,8 @@ TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
   std::string message;
   ASSERT_TRUE(parseAnalyseArgs({"--untergrenze", "3,2", "--obergrenze=5.5", "--messfenster", "20", "--melodie-unten",
                                 "1", "--melodie-oben=4", "--melodie", "aus", "--einstellungen", "k.ini", "--frames",
-                                "f.csv", "--pitch=p.csv", "--kalibrieren", "2,5", "--antwort", "ja", "rec.wav"},
+                                "f.csv", "--pitch=p.csv", "--kalibrieren", "2,5", "--antwort", "ja", "--aeh", "h.csv",
+                                "--aeh-anzeigen=aus", "rec.wav"},
                                o, message))
       << message;
   EXPECT_EQ(o.audioPath, "rec.wav");
@@ -103,6 +106,8 @@ TEST(AnalyseOptions, ParsesEveryOptionInBothForms) {
   EXPECT_EQ(o.settingsPath, "k.ini");
   EXPECT_EQ(o.framesPath, "f.csv");
   EXPECT_EQ(o.pitchPath, "p.csv");
+  EXPECT_EQ(o.hesitationsPath, "h.csv");
+  EXPECT_FALSE(*o.toggle(SettingKey::AehAnzeigen));
   EXPECT_EQ(*o.calibrateAtSeconds, 2.5);
   EXPECT_TRUE(o.answerYes);
 

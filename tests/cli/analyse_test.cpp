@@ -145,18 +145,23 @@ TEST(Analyse, CsvEqualsTheProgramsCaptureLoop) {
   }
 }
 
-TEST(Analyse, WithTheMelodyOffTheTrackerStaysUnfed) {
+// With the melody off the tracker may still run for the hesitation sounds;
+// the melody figures and the pitch file stay as empty as without it.
+TEST(Analyse, WithTheMelodyOffNoPitchIsWrittenAndNoMelodyMeasured) {
   TempDir dir;
   const std::string path = dir.file("speech.wav");
   test::writeAudio(path, test::speechLike(20.0, 4.0), 16000);
   const std::string pitch = dir.file("pitch.csv");
-  const test::RunResult r = test::analyse({"--melodie", "aus", "--pitch", pitch, path});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(test::readBytes(pitch), "hop,pitch\n");
-  for (std::size_t k = 1; k < lines(r.out).size(); ++k) {
-    const auto f = fields(lines(r.out)[k]);
-    EXPECT_EQ(f[7], "-1");  // currentSpread
-    EXPECT_EQ(f[10], "0");  // melodyVerdict
+  for (const char* aeh : {"an", "aus"}) {
+    SCOPED_TRACE(aeh);
+    const test::RunResult r = test::analyse({"--melodie", "aus", "--aeh-anzeigen", aeh, "--pitch", pitch, path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::readBytes(pitch), "hop,pitch\n");
+    for (std::size_t k = 1; k < lines(r.out).size(); ++k) {
+      const auto f = fields(lines(r.out)[k]);
+      EXPECT_EQ(f[7], "-1");  // currentSpread
+      EXPECT_EQ(f[10], "0");  // melodyVerdict
+    }
   }
 }
 
@@ -217,6 +222,50 @@ std::string framesByDefinition(const Samples& samples) {
   return out;
 }
 
+// --aeh: the sounds the program's capture loop counts, in order, each as
+// "start,ende" in seconds with two decimals; the CSV the same with and without.
+TEST(Analyse, HesitationFileHoldsEachSoundTheTickCounts) {
+  TempDir dir;
+  const Samples sound = test::vowel(test::Vowel::E, 0.6, 120.0, 113.0, 0.25);
+  const Samples gap = test::silence(0.3);
+  const Samples samples = test::concat({test::formantSpeech(12.0, 4.5, 120.0, 0.3, 41), gap, sound, gap,
+                                        test::formantSpeech(8.0, 4.5, 120.0, 0.3, 42), gap, sound, gap,
+                                        test::formantSpeech(8.0, 4.5, 120.0, 0.3, 43)});
+  const std::string path = dir.file("talk.wav");
+  test::writeAudio(path, samples, 16000);
+
+  auto state = std::make_unique<AppState>();
+  initAppState(*state);
+  test::ScriptedHost host;
+  startCapture(*state, host);
+  std::string expected = "start,ende\n";
+  int blocks = 0;
+  for (std::size_t at = 0; at < samples.size(); at += kBlockSamples) {
+    const int32_t n = static_cast<int32_t>(std::min<std::size_t>(kBlockSamples, samples.size() - at));
+    feedAudio(*state, samples.data() + at, n);
+    if (++blocks % 2 != 0) continue;
+    const int64_t before = state->hesitations.count;
+    tick(*state, host);
+    for (int64_t k = before; k < state->hesitations.count; ++k) {
+      const HesitationEvent& e = state->hesitationDetector.event(k);
+      expected += formatFixed(secondsOf(e.startFrame), 2) + "," + formatFixed(secondsOf(e.endFrame), 2) + "\n";
+    }
+  }
+  ASSERT_EQ(state->hesitations.count, 2);
+
+  const std::string aeh = dir.file("aeh.csv");
+  const test::RunResult with = test::analyse({"--aeh", aeh, path});
+  ASSERT_EQ(with.code, 0) << with.err;
+  EXPECT_EQ(test::readBytes(aeh), expected);
+  const std::vector<std::string> rows = lines(test::readBytes(aeh));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].substr(0, 3), "12.");  // the first sound begins after 12,3 s
+  EXPECT_EQ(test::analyse({path}).out, with.out);
+  // Without the display of the sounds the file has its header alone.
+  ASSERT_EQ(test::analyse({"--aeh", aeh, "--aeh-anzeigen", "aus", path}).code, 0);
+  EXPECT_EQ(test::readBytes(aeh), "start,ende\n");
+}
+
 TEST(Analyse, FramesFileHoldsEachFrameOnceItIsFinal) {
   // 65 s: longer than the ring, so the early frames must have been written
   // before the ring moved past them.
@@ -262,6 +311,8 @@ TEST(Analyse, BadInputGivesExitCode2AndNoCsv) {
       {{"--frames", ok, ok}, "ist zugleich die Audiodatei", false},
       {{"--pitch", dir.file("./ok.wav"), ok}, "ist zugleich die Audiodatei", false},
       {{"--frames", dir.file("x.csv"), "--pitch", dir.file("x.csv"), ok}, "die andere Ausgabedatei", false},
+      {{"--aeh", ok, ok}, "ist zugleich die Audiodatei", false},
+      {{"--aeh", dir.file("y.html"), "--rueckblick", dir.file("./y.html"), ok}, "die andere Ausgabedatei", false},
       // Neither exists yet: both would have been written into one file.
       {{"--frames", dir.file("q.csv"), "--pitch", dir.file("./q.csv"), ok}, "die andere Ausgabedatei", false},
       // /dev/zero was read until memory ran out.

@@ -105,7 +105,7 @@ TEST(ReviewReport, SeveralRecordingsRefuseWhatBelongsToOneAndReportTheMissing) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/fehlt.wav.html"));
   const std::string overview = test::readBytes(folder + "/uebersicht.html");
   EXPECT_NE(overview.find("3 Aufnahmen (1 nicht analysiert)"), std::string::npos);
-  EXPECT_NE(overview.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"6\">nicht analysiert: Die Datei „" +
+  EXPECT_NE(overview.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"7\">nicht analysiert: Die Datei „" +
                           dir.file("fehlt.wav") + "“ wurde nicht gefunden.</td></tr>"),
             std::string::npos);
 }

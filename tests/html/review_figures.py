@@ -3,7 +3,7 @@
 alone, by the rules the review states, and compared with the figures of the
 page as the browser rendered it (its DOM).
 
-usage: review_figures.py TICKS.csv FRAMES.csv DOM.html LO HI
+usage: review_figures.py TICKS.csv FRAMES.csv DOM.html LO HI AEH.csv
 """
 import csv
 import html.parser
@@ -78,7 +78,7 @@ def seconds_of(ticks_path, frames_path):
     return records, pauses, longest, len(flags)
 
 
-def figures(records, pauses, longest, heard, lo, hi):
+def figures(records, pauses, longest, heard, lo, hi, sounds):
     speech = sum(r["speech"] for r in records)
     rated = [r for r in records if r["rate"] >= 0]
     rates = [r["rate"] for r in rated]
@@ -100,6 +100,8 @@ def figures(records, pauses, longest, heard, lo, hi):
                     percent(share(slow, total)), percent(share(good, total)), percent(share(fast, total)), target))]
     else:
         out.append(("Tempo (Median)", "–"))
+    rate = " (%s pro Minute Sprechzeit)" % comma(sounds * 60.0 / (speech / 100)) if speech / 100 >= 30 else ""
+    out.append(("Äh-Laute", "keine" if sounds == 0 else str(sounds) + rate))
     if voiced:
         n = len(voiced)
         count = lambda v: sum(1 for r in voiced if r["verdict"] == v)
@@ -144,8 +146,10 @@ class Table(html.parser.HTMLParser):
 
 def main():
     ticks, frames, dom, lo, hi = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+    with open(sys.argv[6]) as f:
+        sounds = sum(1 for _ in csv.DictReader(f))
     records, pauses, longest, heard = seconds_of(ticks, frames)
-    expected = figures(records, pauses, longest, heard, lo, hi)
+    expected = figures(records, pauses, longest, heard, lo, hi, sounds)
     table = Table()
     with open(dom, encoding="utf-8") as f:
         table.feed(f.read())

@@ -18,7 +18,7 @@ sox -n -r 22050 -c 1 -b 16 "$run/pause.wav" trim 0 3
 sox "$run/a.wav" "$run/pause.wav" "$run/b.wav" "$run/pause.wav" -r 16000 -c 1 -b 16 "$run/talk.wav"
 
 lo=4.2 hi=5.4
-"$analyser" --untergrenze "$lo" --obergrenze "$hi" --frames "$run/frames.csv" --rueckblick "$run/Rückblick.html" \
+"$analyser" --untergrenze "$lo" --obergrenze "$hi" --frames "$run/frames.csv" --aeh "$run/aeh.csv" --rueckblick "$run/Rückblick.html" \
   "$run/talk.wav" >"$run/ticks.csv"
 
 page="file://$run/R%C3%BCckblick.html"
@@ -53,5 +53,5 @@ browse fremd "file://$run/fremd.html"
 browse page "$page"
 [ -s "$run/page.dom" ] || { cat "$run/page.log" >&2; echo "FAIL: the browser gave no DOM" >&2; exit 1; }
 if [ -n "$(new page)" ]; then echo "FAIL: the page made the browser ask for: $(new page | tr '\n' ' ')" >&2; exit 1; fi
-python3 "$here/review_figures.py" "$run/ticks.csv" "$run/frames.csv" "$run/page.dom" "$lo" "$hi"
+python3 "$here/review_figures.py" "$run/ticks.csv" "$run/frames.csv" "$run/page.dom" "$lo" "$hi" "$run/aeh.csv"
 echo "review page: rendered, nothing fetched, figures equal the CSV's"

@@ -114,9 +114,11 @@ TEST(CommandTable, EachCommandRunsItsOwnEffect) {
     int32_t id;
     bool melody, onTop, stopped, asked;  // after the command, from defaults with the capture running
     std::size_t saves;
+    bool aeh = true;
   };
   const Case cases[] = {
       {CmdMelody, false, true, false, false, 1},
+      {CmdHesitation, true, true, false, false, 1, false},
       {CmdAlwaysOnTop, true, false, false, false, 1},
       {CmdPause, true, true, true, false, 0},
       {CmdCalibrate, true, true, false, true, 0},  // the calibration's prompt
@@ -139,6 +141,7 @@ TEST(CommandTable, EachCommandRunsItsOwnEffect) {
     runCommandEffect(c.id, state, host);
     EXPECT_EQ(state.settings.MelodieAnzeigen, c.melody);
     EXPECT_EQ(state.settings.Vordergrund, c.onTop);
+    EXPECT_EQ(state.settings.AehAnzeigen, c.aeh);
     EXPECT_EQ(state.capture.stopped, c.stopped);
     EXPECT_EQ(!host.messages.empty(), c.asked);
     EXPECT_EQ(host.saved.size(), c.saves);

@@ -46,6 +46,9 @@ class MainViewTest : public ::testing::Test {
     state = std::make_unique<AppState>();
     initAppState(*state);
     state->settings = AppSettings{};  // 3,5 - 5,0 syllables/s, 2 - 5 semitones, melody on
+    // The rows' geometry below is that without the hesitation row; its own
+    // tests switch it on.
+    state->settings.AehAnzeigen = false;
     state->capture.deviceOpen = true;
   }
 
@@ -120,7 +123,7 @@ TEST(MainLayout, WideAndTallExamples) {
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << (c.melody ? " melody" : ""));
-    const MainLayout l = mainLayout(c.W, c.H, c.melody);
+    const MainLayout l = mainLayout(c.W, c.H, c.melody, false);
     EXPECT_EQ(l.wide, c.wide);
     EXPECT_NEAR(l.m, c.m, kPx);
     EXPECT_NEAR(l.r, c.r, kPx);
@@ -141,16 +144,16 @@ TEST(MainLayout, WideAndTallExamples) {
 }
 
 TEST(MainLayout, WideFromExactlyOnePointFifteenTimesTheHeight) {
-  EXPECT_TRUE(mainLayout(345, 300, true).wide);
-  EXPECT_FALSE(mainLayout(344, 300, true).wide);
-  EXPECT_TRUE(mainLayout(115, 100, true).wide);
-  EXPECT_FALSE(mainLayout(114, 100, true).wide);
+  EXPECT_TRUE(mainLayout(345, 300, true, false).wide);
+  EXPECT_FALSE(mainLayout(344, 300, true, false).wide);
+  EXPECT_TRUE(mainLayout(115, 100, true, false).wide);
+  EXPECT_FALSE(mainLayout(114, 100, true, false).wide);
 }
 
 TEST(MainLayout, WideHousingOvershootsTopAndBottomByTheSameSliver) {
   // r = 0.12 H and a housing 1.008 H tall, centred.
   for (float H : {120.0f, 300.0f, 777.0f}) {
-    const MainLayout l = mainLayout(2 * H, H, false);
+    const MainLayout l = mainLayout(2 * H, H, false, false);
     ASSERT_TRUE(l.wide);
     EXPECT_NEAR(l.r, 0.12f * H, 1e-3f * H);
     EXPECT_NEAR(l.housing.y, -0.004f * H, 1e-4f * H);
@@ -217,6 +220,7 @@ TEST_F(MainViewTest, FullFrameDrawsEveryRowInOrder) {
   state->melody.voicePitchHz = 110;
   state->tracker.hopCount = 1000;
   setPitch(0, 12);
+  state->settings.AehAnzeigen = true;
   const MainFrame f = build(400, 300);
 
   using R = DrawRole;
@@ -225,8 +229,8 @@ TEST_F(MainViewTest, FullFrameDrawsEveryRowInOrder) {
       R::RateNumber,   R::RateUnit,      R::TargetLine,    R::TempoSegment, R::TempoSegment,
       R::TempoSegment, R::TempoMarker,   R::TempoTick,     R::MelodyTitle,  R::MelodyValue,
       R::MelodySegment, R::MelodySegment, R::MelodySegment, R::MelodyMarker, R::MelodyTick,
-      R::DotPanel,     R::DotMidLine,    R::Dot,           R::LevelLabel,   R::LevelTrack,
-      R::LevelFill,
+      R::DotPanel,     R::DotMidLine,    R::Dot,           R::Hesitations,  R::LevelLabel,
+      R::LevelTrack,   R::LevelFill,
   };
   std::vector<R> roles;
   for (const DrawOp& op : f.ops) roles.push_back(op.role);
@@ -530,7 +534,7 @@ TEST_F(MainViewTest, ALongMissingNameLeavesTheSecondLineWhole) {
 }
 
 TEST_F(MainViewTest, BoundsAndRatesOutsideTheScalesArePinnedToItsEnds) {
-  const MainLayout l = mainLayout(400, 300, true);
+  const MainLayout l = mainLayout(400, 300, true, false);
   const float left = l.x0, right = l.x0 + l.tw;
   state->tempo.lampState = LampState::Good;
   state->settings.Untergrenze = 1.0;
@@ -718,15 +722,18 @@ TEST_F(MainViewTest, HeightBoundUnitKeepsEveryRow) {
   struct Case {
     int W, H;
     bool melody;
+    bool aeh = false;
   };
-  for (const Case& c : {Case{800, 300, true}, Case{800, 300, false}, Case{1280, 781, true}}) {
+  for (const Case& c : {Case{800, 300, true}, Case{800, 300, false}, Case{1280, 781, true}, Case{800, 300, true, true},
+                        Case{1280, 781, true, true}}) {
     const int W = c.W, H = c.H;
     const bool melody = c.melody;
     state->settings.MelodieAnzeigen = melody;
+    state->settings.AehAnzeigen = c.aeh;
     {
-      SCOPED_TRACE(testing::Message() << W << "x" << H << (melody ? " melody" : ""));
+      SCOPED_TRACE(testing::Message() << W << "x" << H << (melody ? " melody" : "") << (c.aeh ? " aeh" : ""));
       const MainFrame f = build(W, H);
-      EXPECT_NEAR(f.layout.u, f.layout.th / (melody ? 12.95f : 9.73f), kPx);
+      EXPECT_NEAR(f.layout.u, f.layout.th / ((melody ? 12.95f : 9.73f) + (c.aeh ? 1.0f : 0.0f)), kPx);
       EXPECT_LT(f.layout.u, f.layout.tw / 16);
       const uint32_t melodyRoles = (1u << static_cast<int>(DrawRole::MelodyTitle)) |
                                    (1u << static_cast<int>(DrawRole::MelodyValue)) |
@@ -736,7 +743,8 @@ TEST_F(MainViewTest, HeightBoundUnitKeepsEveryRow) {
                                    (1u << static_cast<int>(DrawRole::DotPanel)) |
                                    (1u << static_cast<int>(DrawRole::DotMidLine)) |
                                    (1u << static_cast<int>(DrawRole::Dot));
-      EXPECT_EQ(rolesDrawn(f), melody ? all : all & ~melodyRoles);
+      const uint32_t aehRole = 1u << static_cast<int>(DrawRole::Hesitations);
+      EXPECT_EQ(rolesDrawn(f), (melody ? all : all & ~melodyRoles) | (c.aeh ? aehRole : 0u));
       const DrawOp& track = only(f, DrawRole::LevelTrack);
       EXPECT_LT(track.rect.y + track.rect.h, f.layout.bottom);
       EXPECT_GT(only(f, DrawRole::LevelLabel).rect.y + 0.9f * f.layout.u, f.layout.bottom - 0.02f * f.layout.u);
@@ -754,8 +762,10 @@ TEST_F(MainViewTest, LargerWindowNeverLosesARow) {
   showEverything(*state);
   constexpr int kSizes = 24;
   const auto side = [](int i) { return 152 + 80 * i; };  // 152 .. 1992
-  for (bool melody : {true, false}) {
+  for (const auto& [melody, aeh] : {std::pair{true, false}, std::pair{false, false}, std::pair{true, true},
+                                   std::pair{false, true}}) {
     state->settings.MelodieAnzeigen = melody;
+    state->settings.AehAnzeigen = aeh;
     std::vector<std::vector<uint32_t>> roles(kSizes, std::vector<uint32_t>(kSizes));
     std::vector<std::vector<bool>> text(kSizes, std::vector<bool>(kSizes));
     for (int i = 0; i < kSizes; ++i) {
@@ -774,7 +784,7 @@ TEST_F(MainViewTest, LargerWindowNeverLosesARow) {
             if (!text[i2][j2]) continue;
             ASSERT_EQ(roles[i][j] & ~roles[i2][j2], 0u)
                 << side(i) << "x" << side(j) * 2 / 3 << " draws a row that " << side(i2) << "x" << side(j2) * 2 / 3
-                << " leaves out" << (melody ? " (melody)" : "");
+                << " leaves out" << (melody ? " (melody)" : "") << (aeh ? " (aeh)" : "");
           }
         }
       }
@@ -827,6 +837,53 @@ TEST_F(MainViewTest, ShrinkingWindowNeverDrawsBelowTheTextArea) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// The hesitation row stands between the melody panel and the level row (or
+// the tempo scale and the level row without the melody); it says the count,
+// the rate once there is one, and is marked while a sound was just counted.
+TEST_F(MainViewTest, HesitationRowSaysTheCountAndIsMarkedBrieflyAfterASound) {
+  state->settings.AehAnzeigen = true;
+  struct Case {
+    bool melody;
+    int64_t count;
+    int32_t markedTicks;
+    double speechSeconds;  // in the review's memory; 0 = no review
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, 0, 0, 0, "Äh-Laute: 0"},
+      {true, 3, 0, 20, "Äh-Laute: 3"},  // too little speech for a rate
+      {true, 3, 4, 150, "Äh-Laute: 3 (1,2 pro Minute)"},
+      {false, 7, 10, 600, "Äh-Laute: 7 (0,7 pro Minute)"},
+  };
+  auto review = std::make_unique<ReviewHistory>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    state->settings.MelodieAnzeigen = c.melody;
+    state->hesitations.count = c.count;
+    state->hesitations.markedTicks = c.markedTicks;
+    review->frames.speech = static_cast<int64_t>(c.speechSeconds * kFramesPerSecond);
+    state->review = c.speechSeconds > 0 ? review.get() : nullptr;
+    const MainFrame f = build(400, 300);
+    const DrawOp& row = only(f, DrawRole::Hesitations);
+    EXPECT_EQ(row.text, c.text);
+    EXPECT_EQ(row.colour, c.markedTicks > 0 ? kHesitationMark : Palette::Grey);
+    EXPECT_EQ(row.style, c.markedTicks > 0 ? FontStyle::Bold : FontStyle::Regular);
+    // Right above the level row, one unit from its top.
+    EXPECT_NEAR(only(f, DrawRole::LevelLabel).rect.y - row.rect.y, f.layout.u, kPx);
+    EXPECT_EQ(find(f, DrawRole::Hesitations).size(), 1u);
+    state->settings.AehAnzeigen = false;
+    EXPECT_TRUE(find(build(400, 300), DrawRole::Hesitations).empty());
+    state->settings.AehAnzeigen = true;
+  }
+  state->review = nullptr;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST(ContextMenu, MainEntriesInOrderWithLabelsAndIds) {
       {MenuEntryKind::Command, "Kalibrieren …\tF3", 2001},
       {MenuEntryKind::Command, "Rückblick …\tF4", 2008},
       {MenuEntryKind::Command, "Melodie anzeigen\tM", 2007},
+      {MenuEntryKind::Command, "Äh-Laute anzeigen", 2010},
       {MenuEntryKind::Command, "Immer im Vordergrund\tT", 2002},
       {MenuEntryKind::Command, "Anhalten\tLeertaste", 2003},
       {MenuEntryKind::Command, "Messung zurücksetzen\tR", 2004},
@@ -60,19 +61,21 @@ TEST(ContextMenu, MainEntriesInOrderWithLabelsAndIds) {
 
 TEST(ContextMenu, CheckMarksAndPauseLabelFollowTheState) {
   struct Case {
-    bool melody, onTop, stopped;
+    bool melody, onTop, stopped, aeh;
   };
-  for (const Case c : {Case{true, true, false}, Case{false, true, true}, Case{true, false, false},
-                       Case{false, false, true}}) {
+  for (const Case c : {Case{true, true, false, true}, Case{false, true, true, false}, Case{true, false, false, false},
+                       Case{false, false, true, true}}) {
     AppSettings settings;
     settings.MelodieAnzeigen = c.melody;
+    settings.AehAnzeigen = c.aeh;
     settings.Vordergrund = c.onTop;
     CaptureState capture;
     capture.stopped = c.stopped;
     const ContextMenu menu = buildContextMenu(settings, capture, {});
     for (const MenuEntry& entry : menu.entries) {
       SCOPED_TRACE(labelOf(entry));
-      const bool expectedCheck = (entry.id == CmdMelody && c.melody) || (entry.id == CmdAlwaysOnTop && c.onTop);
+      const bool expectedCheck = (entry.id == CmdMelody && c.melody) || (entry.id == CmdAlwaysOnTop && c.onTop) ||
+                                 (entry.id == CmdHesitation && c.aeh);
       EXPECT_EQ(entry.checked, expectedCheck);
       if (entry.id == CmdPause) {
         EXPECT_EQ(labelOf(entry), c.stopped ? "Weiter\tLeertaste" : "Anhalten\tLeertaste");

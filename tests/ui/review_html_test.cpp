@@ -165,7 +165,7 @@ TEST(ReviewPage, FailedAndDamagedRecordingsSaySo) {
                                                row("kurz.wav", "kurz.wav.html", s, cut, "")},
                                               settings);
   EXPECT_NE(page.find("3 Aufnahmen (1 nicht analysiert), Ziel"), std::string::npos);
-  EXPECT_NE(page.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"6\">nicht analysiert: Die Datei "
+  EXPECT_NE(page.find("<tr><th>fehlt.wav</th><td class=\"warnung\" colspan=\"7\">nicht analysiert: Die Datei "
                       "„fehlt.wav“ wurde nicht gefunden.</td></tr>"),
             std::string::npos);
   EXPECT_NE(page.find("<a href=\"./kurz.wav.html\">kurz.wav</a><span class=\"warnung\">" + cut + "</span>"),

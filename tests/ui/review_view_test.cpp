@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,85 @@ TEST(ReviewFigures, DurationsRoundToTheNearestSecond) {
                                                   {59.5, "1:00 min"},  {3599.4, "59:59 min"},  {3599.5, "1:00:00 h"},
                                                   {7199.9, "2:00:00 h"}};
   for (const auto& [seconds, shown] : cases) EXPECT_EQ(durationText(seconds), shown) << seconds;
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+// A talk of `seconds` seconds of speech, listened for hesitation sounds, with
+// a sound of 0.5 s at each of `at` (seconds since the reset).
+std::unique_ptr<ReviewHistory> talkWithSounds(int seconds, const std::vector<double>& at) {
+  std::vector<ReviewSecond> s(static_cast<std::size_t>(seconds), second(LampState::Good, 4.0f));
+  for (ReviewSecond& r : s) r.hesitationsCounted = 1;
+  auto h = historyOf(s);
+  for (double t : at) {
+    const auto start = static_cast<int32_t>(t * kFramesPerSecond);
+    h->hesitations[h->hesitationCount++ % kReviewHesitations] = {start, start + 50};
+  }
+  return h;
+}
+
+TEST(ReviewChart, EachHesitationSoundIsMarkedOnTheTimeAxisFromItsStartToItsEnd) {
+  const std::vector<double> at = {10.0, 60.0, 119.0};
+  const auto h = talkWithSounds(120, at);
+  const ReviewChart c = tempoChart(*h, AppSettings{}, RectF{0, 0, 600, 200});
+  ASSERT_EQ(c.marks.size(), 3u);
+  const float axis = c.plot.y + c.plot.h;
+  const double pixelsPerSecond = c.plot.w / 120.0;
+  for (std::size_t i = 0; i < c.marks.size(); ++i) {
+    const RectF m = c.marks[i].rect;
+    EXPECT_NEAR(m.x, c.plot.x + pixelsPerSecond * at[i], 0.01);
+    EXPECT_NEAR(m.w, std::max(pixelsPerSecond * 0.5, 2.0), 0.01);
+    EXPECT_LT(m.y, axis);  // across the axis
+    EXPECT_GT(m.y + m.h, axis);
+    EXPECT_EQ(c.marks[i].colour, kHesitationMark);
+  }
+  EXPECT_TRUE(melodyChart(*h, AppSettings{}, RectF{0, 0, 600, 200}).marks.empty());
+}
+
+// Figures: the count, the rate once 30 s were spoken, none listened for.
+TEST(ReviewFigures, HesitationSounds) {
+  struct Case {
+    int seconds;
+    std::vector<double> at;
+    bool listened;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {120, {10, 20, 30}, true, "3 (1,5 pro Minute Sprechzeit)"},
+      {29, {10}, true, "1"},  // too little speech for a rate
+      {120, {}, true, "keine"},
+      {120, {}, false, "–"},
+  };
+  for (const Case& c : cases) {
+    auto h = talkWithSounds(c.seconds, c.at);
+    if (!c.listened) {
+      for (int64_t k = 0; k < h->count; ++k) h->seconds[k].hesitationsCounted = 0;
+    }
+    const std::vector<ReviewFigure> f = reviewFigures(summarizeReview(*h, 3.5, 5.0), AppSettings{});
+    const auto row = std::find_if(f.begin(), f.end(), [](const ReviewFigure& r) { return r.label == "Äh-Laute"; });
+    ASSERT_NE(row, f.end());
+    EXPECT_EQ(row->value, c.shown);
+  }
+}
+
+// Sounds in seconds that fell out of the review's ring are left out; when more
+// sounds came than their ring holds, the oldest lose their marks and stay counted.
+TEST(ReviewSummary, HesitationSoundsFollowTheSecondsHeld) {
+  auto h = talkWithSounds(100, {1.0, 50.0});
+  h->count = kReviewSeconds + 10;  // the first 10 seconds are gone
+  EXPECT_EQ(summarizeReview(*h, 3.5, 5.0).hesitationCount, 1);
+  EXPECT_EQ(tempoChart(*h, AppSettings{}, RectF{0, 0, 600, 200}).marks.size(), 1u);
+
+  auto many = talkWithSounds(100, {});
+  for (int64_t k = 0; k < kReviewHesitations + 5; ++k) many->hesitations[k % kReviewHesitations] = {500, 510};
+  many->hesitationCount = kReviewHesitations + 5;
+  EXPECT_EQ(summarizeReview(*many, 3.5, 5.0).hesitationCount, kReviewHesitations + 5);
+  EXPECT_EQ(tempoChart(*many, AppSettings{}, RectF{0, 0, 600, 200}).marks.size(),
+            static_cast<std::size_t>(kReviewHesitations));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(PlaceBeside, NeverCoversTheLampOrTheNumberOfADefaultOrMaximisedMainWindow) 
   constexpr int32_t kBorder = 4, kCaption = 23;
   const auto check = [&](const ScreenRect& owner) {
     const int32_t cw = owner.width() - 2 * kBorder, ch = owner.height() - kCaption - 2 * kBorder;
-    const auto keep = mainViewKeepRects(owner.left + kBorder, owner.top + kCaption + kBorder, cw, ch, true);
+    const auto keep = mainViewKeepRects(owner.left + kBorder, owner.top + kCaption + kBorder, cw, ch, true, true);
     const ScreenRect placed = placeBeside(kScreen, owner, keep, kW, kH, kGap);
     EXPECT_GE(placed.left, kScreen.left);
     EXPECT_GE(placed.top, kScreen.top);
@@ -137,7 +137,7 @@ TEST(PlaceReview, TheFirstStartLeavesTheLightInViewOnSmallAndLargeScreens) {
       EXPECT_GE(owner.left, work.left);
       EXPECT_GE(owner.top, work.top);
       const auto keep = mainViewKeepRects(owner.left + px(4), owner.top + px(27), owner.width() - px(8),
-                                          owner.height() - px(31), true);
+                                          owner.height() - px(31), true, true);
       const ScreenRect r = placeReview(work, owner, keep, px(720), px(560), px(420), px(360), px(8));
       EXPECT_GE(r.left, work.left);
       EXPECT_GE(r.top, work.top);
@@ -155,8 +155,8 @@ TEST(PlaceReview, TheFirstStartLeavesTheLightInViewOnSmallAndLargeScreens) {
 }
 
 TEST(MainViewKeepRects, TheHousingAndTheNumberInScreenPixels) {
-  const auto keep = mainViewKeepRects(100, 50, 510, 349, true);
-  const MainLayout l = mainLayout(510, 349, true);
+  const auto keep = mainViewKeepRects(100, 50, 510, 349, true, true);
+  const MainLayout l = mainLayout(510, 349, true, true);
   EXPECT_LE(keep[0].left, 100 + l.housing.x);
   EXPECT_GE(keep[0].right, 100 + l.housing.x + l.housing.w);
   EXPECT_LE(keep[0].top, 50 + l.housing.y);
@@ -164,7 +164,7 @@ TEST(MainViewKeepRects, TheHousingAndTheNumberInScreenPixels) {
   EXPECT_LE(keep[1].left, 100 + l.x0);
   EXPECT_GT(keep[1].bottom, 50 + l.y0 + 1.8f * l.u + l.B);
   // Without text only the housing counts.
-  EXPECT_EQ(mainViewKeepRects(0, 0, 60, 60, true)[1], ScreenRect{});
+  EXPECT_EQ(mainViewKeepRects(0, 0, 60, 60, true, true)[1], ScreenRect{});
 }
 
 }  // namespace

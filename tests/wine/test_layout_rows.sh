@@ -54,7 +54,7 @@ check_rows() {  # NAME PNG EXPECTED_ROLES...
   for role in "$@"; do
     kw_has_op "$role" || kw_fail "$name: the core drops the $role row at ${KW_CW}x$KW_CH, the test expects it"
   done
-  for role in Status RateNumber TargetLine MelodyTitle LevelLabel; do
+  for role in Status RateNumber TargetLine MelodyTitle Hesitations LevelLabel; do
     kw_has_op "$role" && expect_text "$png" "$role"
   done
   for role in TempoSegment MelodySegment; do
@@ -80,10 +80,10 @@ check_rows() {  # NAME PNG EXPECTED_ROLES...
   kw_log "ok: $name ${KW_CW}x$KW_CH: rows $(awk -F'\t' '$1 == "op" && !seen[$2]++ { printf "%s ", $2 }' <<<"$KW_FRAME")"
 }
 
-run_at() {  # NAME MELODIE W|max H|- [expected roles...]
-  local name="$1" melody="$2" w="$3" h="$4" png
+run_at() {  # NAME MELODIE W|max H|- [expected roles...]; AEH=0 without the row of hesitation sounds
+  local name="$1" melody="$2" w="$3" h="$4" png aeh="${AEH:-1}"
   shift 4
-  kw_settings "MelodieAnzeigen=$melody.00"
+  kw_settings "MelodieAnzeigen=$melody.00" "AehAnzeigen=$aeh.00"
   kw_launch
   if [ "$w" = max ]; then
     kw_wt show "$KW_MAIN" 3 >/dev/null  # SW_MAXIMIZE
@@ -92,7 +92,7 @@ run_at() {  # NAME MELODIE W|max H|- [expected roles...]
     kw_set_client "$KW_MAIN" "$w" "$h"
   fi
   kw_client "$KW_MAIN"
-  kw_frame "$KW_CW" "$KW_CH" melody="$melody" lamp=0
+  kw_frame "$KW_CW" "$KW_CH" melody="$melody" aeh="$aeh" lamp=0
   # The picture at the new size comes with the next repaint.
   kw_wait_check 3 "layout-$name" check_rows "$name" PNG "$@"
   kw_quit
@@ -103,11 +103,14 @@ kw_maximised() { kw_client "$1"; [ "$KW_CW" -ge 1200 ] && [ "$KW_CH" -ge 700 ]; 
 kw_up
 # Tall: the housing on top, the text below; the height sets the text unit, and
 # it leaves room for every row.
-run_at tall 1 300 520 Status RateNumber TargetLine TempoSegment MelodyTitle MelodySegment DotPanel LevelTrack
+run_at tall 1 300 520 Status RateNumber TargetLine TempoSegment MelodyTitle MelodySegment DotPanel Hesitations \
+  LevelTrack
 # Small and wide with the melody display off: the height sets the text unit,
-# the level row still fits under the tempo scale.
-run_at small 0 512 150 Status RateNumber TargetLine TempoSegment LevelTrack
+# the level row still fits under the tempo scale (the row of hesitation sounds
+# would set its label too small to find).
+AEH=0 run_at small 0 512 150 Status RateNumber TargetLine TempoSegment LevelTrack
 # Maximised: a larger window loses no row, the dot curve's panel included.
-run_at maximised 1 max - Status RateNumber TargetLine TempoSegment MelodyTitle MelodySegment DotPanel LevelTrack
+run_at maximised 1 max - Status RateNumber TargetLine TempoSegment MelodyTitle MelodySegment DotPanel Hesitations \
+  LevelTrack
 # The smallest window: text of that size could not be read, the light stands alone.
 run_at smallest 1 152 133

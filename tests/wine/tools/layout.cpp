@@ -6,6 +6,7 @@
 //
 // usage: kw_layout W H [lamp=N] [melody=0|1] [rate=R] [last=R] [verdict=N]
 //                      [open=0|1] [stopped=0|1] [level=dB] [lo=R] [hi=R] [calib=S]
+//                      [aeh=0|1] [count=N] [marked=TICKS]
 // calib=S: calibrating, with S whole seconds of speech gathered (0..59).
 // Output, tab-separated:
 //   layout wide m r lampX lampY0 lampY1 lampY2 x0 y0 tw th bottom hasText u B
@@ -56,6 +57,7 @@ const char* RoleName(kw::DrawRole role) {
     case DrawRole::DotPanel: return "DotPanel";
     case DrawRole::DotMidLine: return "DotMidLine";
     case DrawRole::Dot: return "Dot";
+    case DrawRole::Hesitations: return "Hesitations";
     case DrawRole::LevelLabel: return "LevelLabel";
     case DrawRole::LevelTrack: return "LevelTrack";
     case DrawRole::LevelFill: return "LevelFill";
@@ -101,7 +103,7 @@ void PrintColours() {
       {"Background", kw::kBackground},       {"HousingFill", kw::kHousingFill},
       {"HousingOutline", kw::kHousingOutline}, {"DotPanel", kw::kDotPanel},
       {"LevelTrack", kw::kLevelTrack},       {"LevelFill", kw::kLevelFill},
-      {"LampRim", kw::kLampRim},
+      {"LampRim", kw::kLampRim},             {"HesitationMark", kw::kHesitationMark},
   };
   for (const auto& c : colours) std::printf("colour\t%s\t0x%08x\n", c.name, static_cast<unsigned>(c.colour));
 }
@@ -135,7 +137,7 @@ void PrintMenu(const char* tag, const std::vector<kw::MenuEntry>& entries) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs("usage: kw_layout W H [lamp=N] [melody=0|1] [rate=R] [last=R] [verdict=N] [open=0|1] "
-               "[stopped=0|1] [level=dB] [lo=R] [hi=R]\n",
+               "[stopped=0|1] [level=dB] [lo=R] [hi=R] [calib=S] [aeh=0|1] [count=N] [marked=TICKS]\n",
                stderr);
     return 2;
   }
@@ -159,6 +161,9 @@ int main(int argc, char** argv) {
     else if (Option(argv[i], "lo", v)) g_state.settings.Untergrenze = v;
     else if (Option(argv[i], "hi", v)) g_state.settings.Obergrenze = v;
     else if (Option(argv[i], "calib", v)) calibrationSeconds = v;
+    else if (Option(argv[i], "aeh", v)) g_state.settings.AehAnzeigen = v != 0;
+    else if (Option(argv[i], "count", v)) g_state.hesitations.count = static_cast<int64_t>(v);
+    else if (Option(argv[i], "marked", v)) g_state.hesitations.markedTicks = static_cast<int32_t>(v);
     else {
       std::fprintf(stderr, "kw_layout: unknown option %s\n", argv[i]);
       return 2;
