@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "app/host.h"
+#include "app/talks.h"
 
 namespace kw {
 
@@ -76,6 +77,7 @@ void tick(AppState& state, Host& host) {
                       .spread = m.currentSpread,
                       .voicePitchHz = m.voicePitchHz,
                       .verdict = m.melodyVerdict});
+    noteTalkStart(state, host);
   }
 }
 

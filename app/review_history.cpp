@@ -7,6 +7,8 @@ void clearReviewHistory(ReviewHistory& h) {
   h.count = 0;
   h.frames = {};
   h.pauses = {};
+  h.start = {};
+  h.logged = false;
 }
 
 void countHeardFrames(ReviewHistory& h, const SyllableDetector& d) {

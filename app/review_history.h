@@ -8,6 +8,7 @@
 #include "analysis/melody_stats.h"
 #include "analysis/syllable_detector.h"
 #include "analysis/tempo.h"
+#include "app/clock_time.h"
 
 namespace kw {
 
@@ -56,6 +57,11 @@ struct ReviewHistory {
     int64_t count = 0;
     int64_t longestFrames = 0;
   } pauses;
+  // The talk these seconds belong to: the local time its first frame of
+  // capture was heard (not known where no clock is given, as in the
+  // analyser), and whether its line went into the rehearsal log already.
+  ClockTime start;
+  bool logged = false;
 
   // Oldest second still held (count - held .. count - 1 are held).
   int64_t firstHeld() const { return count > kReviewSeconds ? count - kReviewSeconds : 0; }
