@@ -39,10 +39,11 @@ bool hasPreviousTalk(const AppState& state) {
   return state.previousReview && state.previousReview->frames.heard > 0;
 }
 
-std::string rehearsalAppendText(const RehearsalRecord& record, std::string_view firstLine) {
-  // A file that ends without a header (emptied by hand) is begun afresh with one.
-  if (firstLine.find("start") == std::string_view::npos) return kRehearsalHeader + rehearsalLine(record);
-  return rehearsalLine(record, firstLine);
+std::string rehearsalAppendText(const RehearsalRecord& record, std::string_view firstLine, bool lastLineOpen) {
+  const std::string lineEnd = lastLineOpen ? "\n" : "";
+  // A file without a header (emptied by hand) gets one before the line.
+  if (firstLine.find("start") == std::string_view::npos) return lineEnd + kRehearsalHeader + rehearsalLine(record);
+  return lineEnd + rehearsalLine(record, firstLine);
 }
 
 }  // namespace kw

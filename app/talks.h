@@ -35,7 +35,9 @@ bool hasPreviousTalk(const AppState& state);
 
 // What an append adds to a log file whose first line is firstLine (up to its
 // line end; empty when the file is missing or empty): the header and the line
-// for a new file, the line alone in the file's columns otherwise.
-std::string rehearsalAppendText(const RehearsalRecord& record, std::string_view firstLine);
+// for a new file, the line alone in the file's columns otherwise; after a last
+// line without its line end (a write cut short) a line end first, so that the
+// new line stands on its own.
+std::string rehearsalAppendText(const RehearsalRecord& record, std::string_view firstLine, bool lastLineOpen = false);
 
 }  // namespace kw

@@ -135,6 +135,9 @@ TEST(Talks, AnAppendFollowsTheColumnsOfTheFileItGoesInto) {
   r.medianRate = 4.25;
   EXPECT_EQ(rehearsalAppendText(r, ""), kRehearsalHeader + rehearsalLine(r));
   EXPECT_EQ(rehearsalAppendText(r, "start,medianRate"), "2027-01-02T09:05:00,4.25\n");
+  // After a cut last line, the new line still stands alone and reads.
+  const std::string cut = std::string(kRehearsalHeader) + "2027-01-01T09:00:00,1.5";
+  EXPECT_EQ(readRehearsals(cut + rehearsalAppendText(r, kRehearsalHeader, true)).size(), 1u);
 }
 
 }  // namespace
