@@ -282,8 +282,11 @@ void ShowPane(HWND hwnd, ReviewPane pane) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// The keys go to the window again after the dialog, wherever the platform
+// put the focus when it closed.
 void SaveShownTalk(HWND hwnd) {
   if (paneSaves(g_pane)) SaveReviewPageAs(hwnd, ShownTalk());
+  if (IsWindow(hwnd)) SetFocus(hwnd);
 }
 
 // Ctrl+S saves; the keys of the window's other commands are the caller's.
