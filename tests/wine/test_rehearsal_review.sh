@@ -100,13 +100,6 @@ kw_wait_gone "$dialog" "the save dialog"
 ls "$KW_RUN" | grep -q '\.neu$' && kw_fail "a temporary file was left beside the page: $(ls "$KW_RUN")"
 
 # ---- the page in the browser: its figures are the window's, nothing is fetched
-browse() {  # NAME URL: $run/NAME.dom and $run/NAME.urls
-  unshare -n "$browser" "${common[@]}" --log-net-log="$run/$1.json" --net-log-capture-mode=Everything \
-    --dump-dom "$2" >"$run/$1.dom" 2>"$run/$1.log"
-  python3 -c 'import re, sys
-text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
-print("\n".join(sorted({u.split("?")[0] for u in re.findall(r"\"url\":\"([^\"]+)\"", text)})))' "$run/$1.json" >"$run/$1.urls"
-}
 printf '<!DOCTYPE html><html><body></body></html>' >"$run/empty.html"
 browse empty "file://$run/empty.html"
 browse page "file://$target"
@@ -129,9 +122,18 @@ unshare -n "$browser" "${common[@]}" --window-size=1000,1000 --screenshot="$KW_A
 # ---- saving over it: only after the dialog's own question, "Nein" keeps the page
 dialogs() { kw_wt list | awk -F'\t' -v t="$DIALOG" '$2 == 1 && $3 == "#32770" && $4 == t { print $1 }'; }
 two_dialogs() { [ "$(dialogs | wc -l)" -ge 2 ]; }
+# After the dialog's question has closed, Wine leaves the X input focus on no
+# window although the review is in front, and no key reaches it: a click
+# into its picture (where a click does nothing) gives it back.
+click_review() {
+  local x y w h
+  read -r x y w h <<<"$(kw_wt rect "$review")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 3)) click 1
+}
 # save_over ANSWER_ID: Ctrl+S, the same path, Enter, and the question answered.
 save_over() {
   kw_focus "$review"
+  click_review
   kw_key ctrl+s
   dialog="$(kw_box "$DIALOG")" || kw_fail "Ctrl+S opened no dialog the second time"
   kw_key ctrl+a
@@ -151,8 +153,8 @@ save_over 6  # Ja: replaced
 kw_wait_until 5 bash -c "[ \"\$(md5sum <'$target')\" != '$before' ]" || kw_fail "»Ja« did not replace the page"
 kw_wait_gone "$dialog" "the save dialog after »Ja«"
 
-# (Under Wine the X input focus does not come back to the review after the
-# dialog's question has closed, so no key reaches it: closed by its close box.)
-kw_wt close "$review" >/dev/null
-kw_wait_gone "$review" "the review on its close box"
+kw_focus "$review"
+click_review
+kw_key Escape
+kw_wait_gone "$review" "the review on Esc"
 kw_quit
