@@ -41,6 +41,20 @@ bool ReadBytes(const std::wstring& path, std::string& out) {
   return ok;
 }
 
+using GetSaveFileNameFn = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// The save dialog's library is loaded when it is first needed, not at the
+// start: under Wine it brings the printing system along, which looks for
+// printers over the network, and a program that only listens has no reason to.
+GetSaveFileNameFn SaveDialogEntry() {
+  static const GetSaveFileNameFn entry = [] {
+    HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+    FARPROC proc = dialogs ? GetProcAddress(dialogs, "GetSaveFileNameW") : nullptr;
+    return reinterpret_cast<GetSaveFileNameFn>(reinterpret_cast<void*>(proc));
+  }();
+  return entry;
+}
+
 std::wstring DocumentsFolder() {
   wchar_t folder[MAX_PATH] = {};
   if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return {};
@@ -128,7 +142,13 @@ void SaveReviewPageAs(HWND owner, const ReviewHistory& talk) {
   dialog.lpstrDefExt = L"html";
   // The dialog itself asks before an existing file is replaced.
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER;
-  if (!GetSaveFileNameW(&dialog)) return;  // cancelled
+  const GetSaveFileNameFn saveDialog = SaveDialogEntry();
+  if (!saveDialog) {
+    ShowMessageBox(owner, MessageKind::Warning, kSaveFailureTitle,
+                   pageSaveFailureText(SaveProblem::Other, GetLastError(), Narrow(name)));
+    return;
+  }
+  if (!saveDialog(&dialog)) return;  // cancelled
   const std::wstring path = file.data();
   ReviewPageExtras extras;
   extras.fromWindow = true;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program records nothing and sends nothing: its import table names only
-# the system libraries it needs (the save dialog's among them) and no network
-# library (and no runtime DLL that would have to travel with it).
+# the system libraries it needs and no network library (and no runtime DLL
+# that would have to travel with it).
 # Usage: check_imports.sh kadenzwacht.exe [objdump]
 set -euo pipefail
 exe="$1"
@@ -11,7 +11,7 @@ imports="$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' 
 echo "Imports of $(basename "$exe"):"
 printf '  %s\n' $imports
 
-allowed="comctl32.dll comdlg32.dll gdi32.dll gdiplus.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll advapi32.dll api-ms-win-crt-runtime-l1-1-0.dll"
+allowed="comctl32.dll gdi32.dll gdiplus.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll advapi32.dll api-ms-win-crt-runtime-l1-1-0.dll"
 network="ws2_32.dll wsock32.dll wininet.dll winhttp.dll urlmon.dll dnsapi.dll iphlpapi.dll mswsock.dll netapi32.dll rpcrt4.dll secur32.dll crypt32.dll"
 status=0
 for dll in $imports; do
