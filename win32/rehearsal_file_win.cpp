@@ -24,7 +24,7 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-// The file's bytes, at most limit of them; false when it cannot be opened.
+// The file's bytes; false when it cannot be opened or is larger than a log can be.
 bool ReadBytes(const std::wstring& path, std::string& out) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

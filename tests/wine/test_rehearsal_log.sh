@@ -2,9 +2,10 @@
 # The rehearsal log is the user's choice. With the default settings a talk of
 # more than a minute's speech, ended by R, leaves nothing beside the settings
 # file. The settings window's check box "Übungen im Verlauf aufbewahren"
-# stores Verlauf=1; then two talks, one ended by R and one by closing the
-# program, leave two lines in verlauf.csv, in their order, each with the
-# median rate the review showed for it. Turning the log off asks whether to
+# stores Verlauf=1; then two talks, one ended by R and one by the end of the
+# Windows session (and the program's close after it), leave two lines in
+# verlauf.csv, in their order, each with the median rate the review showed.
+# The history in the review counts them. Turning the log off asks whether to
 # delete the file: "Nein" keeps it, "Ja" deletes it.
 # duration: about 270 s
 # usage: test_rehearsal_log.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
@@ -76,6 +77,11 @@ kw_key r
 kw_wait_until 3 test -s "$log" || kw_fail "R after a talk of a minute left no $log"
 talk "$KW_RUN/c.wav"
 rate_c="$(shown_rate c)"
+# The session ends (as Windows tells it on logging off): the talk's line goes
+# in then; the program's close after it adds none.
+kw_wt post "$KW_MAIN" 0x16 1 0 >/dev/null || kw_fail "could not post WM_ENDSESSION"
+lines() { [ "$(wc -l <"$log")" -eq "$1" ]; }
+kw_wait_until 3 lines 3 || kw_fail "the end of the session left $(($(wc -l <"$log") - 1)) talks in the log, expected 2"
 kw_quit
 cp "$log" "$KW_ARTEFACTS/rehearsal-verlauf.csv"
 kw_log "verlauf.csv:"$'\n'"$(cat "$log")"
