@@ -95,7 +95,7 @@ SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const SettingTex
 
 // The text a check box hands to acceptSettingsFields.
 std::u16string checkBoxText(bool checked);
-// Whether the switches that have a check box are the rows of this key.
+// Whether a row shows as a check box in the window: a switch with a control id.
 constexpr bool hasCheckBox(const SettingRow& row) { return row.kind == SettingKind::Switch && row.fieldId != 0; }
 
 // Turning the rehearsal log off asks whether its file goes too; "Nein", the
