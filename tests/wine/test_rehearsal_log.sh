@@ -32,7 +32,7 @@ talk() {
 }
 # shown_rate NAME: the review's median rate now (F4, copy, Esc), with a point.
 shown_rate() {
-  kw_focus "$KW_MAIN"
+  to_main
   kw_key F4
   local review
   review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
@@ -52,18 +52,30 @@ column() {
     NR == line + 1 { print $c }' "$log"
 }
 beside_settings() { (cd "$folder" && ls -A | tr '\n' ' '); }
+# to_main: the main window in front with the X input focus. After a start in
+# a display that had a program before, and after one of its windows closed,
+# Wine may leave that focus on no window although the main window is in
+# front, so that keys reach nothing: a click into it (where a left click does
+# nothing) gives it the focus.
+to_main() {
+  local x y w h
+  kw_focus "$KW_MAIN"
+  read -r x y w h <<<"$(kw_wt rect "$KW_MAIN")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
 
 kw_launch
 # ---- the default: nothing beside the settings file
 talk "$KW_RUN/a.wav"
 rate_a="$(shown_rate a)"
-kw_focus "$KW_MAIN"
+to_main
 kw_key r
 case "$(kw_ini_get Verlauf)" in "" | 0.00) ;; *) kw_fail "the settings file says Verlauf=$(kw_ini_get Verlauf)" ;; esac
 [ "$(beside_settings)" = "kadenzwacht.ini " ] ||
   kw_fail "with the default settings, a talk (median $rate_a) left beside the settings file: $(beside_settings)"
 
 # ---- the check box turns the log on
+to_main
 kw_open_settings
 kw_wt click "$KW_SETTINGS" "$LOG_BOX" >/dev/null || kw_fail "no check box $LOG_BOX in the settings window"
 kw_press "$KW_SETTINGS" "$KW_SETTINGS_OK" "the settings window"
@@ -72,7 +84,7 @@ kw_expect_ini Verlauf=1.00 -- "after ticking the check box"
 
 talk "$KW_RUN/b.wav"
 rate_b="$(shown_rate b)"
-kw_focus "$KW_MAIN"
+to_main
 kw_key r
 kw_wait_until 3 test -s "$log" || kw_fail "R after a talk of a minute left no $log"
 talk "$KW_RUN/c.wav"
@@ -103,6 +115,7 @@ done
 
 # ---- turning it off asks: "Nein" keeps the file, "Ja" deletes it
 untick() {  # ANSWER_ID
+  to_main
   kw_open_settings
   kw_wt click "$KW_SETTINGS" "$LOG_BOX" >/dev/null || kw_fail "no check box $LOG_BOX"
   kw_wt click "$KW_SETTINGS" "$KW_SETTINGS_OK" >/dev/null
@@ -115,10 +128,7 @@ untick() {  # ANSWER_ID
 }
 kept="$(md5sum <"$log")"
 kw_launch
-# A second start in the same display may come up in front without the X
-# input focus, so that F2 reaches nothing: a click into it gives it that.
-read -r x y w h <<<"$(kw_wt rect "$KW_MAIN")"
-xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+to_main
 
 # ---- the history in the review: the two talks of the log
 kw_key F4
@@ -135,6 +145,7 @@ kw_wait_gone "$review" "the review on Esc"
 
 untick 7
 [ "$(md5sum <"$log" 2>/dev/null)" = "$kept" ] || kw_fail "»Nein« did not keep $log as it was"
+to_main
 kw_open_settings
 kw_wt click "$KW_SETTINGS" "$LOG_BOX" >/dev/null
 kw_press "$KW_SETTINGS" "$KW_SETTINGS_OK" "the settings window"
