@@ -273,7 +273,7 @@ ReviewSwitch talkSwitch(ReviewPane shown, bool hasPrevious) {
   return {"&Aktueller Vortrag", ReviewPane::Current, true};
 }
 
-ReviewSwitch historySwitch(ReviewPane shown) { return {"&Verlauf", ReviewPane::History, shown != ReviewPane::History}; }
+ReviewSwitch historySwitch(ReviewPane shown) { return {"Ve&rlauf", ReviewPane::History, shown != ReviewPane::History}; }
 
 ReviewView buildHistoryView(const std::vector<ProgressTalk>& talks, const AppSettings& settings, float W, float H) {
   ReviewView v;
