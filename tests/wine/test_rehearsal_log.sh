@@ -36,7 +36,7 @@ shown_rate() {
   kw_key F4
   local review
   review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
-  kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
+  kw_wait_until 3 kw_wt click "$review" "In die &Zwischenablage" || kw_fail "no copy button in the review"
   kw_wait_until 3 kw_wt clipboard >/dev/null || kw_fail "nothing on the clipboard after the copy"
   kw_wt clipboard | tail -n +2 | tr -d '\r' >"$KW_RUN/$1.txt"
   kw_log "$1: $(tr '\n' '|' <"$KW_RUN/$1.txt")"
@@ -133,7 +133,7 @@ to_main
 # ---- the history in the review: the two talks of the log
 kw_key F4
 review="$(kw_wt find KadenzwachtRueckblick "$TITLE" 3000)" || kw_fail "F4 opened no review window"
-kw_wt click "$review" "Ve&rlauf" >/dev/null || kw_fail "no button »Verlauf« in the review"
+kw_wait_until 3 kw_wt click "$review" "Ve&rlauf" || kw_fail "no button »Verlauf« in the review"
 history_shown() { kw_wt clipboard | tail -n +2 | head -n 1 | tr -d '\r' | grep -q '^Verlauf – 2 Übungen$'; }
 sleep 0.5  # nothing says when the pane has changed; the copy below reads the heading
 kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"

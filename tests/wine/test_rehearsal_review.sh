@@ -41,7 +41,7 @@ clipboard_begins() { [[ "$(clipboard_text | head -n 1)" == "$1"* ]]; }
 # copy NAME HEADING: the copy button; the clipboard's text, which must begin
 # with HEADING, into $KW_RUN/NAME.txt.
 copy() {
-  kw_wt click "$review" "In die &Zwischenablage" >/dev/null || kw_fail "no copy button"
+  kw_wait_until 3 kw_wt click "$review" "In die &Zwischenablage" || kw_fail "no copy button in the review"
   kw_wait_until 3 clipboard_begins "$2" || kw_fail "the clipboard's text begins »$(clipboard_text | head -n 1)«, not »$2«"
   clipboard_text >"$KW_RUN/$1.txt"
   kw_log "$1: $(tr '\n' '|' <"$KW_RUN/$1.txt")"
