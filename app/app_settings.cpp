@@ -45,7 +45,7 @@ double readNumber(const SettingTexts& texts, SettingKey key, double fallback) {
 
 bool readSwitch(const SettingTexts& texts, SettingKey key) {
   std::u16string_view text = keyText(texts, key);
-  return text.empty() || readDecimal(text) != 0.0;
+  return text.empty() ? settingRow(key).defaultValue != 0 : readDecimal(text) != 0.0;
 }
 
 int32_t readCoordinate(const SettingTexts& texts, SettingKey key) {

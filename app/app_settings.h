@@ -35,6 +35,9 @@ struct AppSettings {
   // whose names agree. Empty in files written before it was kept.
   char16_t MikrofonId[kMikrofonChars] = {};
   bool AehAnzeigen = true;  // the row of hesitation sounds ("Äh-Laute") in the main window
+  // Whether each talk's numbers go into the rehearsal log; off until the
+  // user turns it on.
+  bool Verlauf = false;
 };
 
 // The keys of section "Ampel", in the order a save writes them. MikrofonId
@@ -42,13 +45,13 @@ struct AppSettings {
 // a key added later goes after it for the same reason.
 enum class SettingKey : int32_t {
   Untergrenze, Obergrenze, Messfenster, Vordergrund, MelodieUnten, MelodieOben,
-  MelodieAnzeigen, Mikrofon, Left, Top, Right, Bottom, MikrofonId, AehAnzeigen,
+  MelodieAnzeigen, Mikrofon, Left, Top, Right, Bottom, MikrofonId, AehAnzeigen, Verlauf,
 };
 constexpr const char16_t* kSettingsSection = u"Ampel";
 
 enum class SettingKind : int32_t {
   Number,      // a decimal number; repaired into its range on loading
-  Switch,      // 1.00 on, 0.00 off; anything but a number equal to 0 reads as on
+  Switch,      // 1.00 on, 0.00 off; a missing key reads as its default, any other text but a number equal to 0 as on
   Text,        // the device's name or endpoint id, kept exactly (see profileText)
   Coordinate,  // a window edge in screen pixels, whole numbers
 };
@@ -109,7 +112,8 @@ struct SettingRow {
   double repairOffset = 0;
   double minGap = 0;
   // Number: the settings window's field (0 = none), the decimals it shows,
-  // the label before it and the place of both.
+  // the label before it and the place of both. Switch: fieldId, label and
+  // note make a check box under the groups.
   int32_t fieldId = 0;
   int32_t decimals = 1;
   const char16_t* label = nullptr;
@@ -165,6 +169,9 @@ inline constexpr auto kSettingRows = [] {
       {.key = K::MikrofonId, .name = u"MikrofonId", .kind = SettingKind::Text, .text = &A::MikrofonId},
       {.key = K::AehAnzeigen, .name = u"AehAnzeigen", .kind = SettingKind::Switch, .toggle = &A::AehAnzeigen,
        .defaultValue = 1, .option = "--aeh-anzeigen", .optionHelp = "Äh-Laute zählen ein- oder ausschalten"},
+      {.key = K::Verlauf, .name = u"Verlauf", .kind = SettingKind::Switch, .toggle = &A::Verlauf, .defaultValue = 0,
+       .fieldId = 3008, .label = u"Übungen im Ve&rlauf aufbewahren",
+       .note = u"Nur Zahlen je Übung (verlauf.csv), niemals Ton."},
   });
 }();
 

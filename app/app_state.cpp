@@ -2,6 +2,7 @@
 
 #include "app/host.h"
 #include "app/review_summary.h"
+#include "app/talks.h"
 
 namespace kw {
 
@@ -122,6 +123,7 @@ void tick(AppState& state, Host& host) {
                       .voicePitchHz = m.voicePitchHz,
                       .verdict = m.melodyVerdict,
                       .hesitationsCounted = s.AehAnzeigen});
+    noteTalkStart(state, host);
   }
   takeHesitations(state);
 }

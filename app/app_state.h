@@ -47,6 +47,9 @@ struct AppState {
   // The review's memory of the talk, kept by every tick where there is one
   // (the program and the analyser give theirs; tests may leave it out).
   ReviewHistory* review = nullptr;
+  // The talk that R ended last, kept for the review until the next R (the
+  // program gives one; null = none is kept).
+  ReviewHistory* previousReview = nullptr;
   QuietInput quiet;
 };
 

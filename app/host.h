@@ -8,6 +8,8 @@
 
 #include "app/app_settings.h"
 #include "app/calibration_result.h"
+#include "app/clock_time.h"
+#include "app/rehearsal_log.h"
 
 namespace kw {
 
@@ -38,6 +40,12 @@ class Host {
   // A modal box on the main window. A box that cannot be shown answers the
   // cautious way: never a consent.
   virtual Answer ask(const Prompt& prompt) = 0;
+  // The local time now; not known (the default) where there is no clock to
+  // go by, as in the analyser, whose recordings bring their own date.
+  virtual ClockTime localTime() { return {}; }
+  // Adds a talk's line to the rehearsal log beside the settings file. Only
+  // called while the log is switched on; a host without one ignores it.
+  virtual void appendRehearsal(const RehearsalRecord&) {}
 };
 
 }  // namespace kw

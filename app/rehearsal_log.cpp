@@ -104,6 +104,7 @@ RehearsalRecord rehearsalRecord(const ReviewSummary& s, const ClockTime& start, 
     if (s.medianSpread >= 0) r.medianSpread = s.medianSpread;
     if (s.medianVoicePitchHz > 0) r.medianVoicePitchHz = s.medianVoicePitchHz;
   }
+  r.hesitationRate = s.hesitationsPerMinute;  // -1 where they were not counted
   return r;
 }
 

@@ -20,8 +20,9 @@ namespace kw {
 
 // The file's name beside the settings file.
 constexpr const char* kRehearsalFileName = "verlauf.csv";
-// The header of a new file, with its line end. "hesitationRate" is kept
-// for a later measure and stays empty until then.
+// The header of a new file, with its line end. "hesitationRate" (per minute
+// of speaking time) stays empty for a talk whose hesitation sounds were not
+// counted.
 extern const char* const kRehearsalHeader;
 // A talk with less speaking time than this is not kept.
 constexpr double kRehearsalMinSpeakingSeconds = 60;
@@ -41,7 +42,7 @@ struct RehearsalRecord {
   double shareMonotone = -1, shareLively = -1, shareVeryAnimated = -1;     // 0..1 of the seconds with a verdict
   double medianSpread = -1;       // semitones
   double medianVoicePitchHz = -1;
-  double hesitationRate = -1;     // not measured yet: always -1
+  double hesitationRate = -1;     // hesitation sounds per minute of speaking time, -1 = not counted
 };
 
 // Whether a talk is kept: at least kRehearsalMinSpeakingSeconds of speech.

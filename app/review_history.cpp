@@ -10,6 +10,8 @@ void clearReviewHistory(ReviewHistory& h) {
   h.frames = {};
   h.pauses = {};
   h.hesitationCount = 0;
+  h.start = {};
+  h.logged = false;
 }
 
 void countHeardFrames(ReviewHistory& h, const SyllableDetector& d) {

@@ -9,6 +9,7 @@
 #include "analysis/melody_stats.h"
 #include "analysis/syllable_detector.h"
 #include "analysis/tempo.h"
+#include "app/clock_time.h"
 
 namespace kw {
 
@@ -74,6 +75,11 @@ struct ReviewHistory {
   // Hesitation sounds since the reset, sound k in slot k mod kReviewHesitations.
   ReviewHesitation hesitations[kReviewHesitations];
   int64_t hesitationCount = 0;
+  // The talk these seconds belong to: the local time its first frame of
+  // capture was heard (not known where no clock is given, as in the
+  // analyser), and whether its line went into the rehearsal log already.
+  ClockTime start;
+  bool logged = false;
 
   // Oldest second still held (count - held .. count - 1 are held).
   int64_t firstHeld() const { return count > kReviewSeconds ? count - kReviewSeconds : 0; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/clock_time.h"
 #include "app/review_history.h"
 
 namespace kw {
@@ -33,17 +34,6 @@ struct ReviewSummary {
   double hesitationsPerMinute = -1;
   int64_t secondsWithRate = 0;
   int64_t secondsWithVerdict = 0;
-};
-
-// A moment on the local clock, to the second: when a talk began.
-struct ClockTime {
-  int32_t year = 0;    // 0 = not known
-  int32_t month = 0;   // 1..12
-  int32_t day = 0;     // 1..31
-  int32_t hour = 0;    // 0..23
-  int32_t minute = 0;  // 0..59
-  int32_t second = 0;  // 0..59
-  bool known() const { return year > 0; }
 };
 
 // "2027-01-02T20:15:00"; "" when not known.

@@ -610,5 +610,8 @@ Function un.DeleteSettings
   ; %APPDATA% of the user who runs the uninstaller, whatever the mode.
   SetShellVarContext current
   Delete "$APPDATA\${PRODUCT}\kadenzwacht.ini"
+  ; The rehearsal log beside it, kept only if the user turned it on: "Ja"
+  ; means nothing of the program's stays behind.
+  Delete "$APPDATA\${PRODUCT}\verlauf.csv"
   RMDir "$APPDATA\${PRODUCT}"
 FunctionEnd

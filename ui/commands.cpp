@@ -1,10 +1,13 @@
 #include "ui/commands.h"
 
+#include "app/talks.h"
+
 namespace kw {
 
 namespace {
 
-void resetMeasurementEffect(AppState& state, Host&) { resetMeasurement(state); }
+// R ends the talk and starts the next one; the ended talk stays viewable.
+void resetMeasurementEffect(AppState& state, Host& host) { startNewTalk(state, host); }
 
 // A row whose key is 0 has no key name and no help line. No command repeats
 // today: every one of them switches something or opens something, and a held

@@ -229,6 +229,9 @@ std::string unescapeAttribute(std::string_view text) {
 const char* const kPageEnd =
     "<p class=\"hinweis\">Erstellt mit kadenzwacht-analyse. Die Seite enthält nur Zahlen, keinen Ton.</p>\n"
     "</body>\n</html>\n";
+const char* const kWindowPageEnd =
+    "<p class=\"hinweis\">Erstellt mit Kadenzwacht. Die Seite enthält nur Zahlen, keinen Ton.</p>\n"
+    "</body>\n</html>\n";
 
 }  // namespace
 
@@ -276,12 +279,12 @@ std::string htmlEscape(std::string_view raw) {
 }
 
 std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name,
-                       std::string_view damage, const ClockTime& start) {
+                       std::string_view damage, const ClockTime& start, const ReviewPageExtras& extras) {
   const ReviewSummary summary = summarizeReview(history, settings.Untergrenze, settings.Obergrenze);
-  std::string page = pageStart("Rückblick – " + std::string(name), pageData(name, damage, start, settings, summary));
-  const std::string when = talkStartText(start);
-  page += "<h1>Rückblick</h1>\n<p class=\"wann\">" + (when.empty() ? std::string() : htmlEscape(when) + " · ") +
-          htmlEscape(durationText(summary.listenedSeconds)) + "</p>\n";
+  const std::string title = name.empty() ? std::string("Rückblick") : "Rückblick – " + std::string(name);
+  std::string page = pageStart(title, pageData(name, damage, start, settings, summary));
+  page += "<h1>Rückblick</h1>\n<p class=\"wann\">" + htmlEscape(talkHeadingText(start, summary.listenedSeconds)) +
+          "</p>\n";
   if (!name.empty()) page += "<p class=\"datei\">" + htmlEscape(name) + "</p>\n";
   if (!damage.empty()) page += "<p class=\"warnung\">" + htmlEscape(damage) + "</p>\n";
   page += "<table class=\"zahlen\">\n";
@@ -291,7 +294,13 @@ std::string reviewPage(const ReviewHistory& history, const AppSettings& settings
   page += "</table>\n";
   page += svgChart(tempoChart(history, settings, RectF{0, 0, kChartWidth, kChartHeight}), "Tempo über die Zeit");
   page += svgChart(melodyChart(history, settings, RectF{0, 0, kChartWidth, kChartHeight}), "Melodie über die Zeit");
-  return page + kPageEnd;
+  if (!extras.progress.empty()) {
+    const ProgressCharts charts = progressCharts(extras.progress, settings, RectF{0, 0, kChartWidth, 2 * kChartHeight});
+    page += "<h2>Verlauf</h2>\n";
+    page += svgChart(charts.tempo, "Tempo je Vortrag");
+    page += svgChart(charts.shares, "Anteil im Bereich und lebendige Melodie je Vortrag");
+  }
+  return page + (extras.fromWindow ? kWindowPageEnd : kPageEnd);
 }
 
 bool readReviewPageData(std::string_view text, ReviewPageData& out) {

@@ -20,8 +20,17 @@ namespace kw {
 // heading with the duration; not known: the duration alone). The page
 // carries its name, start, bounds and summary in machine-readable form as
 // well (meta elements in its head), for an overview made later.
+//
+// A page saved from the program's window has no file name to state (name
+// empty), may carry the progress charts of the rehearsal log (extras'
+// talks, oldest first; none: no charts) and says it was made by the program.
+struct ReviewPageExtras {
+  std::vector<ProgressTalk> progress;
+  bool fromWindow = false;
+};
 std::string reviewPage(const ReviewHistory& history, const AppSettings& settings, std::string_view name,
-                       std::string_view damage = {}, const ClockTime& start = {});
+                       std::string_view damage = {}, const ClockTime& start = {},
+                       const ReviewPageExtras& extras = {});
 
 // What an overview needs of a page, read back from the page's text.
 struct ReviewPageData {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/number_text.h"
+#include "ui/progress_chart.h"
 
 namespace kw {
 
@@ -245,25 +246,97 @@ ReviewChart melodyChart(const ReviewHistory& h, const AppSettings& settings, Rec
   return f.chart;
 }
 
-ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& settings, float W, float H) {
+namespace {
+
+float marginOf(float W, float H) { return std::clamp(std::min(W, H) / 40.0f, 6.0f, 24.0f); }
+
+// The heading's size for rows of figures text of textSize below it.
+float headingSizeOf(float textSize) { return 1.15f * textSize; }
+
+}  // namespace
+
+ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& settings, float W, float H,
+                           const char* talkName) {
   ReviewView v;
   v.W = W;
   v.H = H;
   const ReviewSummary summary = summarizeReview(history, settings.Untergrenze, settings.Obergrenze);
   v.figures = reviewFigures(summary, settings);
-  const float margin = std::clamp(std::min(W, H) / 40.0f, 6.0f, 24.0f);
-  // The figures take the top 40 % at most, the charts share the rest.
-  const float rows = static_cast<float>(v.figures.size());
+  v.heading = std::string(talkName) + " – " + talkHeadingText(history.start, summary.listenedSeconds);
+  const float margin = marginOf(W, H);
+  // The heading and the figures take the top 40 % at most, the charts share
+  // the rest; the heading stands a row and a half high.
+  const float rows = static_cast<float>(v.figures.size()) + 1.5f;
   v.textSize = std::clamp(std::min(H * 0.4f / (rows * 1.45f), W / 42.0f), 9.0f, 20.0f);
   v.rowHeight = 1.45f * v.textSize;
-  v.figuresAt = PointF{margin, margin};
+  v.headingSize = headingSizeOf(v.textSize);
+  v.headingAt = PointF{margin, margin};
+  v.figuresAt = PointF{margin, margin + 1.5f * v.rowHeight};
   v.valueX = margin + std::min(20.5f * v.textSize, W * 0.5f);
-  const float chartsTop = margin + rows * v.rowHeight + margin;
+  const float chartsTop = v.figuresAt.y + static_cast<float>(v.figures.size()) * v.rowHeight + margin;
   const float chartH = std::max((H - chartsTop - 2 * margin) / 2.0f, 40.0f);
   const float chartW = std::max(W - 2 * margin, 60.0f);
   v.tempo = tempoChart(history, settings, RectF{margin, chartsTop, chartW, chartH});
   v.melody = melodyChart(history, settings, RectF{margin, chartsTop + chartH + margin, chartW, chartH});
   return v;
+}
+
+const char* talkNameOf(ReviewPane pane) {
+  switch (pane) {
+    case ReviewPane::Previous: return kPreviousTalkName;
+    case ReviewPane::History: return kHistoryName;
+    case ReviewPane::Current: break;
+  }
+  return kCurrentTalkName;
+}
+
+ReviewSwitch talkSwitch(ReviewPane shown, bool hasPrevious) {
+  if (shown == ReviewPane::Current) return {"&Vorheriger Vortrag", ReviewPane::Previous, hasPrevious};
+  return {"&Aktueller Vortrag", ReviewPane::Current, true};
+}
+
+ReviewSwitch historySwitch(ReviewPane shown) { return {"Ve&rlauf", ReviewPane::History, shown != ReviewPane::History}; }
+
+ReviewView buildHistoryView(const std::vector<ProgressTalk>& talks, const AppSettings& settings, float W, float H) {
+  ReviewView v;
+  v.W = W;
+  v.H = H;
+  const float margin = marginOf(W, H);
+  v.textSize = std::clamp(std::min(H / 30.0f, W / 42.0f), 9.0f, 20.0f);
+  v.rowHeight = 1.45f * v.textSize;
+  v.headingSize = headingSizeOf(v.textSize);
+  v.headingAt = PointF{margin, margin};
+  v.figuresAt = PointF{margin, margin + 1.5f * v.rowHeight};
+  v.valueX = v.figuresAt.x;
+  if (!settings.Verlauf && talks.empty()) {
+    v.heading = std::string(kHistoryName) + " – aus: Einstellungen (F2), „Übungen im Verlauf aufbewahren“";
+  } else if (talks.empty()) {
+    v.heading = std::string(kHistoryName) + " – noch keine Übung (eine zählt ab 1 min Sprechzeit)";
+  } else {
+    const std::size_t shown = std::min(talks.size(), kProgressTalks);
+    v.heading = std::string(kHistoryName) + " – " +
+                (shown == talks.size() ? std::string(talks.size() == 1 ? "1 Übung" : std::to_string(shown) + " Übungen")
+                                       : "die letzten " + std::to_string(shown) + " von " +
+                                             std::to_string(talks.size()) + " Übungen");
+  }
+  const float chartsTop = v.figuresAt.y;
+  const float chartsH = std::max(H - chartsTop - margin, 80.0f);
+  const ProgressCharts charts =
+      progressCharts(talks, settings, RectF{margin, chartsTop, std::max(W - 2 * margin, 60.0f), chartsH});
+  v.tempo = charts.tempo;
+  v.melody = charts.shares;
+  return v;
+}
+
+std::string reviewClipboardText(const ReviewView& view) {
+  std::string text = view.heading + "\r\n";
+  for (const ReviewFigure& f : view.figures) text += f.label + ": " + f.value + "\r\n";
+  return text;
+}
+
+std::string talkHeadingText(const ClockTime& start, double listenedSeconds) {
+  const std::string when = talkStartText(start);
+  return (when.empty() ? std::string() : when + " · ") + durationText(listenedSeconds);
 }
 
 }  // namespace kw

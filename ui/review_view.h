@@ -13,6 +13,10 @@
 #include "ui/main_view.h"
 
 namespace kw {
+struct ProgressTalk;
+}
+
+namespace kw {
 
 // One figure: "Sprechzeit" and "9:10 min (73 %)".
 struct ReviewFigure {
@@ -80,9 +84,20 @@ ReviewChart tempoChart(const ReviewHistory& history, const AppSettings& settings
 // the verdict, the lively range behind it.
 ReviewChart melodyChart(const ReviewHistory& history, const AppSettings& settings, RectF box);
 
+// What the review window shows: the talk being listened to, the one R ended
+// before it, or the history of the talks kept in the log.
+enum class ReviewPane : int32_t { Current, Previous, History };
+constexpr const char* kCurrentTalkName = "Aktueller Vortrag";
+constexpr const char* kPreviousTalkName = "Vorheriger Vortrag";
+constexpr const char* kHistoryName = "Verlauf";
+const char* talkNameOf(ReviewPane pane);
+
 // The window's whole picture for a client area of W x H pixels.
 struct ReviewView {
   float W = 0, H = 0;
+  std::string heading;        // which talk (or the history) this is, at the top
+  float headingSize = 0;      // pixels
+  PointF headingAt{};         // top left of the heading
   float textSize = 0;         // pixels of the figures' texts
   PointF figuresAt{};         // top left of the figures
   float valueX = 0;           // where the values start
@@ -90,8 +105,38 @@ struct ReviewView {
   std::vector<ReviewFigure> figures;
   ReviewChart tempo, melody;
 };
-ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& settings, float W, float H);
+// talkName says which talk the heading names ("Aktueller Vortrag").
+ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& settings, float W, float H,
+                           const char* talkName = kCurrentTalkName);
 
+// A button that switches the pane: its label ("&" before its letter), the
+// pane it leads to and whether it can be pressed now.
+struct ReviewSwitch {
+  const char* label;
+  ReviewPane to;
+  bool enabled;
+};
+// Between the two talks: "Vorheriger Vortrag" from the current talk (only
+// when one is kept), "Aktueller Vortrag" from the others.
+ReviewSwitch talkSwitch(ReviewPane shown, bool hasPrevious);
+// To the history, from either talk.
+ReviewSwitch historySwitch(ReviewPane shown);
+// Whether "Speichern" has a talk to save: on either talk's pane.
+constexpr bool paneSaves(ReviewPane pane) { return pane != ReviewPane::History; }
+
+// The history's picture: the progress charts of the talks in the log
+// (oldest first) with a heading that counts them, or, with the log off or
+// empty, a heading that says how it fills.
+ReviewView buildHistoryView(const std::vector<ProgressTalk>& talks, const AppSettings& settings, float W, float H);
+
+// What the clipboard's text holds of a view: the heading, then one
+// "label: value" line per figure, each with its line end.
+std::string reviewClipboardText(const ReviewView& view);
+
+// Which talk it is, as the page's heading, the window and the clipboard say
+// it: "Samstag, 2. Januar 2027, 20:15 Uhr · 12:34 min"; the duration alone
+// when the start is not known.
+std::string talkHeadingText(const ClockTime& start, double listenedSeconds);
 // "12:34 min" or "1:02:03 h" for a duration in seconds.
 std::string durationText(double seconds);
 // "Samstag, 2. Januar 2027, 20:15 Uhr" for a known moment; "" otherwise.

@@ -18,6 +18,13 @@ std::string reasonText(SaveProblem problem, uint32_t systemCode) {
 
 }  // namespace
 
+std::string pageSaveFailureText(SaveProblem problem, uint32_t systemCode, std::string_view path) {
+  const std::string reason = problem == SaveProblem::FolderMissing ? std::string("Der Ordner gibt es nicht (mehr).")
+                                                                    : reasonText(problem, systemCode);
+  return "Der Rückblick konnte nicht gespeichert werden.\n\nDatei: " + std::string(path) + "\nGrund: " + reason +
+         "\n\nEine Datei dieses Namens, die es schon gab, bleibt unverändert.";
+}
+
 std::string saveFailureText(SaveProblem problem, uint32_t systemCode, std::string_view path) {
   return "Die Einstellungen konnten nicht gespeichert werden.\n\nDatei: " + std::string(path) + "\nGrund: " +
          reasonText(problem, systemCode) +

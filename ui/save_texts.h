@@ -16,4 +16,8 @@ constexpr const char* kSaveFailureTitle = "Kadenzwacht";
 // problem has no words of its own.
 std::string saveFailureText(SaveProblem problem, uint32_t systemCode, std::string_view path);
 
+// The box after a review page could not be saved: the file, the reason, and
+// that nothing was changed (an existing file stays as it was).
+std::string pageSaveFailureText(SaveProblem problem, uint32_t systemCode, std::string_view path);
+
 }  // namespace kw

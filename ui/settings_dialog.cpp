@@ -143,6 +143,9 @@ constexpr int32_t kLineGap = 14;       // between two lines of fields
 constexpr int32_t kNoteGap = 8;        // from a line to its note
 constexpr int32_t kNoteWidth = 330;
 constexpr int32_t kGroupGap = 16;      // after a group, before the next one or the buttons
+constexpr int32_t kCheckBoxHeight = 20;
+constexpr int32_t kCheckBoxToNote = 2;
+constexpr int32_t kCheckBoxIndent = 18;  // a note under a check box starts under its text
 constexpr int32_t kButtonWidth = 90;
 constexpr int32_t kButtonHeight = 28;
 constexpr int32_t kButtonGap = 10;
@@ -191,6 +194,21 @@ int32_t layOut(const AppSettings& s, std::vector<SettingsControl>* out) {
     }
     y += kGroupGap;
   }
+  for (const SettingRow& row : kSettingRows) {
+    if (!hasCheckBox(row)) continue;
+    if (out) {
+      out->push_back(SettingsControl{CheckBox, row.label, kMargin, y, kNoteWidth, kCheckBoxHeight, row.fieldId,
+                                     StyleTabStop, s.*row.toggle});
+    }
+    y += kCheckBoxHeight;
+    if (row.note) {
+      y += kCheckBoxToNote;
+      add(Static, row.note, kMargin + kCheckBoxIndent, y, kNoteWidth - kCheckBoxIndent, kTextHeight, kNoControlId,
+          StyleNone);
+      y += kTextHeight;
+    }
+    y += kGroupGap;
+  }
   const int32_t cancelX = kSettingsClientWidth - kMargin - kButtonWidth;
   add(Button, u"&OK", cancelX - kButtonGap - kButtonWidth, y, kButtonWidth, kButtonHeight, kButtonOk,
       StyleTabStop | StyleDefaultButton);
@@ -229,11 +247,21 @@ SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const SettingTex
       return SettingsFieldsCheck{false, row.fieldId};
     }
   }
+  for (const SettingRow& row : kSettingRows) {
+    const std::u16string& text = fieldTexts[static_cast<std::size_t>(row.key)];
+    if (hasCheckBox(row) && !text.empty()) candidate.*row.toggle = text != u"0";
+  }
   if (const std::optional<SettingKey> broken = firstInvalidSetting(candidate)) {
     return SettingsFieldsCheck{false, settingRow(*broken).fieldId};
   }
   settings = candidate;
   return SettingsFieldsCheck{true, 0};
+}
+
+std::u16string checkBoxText(bool checked) { return checked ? u"1" : u"0"; }
+
+bool asksToDeleteRehearsals(const AppSettings& before, const AppSettings& after) {
+  return before.Verlauf && !after.Verlauf;
 }
 
 std::vector<SettingsFieldText> changedFieldTexts(const AppSettings& filledFrom, const AppSettings& now) {

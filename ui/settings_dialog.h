@@ -47,7 +47,7 @@ constexpr int32_t kNoControlId = -1;
 // The client area's width in pixels at 96 dpi (its place: ui/settings_placement.h).
 constexpr int32_t kSettingsClientWidth = 356;
 
-enum class ControlClass : int32_t { Static, Edit, Button };
+enum class ControlClass : int32_t { Static, Edit, Button, CheckBox };
 
 // Styles besides child and visible, named without the platform's constants.
 enum ControlStyle : uint32_t {
@@ -64,11 +64,13 @@ struct SettingsControl {
   int32_t x, y, width, height;  // 96-dpi pixels in the client area
   int32_t id;                   // kNoControlId for the labels
   uint32_t style;               // ControlStyle bits
+  bool checked = false;         // a check box's state
 };
 
 // The controls in creation order, which is also the tab order, laid out from
 // the settings table: each group's heading, its lines of labels and fields with
-// the notes under them, then "OK" and "Abbrechen"; the fields filled from the
+// the notes under them, the check boxes of the switches that have one with
+// their notes, then "OK" and "Abbrechen"; fields and boxes filled from the
 // settings.
 std::vector<SettingsControl> settingsControls(const AppSettings& settings);
 // The client area's height in pixels at 96 dpi: the buttons' bottom and the
@@ -87,8 +89,22 @@ struct SettingsFieldsCheck {
 
 // "OK": reads the texts of all fields (indexed by SettingKey; the keys without
 // a field are not looked at), and stores them into the settings when they form
-// a valid input. A refusal leaves the settings untouched.
+// a valid input. A check box's text is its state: "0" off, any other text on,
+// empty leaves the switch as it is. A refusal leaves the settings untouched.
 SettingsFieldsCheck acceptSettingsFields(AppSettings& settings, const SettingTexts& fieldTexts);
+
+// The text a check box hands to acceptSettingsFields.
+std::u16string checkBoxText(bool checked);
+// Whether a row shows as a check box in the window: a switch with a control id.
+constexpr bool hasCheckBox(const SettingRow& row) { return row.kind == SettingKind::Switch && row.fieldId != 0; }
+
+// Turning the rehearsal log off asks whether its file goes too; "Nein", the
+// default, keeps it.
+bool asksToDeleteRehearsals(const AppSettings& before, const AppSettings& after);
+constexpr const char* kDeleteRehearsalsTitle = "Verlauf";
+constexpr const char* kDeleteRehearsalsText =
+    "Der Verlauf wird nicht mehr fortgeschrieben.\n\n"
+    "Sollen die bisher aufbewahrten Übungen (verlauf.csv) gelöscht werden?";
 
 // A field and the text it is to show.
 struct SettingsFieldText {

@@ -14,11 +14,13 @@
 #include "win32/settings_file_win.h"
 #include "app/window_placement.h"
 #include "app/host.h"
+#include "app/talks.h"
 #include "base/utf.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 #include "win32/commands_win.h"
 #include "win32/paint_win.h"
+#include "win32/rehearsal_file_win.h"
 #include "win32/review_window_win.h"
 #include "win32/settings_window_win.h"
 
@@ -26,6 +28,7 @@ namespace kw {
 
 AppState g_app;
 ReviewHistory g_review;
+ReviewHistory g_previousReview;
 HINSTANCE g_instance = nullptr;
 HWND g_mainWindow = nullptr;
 HWND g_settingsWindow = nullptr;
@@ -51,6 +54,15 @@ class Win32HostImpl final : public Host {
     const PromptText box = promptText(prompt);
     return ShowMessageBox(g_mainWindow, box.kind, box.title, box.text, box.cautiousDefault);
   }
+  ClockTime localTime() override {
+    SYSTEMTIME t = {};
+    GetLocalTime(&t);
+    return ClockTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  }
+  void appendRehearsal(const RehearsalRecord& record) override {
+    AppendRehearsal(record);
+    FollowRehearsalLog();  // an open history shows the new line
+  }
 };
 
 // ---- the frame's message handlers ----
@@ -59,6 +71,7 @@ void OnCreate(HWND hwnd) {
   // First: the capture names this window as the receiver of its buffers.
   g_mainWindow = hwnd;
   g_app.review = &g_review;
+  g_app.previousReview = &g_previousReview;
   initAppState(g_app);
   LookUpSavedMicrophone();
   startCapture(g_app, Win32Host());  // a failure only sets micUnavailable
@@ -88,6 +101,7 @@ void SaveWindowAndSettings(HWND hwnd) {
 }
 
 void OnDestroy(HWND hwnd) {
+  endTalk(g_app, Win32Host());
   SaveWindowAndSettings(hwnd);
   KillTimer(hwnd, kTickTimer);
   stopCapture(g_app, Win32Host());
@@ -95,6 +109,15 @@ void OnDestroy(HWND hwnd) {
   // would repaint every window on the desktop).
   g_mainWindow = nullptr;
   PostQuitMessage(0);
+}
+
+// Logging off or shutting down ends the process without WM_DESTROY. The talk
+// ends only once the session really does (WM_ENDSESSION with TRUE): a
+// shutdown another program refuses leaves it running.
+void OnEndSession(HWND hwnd, WPARAM ending) {
+  if (!ending) return;
+  endTalk(g_app, Win32Host());
+  SaveWindowAndSettings(hwnd);
 }
 
 void OnGetMinMaxInfo(LPARAM lParam) {
@@ -136,10 +159,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       // A right-click on the frame (the caption's system menu) is the system's.
       if (!OnContextMenu(hwnd, lParam)) return DefWindowProcW(hwnd, message, wParam, lParam);
       return 0;
-    case WM_ENDSESSION:
-      // Logging off or shutting down ends the process without WM_DESTROY.
-      if (wParam) SaveWindowAndSettings(hwnd);
-      return 0;
+    case WM_ENDSESSION: OnEndSession(hwnd, wParam); return 0;
     case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;

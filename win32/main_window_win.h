@@ -24,6 +24,7 @@ constexpr wchar_t kSettingsClass[] = L"KadenzwachtEinst";
 constexpr wchar_t kReviewClass[] = L"KadenzwachtRueckblick";
 
 extern ReviewHistory g_review;   // what the review shows; kept by every tick
+extern ReviewHistory g_previousReview;  // the talk R ended last; nothing heard = none
 
 // The platform seam of the decisions: settings file, wave input, message boxes.
 Host& Win32Host();

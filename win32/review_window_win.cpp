@@ -1,6 +1,7 @@
 // The review window on Win32: everything it shows comes from ui/review_view;
-// this file creates the window and its one button, and hands the model to
-// GDI+ on an off-screen bitmap, which is also what the clipboard gets.
+// this file creates the window and its buttons, and hands the model to GDI+
+// on an off-screen bitmap, which is also what the clipboard gets. It shows
+// the current talk, the previous one or the history of the rehearsal log.
 #include "win32/review_window_win.h"
 
 #include <objidl.h>  // PROPID and IStream, which <gdiplus.h> needs but WIN32_LEAN_AND_MEAN leaves out
@@ -10,11 +11,16 @@
 #include <array>
 #include <string>
 
+#include <vector>
+
+#include "app/talks.h"
 #include "ui/commands.h"
+#include "ui/progress_chart.h"
 #include "ui/review_view.h"
 #include "ui/settings_placement.h"
 #include "win32/dialog_support_win.h"
 #include "win32/main_window_win.h"
+#include "win32/rehearsal_file_win.h"
 
 namespace kw {
 namespace {
@@ -24,17 +30,25 @@ using namespace Gdiplus::DllExports;
 
 constexpr wchar_t kTitle[] = L"Rückblick – Kadenzwacht";
 constexpr wchar_t kCopyLabel[] = L"In die &Zwischenablage";
+constexpr wchar_t kSaveLabel[] = L"&Speichern …";
 constexpr int kCopyButton = 4001;
+constexpr int kTalkButton = 4002;     // between the current and the previous talk
+constexpr int kHistoryButton = 4003;  // to the history
+constexpr int kSaveButton = 4004;
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 1000;
 // Sizes at 96 dpi.
-constexpr int kWidth96 = 720, kHeight96 = 560, kMinWidth96 = 420, kMinHeight96 = 360;
+constexpr int kWidth96 = 720, kHeight96 = 560, kMinWidth96 = 620, kMinHeight96 = 360;
 constexpr int kGap96 = 8;
 constexpr int kButtonWidth96 = 190, kButtonHeight96 = 28, kButtonMargin96 = 10;
+constexpr int kTalkButtonWidth96 = 150, kHistoryButtonWidth96 = 90, kSaveButtonWidth96 = 120;
 
 HWND g_reviewWindow = nullptr;
 HWND g_copyButton = nullptr;
+HWND g_talkButton = nullptr, g_historyButton = nullptr, g_saveButton = nullptr;
 int g_dpi = 96;
+ReviewPane g_pane = ReviewPane::Current;
+std::vector<ProgressTalk> g_loggedTalks;  // the history's talks, read when it is shown and after a new line
 
 int Scale(int value) { return MulDiv(value, g_dpi, 96); }
 
@@ -98,6 +112,12 @@ void DrawChart(gp::GpGraphics* g, const ReviewChart& c) {
     GdipDrawLines(g, pen, reinterpret_cast<const gp::PointF*>(line.points.data()), static_cast<INT>(line.points.size()));
     GdipDeletePen(pen);
   }
+  for (const ChartDot& d : c.dots) {
+    gp::GpSolidFill* brush = nullptr;
+    if (GdipCreateSolidFill(d.colour, &brush) != gp::Ok) continue;
+    GdipFillEllipse(g, brush, d.centre.x - d.radius, d.centre.y - d.radius, 2 * d.radius, 2 * d.radius);
+    GdipDeleteBrush(brush);
+  }
   for (const ChartLabel& l : c.labels) DrawText(g, l.text, l.at, l.size, l.colour, l.align, l.centred);
   for (const ChartBand& m : c.marks) FillRect(g, m.rect, m.colour);
 }
@@ -106,6 +126,7 @@ void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
   GdipGraphicsClear(g, kBackground);
   GdipSetSmoothingMode(g, gp::SmoothingModeAntiAlias);
   GdipSetTextRenderingHint(g, gp::TextRenderingHintAntiAlias);
+  DrawText(g, v.heading, v.headingAt, v.headingSize, Palette::NearWhite, TextAlign::Near, false, true);
   for (std::size_t i = 0; i < v.figures.size(); ++i) {
     const float y = v.figuresAt.y + static_cast<float>(i) * v.rowHeight;
     DrawText(g, v.figures[i].label, PointF{v.figuresAt.x, y}, v.textSize, Palette::Grey, TextAlign::Near, false);
@@ -113,6 +134,15 @@ void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
   }
   DrawChart(g, v.tempo);
   DrawChart(g, v.melody);
+}
+
+// The talk the pane shows; the history shows none.
+const ReviewHistory& ShownTalk() { return g_pane == ReviewPane::Previous ? g_previousReview : g_review; }
+
+// The model of what the window shows now, for a picture of W x H.
+ReviewView ShownView(float W, float H) {
+  if (g_pane == ReviewPane::History) return buildHistoryView(g_loggedTalks, g_app.settings, W, H);
+  return buildReviewView(ShownTalk(), g_app.settings, W, H, talkNameOf(g_pane));
 }
 
 // The picture of the review at W x H in a device-independent bitmap; null
@@ -133,7 +163,7 @@ HBITMAP RenderReview(int W, int H) {
   HGDIOBJ old = SelectObject(dc, bitmap);
   gp::GpGraphics* g = nullptr;
   if (GdipCreateFromHDC(dc, &g) == gp::Ok && g) {
-    DrawReview(g, buildReviewView(g_review, g_app.settings, static_cast<float>(W), static_cast<float>(H)));
+    DrawReview(g, ShownView(static_cast<float>(W), static_cast<float>(H)));
     GdipDeleteGraphics(g);
   }
   SelectObject(dc, old);
@@ -198,11 +228,8 @@ void CopyToClipboard(HWND hwnd) {
   }
   DeleteObject(picture);
   if (!memory) return;
-  // The figures go along as text, for pasting into notes.
-  std::wstring text;
-  for (const ReviewFigure& f : buildReviewView(g_review, g_app.settings, 1.0f, 1.0f).figures) {
-    text += Widen(f.label) + L": " + Widen(f.value) + L"\r\n";
-  }
+  // The heading and the figures go along as text, for pasting into notes.
+  const std::wstring text = Widen(reviewClipboardText(ShownView(1.0f, 1.0f)));
   HGLOBAL textMemory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   if (auto* out = textMemory ? static_cast<wchar_t*>(GlobalLock(textMemory)) : nullptr) {
     std::copy_n(text.c_str(), text.size() + 1, out);
@@ -223,7 +250,75 @@ void PlaceButton(HWND hwnd) {
   RECT client;
   GetClientRect(hwnd, &client);
   const int w = Scale(kButtonWidth96), h = Scale(kButtonHeight96), m = Scale(kButtonMargin96);
-  MoveWindow(g_copyButton, client.right - w - m, client.bottom - h - m, w, h, TRUE);
+  const int y = client.bottom - h - m;
+  MoveWindow(g_copyButton, client.right - w - m, y, w, h, TRUE);
+  // The switches at the left, "Speichern" beside the copy button.
+  const int talkW = Scale(kTalkButtonWidth96), historyW = Scale(kHistoryButtonWidth96);
+  const int saveW = Scale(kSaveButtonWidth96);
+  MoveWindow(g_talkButton, m, y, talkW, h, TRUE);
+  MoveWindow(g_historyButton, m + talkW + m, y, historyW, h, TRUE);
+  MoveWindow(g_saveButton, client.right - w - m - m - saveW, y, saveW, h, TRUE);
+}
+
+// The switches' labels and states follow the pane and whether a previous
+// talk is kept (R may have ended one since the last look).
+void FollowPane() {
+  const ReviewSwitch talk = talkSwitch(g_pane, hasPreviousTalk(g_app));
+  const std::wstring label = Widen(talk.label);
+  wchar_t shown[64] = {};
+  GetWindowTextW(g_talkButton, shown, 64);
+  if (label != shown) SetWindowTextW(g_talkButton, label.c_str());
+  EnableWindow(g_talkButton, talk.enabled);
+  EnableWindow(g_historyButton, historySwitch(g_pane).enabled);
+  EnableWindow(g_saveButton, paneSaves(g_pane));
+}
+
+void ShowPane(HWND hwnd, ReviewPane pane) {
+  g_pane = pane;
+  if (pane == ReviewPane::History) FollowRehearsalLog();
+  FollowPane();
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The keys go to the window again after the dialog, wherever the platform
+// put the focus when it closed.
+void SaveShownTalk(HWND hwnd) {
+  if (paneSaves(g_pane)) SaveReviewPageAs(hwnd, ShownTalk());
+  if (IsWindow(hwnd)) SetFocus(hwnd);
+}
+
+// Ctrl+S saves; the keys of the window's other commands are the caller's.
+bool OnShortcut(HWND hwnd, WPARAM key) {
+  if (key != 'S' || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+  SaveShownTalk(hwnd);
+  return true;
+}
+
+HWND CreateButton(HWND hwnd, const wchar_t* label, int id, HFONT font) {
+  HWND button = CreateWindowExW(0, L"BUTTON", label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 10, 10, hwnd,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
+  if (button && font) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  return button;
+}
+
+void CreatePaneButtons(HWND hwnd, HFONT font) {
+  g_talkButton = CreateButton(hwnd, Widen(talkSwitch(ReviewPane::Current, false).label).c_str(), kTalkButton, font);
+  g_historyButton = CreateButton(hwnd, Widen(historySwitch(ReviewPane::Current).label).c_str(), kHistoryButton, font);
+  g_saveButton = CreateButton(hwnd, kSaveLabel, kSaveButton, font);
+  FollowPane();
+}
+
+// A button of the window pressed: its action, then the keys go to the window
+// again, not to the button.
+void OnButton(HWND hwnd, int id) {
+  switch (id) {
+    case kCopyButton: CopyToClipboard(hwnd); break;
+    case kTalkButton: ShowPane(hwnd, talkSwitch(g_pane, hasPreviousTalk(g_app)).to); break;
+    case kHistoryButton: ShowPane(hwnd, historySwitch(g_pane).to); break;
+    case kSaveButton: SaveShownTalk(hwnd); break;
+    default: return;
+  }
+  SetFocus(hwnd);
 }
 
 void OnCreate(HWND hwnd) {
@@ -235,6 +330,7 @@ void OnCreate(HWND hwnd) {
   if (!font && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
     font = CreateFontIndirectW(&metrics.lfMessageFont);
   if (font) SendMessageW(g_copyButton, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  CreatePaneButtons(hwnd, font);
   PlaceButton(hwnd);
   SetTimer(hwnd, kRefreshTimer, kRefreshMs, nullptr);
 }
@@ -244,6 +340,7 @@ void OnCreate(HWND hwnd) {
 // still pauses with the space bar). While the main window is disabled (the
 // settings window or a box is open) its keys do nothing, and so they do here.
 void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {
+  if (OnShortcut(hwnd, key)) return;
   const uint32_t k = static_cast<uint32_t>(key), f = static_cast<uint32_t>(flags);
   if (reviewKeyCloses(k, f)) {
     DestroyWindow(hwnd);
@@ -267,21 +364,20 @@ LRESULT CALLBACK ReviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE: PlaceButton(hwnd); InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
     case WM_PAINT: OnPaint(hwnd); return 0;
-    case WM_TIMER: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_TIMER: FollowPane(); InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
     case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND:
-      if (LOWORD(wParam) == kCopyButton) {
-        CopyToClipboard(hwnd);
-        SetFocus(hwnd);  // keys go to the window again, not to the button
-      } else if (LOWORD(wParam) == IDCANCEL) {
+      if (LOWORD(wParam) == IDCANCEL) {
         DestroyWindow(hwnd);
+      } else {
+        OnButton(hwnd, LOWORD(wParam));
       }
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd, kRefreshTimer);
       g_reviewWindow = nullptr;
-      g_copyButton = nullptr;
+      g_copyButton = g_talkButton = g_historyButton = g_saveButton = nullptr;
       return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -294,6 +390,7 @@ void ToggleReviewWindow() {
   }
   if (!g_mainWindow) return;
   g_dpi = WindowDpi(g_mainWindow);
+  g_pane = ReviewPane::Current;  // F4 opens the talk being listened to
   const DWORD exStyle = g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0;
   // Beside the main window, clear of its lamp and number, so that the light
   // stays in view (an owned window would otherwise cover its owner); never
@@ -309,6 +406,13 @@ void ToggleReviewWindow() {
   g_reviewWindow = window;
   ShowWindow(window, SW_SHOW);
   SetFocus(window);
+}
+
+void FollowRehearsalLog() {
+  if (!g_reviewWindow) return;
+  g_loggedTalks.clear();
+  for (const RehearsalRecord& r : readRehearsals(ReadRehearsalFile())) g_loggedTalks.push_back(progressTalk(r));
+  if (g_pane == ReviewPane::History) InvalidateRect(g_reviewWindow, nullptr, FALSE);
 }
 
 }  // namespace kw

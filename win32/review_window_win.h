@@ -9,5 +9,7 @@ namespace kw {
 LRESULT CALLBACK ReviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // F4 and the menu entry: opens the window, or closes it when it is open.
 void ToggleReviewWindow();
+// The rehearsal log changed (or is to be shown): an open window reads it again.
+void FollowRehearsalLog();
 
 }  // namespace kw

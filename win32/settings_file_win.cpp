@@ -95,6 +95,8 @@ void TellSaveFailure(SaveProblem problem, DWORD error) {
 
 const std::wstring& SettingsPath() { return g_settingsPath; }
 
+SaveProblem SaveProblemOf(unsigned long error) { return ProblemOf(error); }
+
 AppSettings LoadSettings() {
   g_settingsPath = ChooseSettingsPath();
   SettingTexts texts;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_settings.h"
+#include "app/save_notice.h"
 
 namespace kw {
 
@@ -14,5 +15,7 @@ AppSettings LoadSettings();
 void SaveSettings(const AppSettings& settings);
 // The path chosen by LoadSettings (the bare file name when the folder query failed).
 const std::wstring& SettingsPath();
+// The platform's error number of a failed write as a problem the user can act on.
+SaveProblem SaveProblemOf(unsigned long error);
 
 }  // namespace kw

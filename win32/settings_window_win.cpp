@@ -11,6 +11,8 @@
 
 #include "win32/dialog_support_win.h"
 #include "win32/main_window_win.h"
+#include "win32/rehearsal_file_win.h"
+#include "win32/review_window_win.h"
 #include "ui/settings_dialog.h"
 #include "ui/settings_placement.h"
 
@@ -31,7 +33,8 @@ HWND g_lastFocus = nullptr;
 const wchar_t* ClassName(ControlClass controlClass) {
   switch (controlClass) {
     case ControlClass::Edit: return L"EDIT";
-    case ControlClass::Button: return L"BUTTON";
+    case ControlClass::Button:
+    case ControlClass::CheckBox: return L"BUTTON";
     case ControlClass::Static: break;
   }
   return L"STATIC";
@@ -82,8 +85,11 @@ HWND FirstField(HWND hwnd) { return GetDlgItem(hwnd, kFieldUntergrenze); }
 void OnCreate(HWND hwnd) {
   const int dpi = WindowDpi(hwnd);
   for (const SettingsControl& control : settingsControls(g_app.settings)) {
-    CreateChildControl(hwnd, ClassName(control.controlClass), Wide(control.text), PlatformStyle(control.style),
-                       control.x, control.y, control.width, control.height, control.id, dpi);
+    const bool box = control.controlClass == ControlClass::CheckBox;
+    HWND created = CreateChildControl(hwnd, ClassName(control.controlClass), Wide(control.text),
+                                      PlatformStyle(control.style) | (box ? BS_AUTOCHECKBOX : 0), control.x,
+                                      control.y, control.width, control.height, control.id, dpi);
+    if (box && created) SendMessageW(created, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   g_filledFrom = g_app.settings;
   FocusControl(hwnd, FirstField(hwnd));
@@ -97,11 +103,25 @@ std::u16string FieldText(HWND hwnd, int id) {
   return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(read));
 }
 
+// The log switched off: whether its file goes too ("Nein", the default, keeps it).
+void OfferToDeleteRehearsals(HWND hwnd, const AppSettings& before) {
+  if (!asksToDeleteRehearsals(before, g_app.settings) || !RehearsalFileExists()) return;
+  if (ShowMessageBox(hwnd, MessageKind::YesNo, kDeleteRehearsalsTitle, kDeleteRehearsalsText, true) == Answer::Yes) {
+    DeleteRehearsalFile();
+    FollowRehearsalLog();
+  }
+}
+
 void OnOk(HWND hwnd) {
   SettingTexts texts;
   for (const SettingRow& row : kSettingRows) {
     if (isEditedNumber(row)) texts[static_cast<std::size_t>(row.key)] = FieldText(hwnd, row.fieldId);
+    if (hasCheckBox(row)) {
+      texts[static_cast<std::size_t>(row.key)] =
+          checkBoxText(IsDlgButtonChecked(hwnd, row.fieldId) == BST_CHECKED);
+    }
   }
+  const AppSettings before = g_app.settings;
   const SettingsFieldsCheck check = acceptSettingsFields(g_app.settings, texts);
   if (!check.accepted) {
     // The window stays open with the user's texts as they are, the focus in
@@ -111,6 +131,7 @@ void OnOk(HWND hwnd) {
     return;
   }
   Win32Host().saveSettings(g_app.settings);
+  OfferToDeleteRehearsals(hwnd, before);
   DestroyWindow(hwnd);
 }
 

@@ -125,7 +125,7 @@ TEST(AppSettings, SaveTextsAreTwoDecimalNumbersInKeyOrder) {
   const SettingTexts t = settingsToTexts(s);
   const char* expected[] = {"3.46", "5.00", "10.00", "0.00", "2.00", "5.00", "1.00", "Mikrofon (USB) – Grün Ω",
                             "96.00", "64.00", "-8.00", "444.00",
-                            "{0.0.1.00000000}.{16727fc2-4ee6-4be4-8ad8-0bb4845bf983}", "1.00"};
+                            "{0.0.1.00000000}.{16727fc2-4ee6-4be4-8ad8-0bb4845bf983}", "1.00", "0.00"};
   static_assert(std::size(expected) == kSettingKeyCount);
   for (int k = 0; k < kSettingKeyCount; ++k) EXPECT_EQ(utf16ToUtf8(t[k]), expected[k]) << k;
   EXPECT_EQ(utf16ToUtf8(kSettingRows[3].name), "Vordergrund");

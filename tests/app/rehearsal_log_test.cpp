@@ -58,7 +58,13 @@ TEST(RehearsalLog, WrittenLinesReadBack) {
   EXPECT_DOUBLE_EQ(back[0].medianRate, 4.54);
   EXPECT_DOUBLE_EQ(back[0].shareInRange, 0.7);
   EXPECT_DOUBLE_EQ(back[0].medianVoicePitchHz, 131.3);
-  EXPECT_EQ(back[0].hesitationRate, -1);
+  EXPECT_EQ(back[0].hesitationRate, -1);  // not counted: the column stays empty
+  ReviewSummary counted = summary(1200);
+  counted.hesitationsPerMinute = 1.4;
+  const std::vector<RehearsalRecord> withRate =
+      readRehearsals(std::string(kRehearsalHeader) + rehearsalLine(rehearsalRecord(counted, kStart, 3.5, 5.0)));
+  ASSERT_EQ(withRate.size(), 1u);
+  EXPECT_DOUBLE_EQ(withRate[0].hesitationRate, 1.4);
 }
 
 // What a file can hold besides good lines: each bad line is skipped alone,

@@ -10,3 +10,14 @@ common=(--headless --no-sandbox --disable-gpu --no-first-run --disable-extension
         --disable-component-update --disable-sync --disable-default-apps --user-data-dir="$run/profile")
 artefacts="${KW_ARTEFACTS:-$(dirname "${BASH_SOURCE[0]}")/../../build/wine-artefacts}"
 mkdir -p "$artefacts"
+
+# browse NAME URL: the page's DOM as the browser built it in $run/NAME.dom,
+# and every address it asked for (its own network log) in $run/NAME.urls.
+# The browser has no network of its own (unshare -n, as root).
+browse() {  # NAME URL: $run/NAME.dom and $run/NAME.urls
+  unshare -n "$browser" "${common[@]}" --log-net-log="$run/$1.json" --net-log-capture-mode=Everything \
+    --dump-dom "$2" >"$run/$1.dom" 2>"$run/$1.log"
+  python3 -c 'import re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+print("\n".join(sorted({u.split("?")[0] for u in re.findall(r"\"url\":\"([^\"]+)\"", text)})))' "$run/$1.json" >"$run/$1.urls"
+}

@@ -36,13 +36,6 @@ green="$(convert "$artefacts/review-page.png" -fuzz 8% -fill white -opaque 'rgb(
 # tried for the page: every address in the log beyond those it asks for on an
 # empty page. A page with an image and a style sheet from elsewhere shows that
 # the log does catch such requests.
-browse() {  # NAME URL: $run/NAME.dom and $run/NAME.urls
-  unshare -n "$browser" "${common[@]}" --log-net-log="$run/$1.json" --net-log-capture-mode=Everything \
-    --dump-dom "$2" >"$run/$1.dom" 2>"$run/$1.log"
-  python3 -c 'import re, sys
-text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
-print("\n".join(sorted({u.split("?")[0] for u in re.findall(r"\"url\":\"([^\"]+)\"", text)})))' "$run/$1.json" >"$run/$1.urls"
-}
 # new NAME: the addresses the browser asked for on NAME's page and not on the empty one.
 new() { comm -13 "$run/empty.urls" "$run/$1.urls" | grep -v '^file://' || true; }
 printf '<!DOCTYPE html><html><body></body></html>' >"$run/empty.html"

@@ -241,5 +241,30 @@ TEST(ReviewPage, PageDataReadsBackExactlyAndRefusesOtherPages) {
   }
 }
 
+// A page saved from the window: no file name line, the title alone, the
+// history's charts when talks are given, and the program named as its maker.
+TEST(ReviewPage, SavedFromTheWindowItCarriesTheHistoryAndNamesTheProgram) {
+  const auto h = talk();
+  AppSettings settings;
+  const ClockTime start{2027, 1, 2, 9, 5, 30};
+  ReviewPageExtras extras;
+  extras.fromWindow = true;
+  const std::string plain = reviewPage(*h, settings, "", "", start, extras);
+  EXPECT_NE(plain.find("<title>Rückblick</title>"), std::string::npos);
+  EXPECT_EQ(plain.find("class=\"datei\""), std::string::npos);
+  EXPECT_EQ(plain.find("<h2>Verlauf</h2>"), std::string::npos);
+  EXPECT_NE(plain.find("Erstellt mit Kadenzwacht."), std::string::npos);
+  EXPECT_EQ(count(plain, "<svg"), 2u);
+  extras.progress = {{ClockTime{2027, 1, 1, 9, 0, 0}, 4.1, 0.6, 0.5}, {start, 4.3, 0.7, 0.4}};
+  const std::string withHistory = reviewPage(*h, settings, "", "", start, extras);
+  EXPECT_NE(withHistory.find("<h2>Verlauf</h2>"), std::string::npos);
+  EXPECT_EQ(count(withHistory, "<svg"), 4u);
+  EXPECT_EQ(count(withHistory, "<circle"), 6u);
+  ReviewPageData data;
+  ASSERT_TRUE(readReviewPageData(withHistory, data));
+  EXPECT_EQ(isoDateTime(data.start), "2027-01-02T09:05:30");
+  EXPECT_NE(reviewPage(*h, settings, "a.wav").find("Erstellt mit kadenzwacht-analyse."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kw

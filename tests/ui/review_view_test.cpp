@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/progress_chart.h"
+
 namespace kw {
 namespace {
 
@@ -142,6 +144,63 @@ TEST(ReviewFigures, DurationsRoundToTheNearestSecond) {
                                                   {59.5, "1:00 min"},  {3599.4, "59:59 min"},  {3599.5, "1:00:00 h"},
                                                   {7199.9, "2:00:00 h"}};
   for (const auto& [seconds, shown] : cases) EXPECT_EQ(durationText(seconds), shown) << seconds;
+}
+
+// Every view says which talk it is, in the page's words, and the clipboard's
+// text begins with that line.
+TEST(ReviewView, HeadingNamesTheTalkItsStartAndLength) {
+  auto h = historyOf(std::vector<ReviewSecond>(754, second(LampState::Good, 4.2f)));
+  h->start = ClockTime{2027, 1, 2, 20, 15, 0};
+  const ReviewView v = buildReviewView(*h, AppSettings{}, 720, 520, kPreviousTalkName);
+  EXPECT_EQ(v.heading, "Vorheriger Vortrag – Samstag, 2. Januar 2027, 20:15 Uhr · 12:34 min");
+  EXPECT_LT(v.headingAt.y + v.headingSize, v.figuresAt.y);
+  const std::string text = reviewClipboardText(v);
+  EXPECT_EQ(text.rfind(v.heading + "\r\nZugehört: 12:34 min\r\n", 0), 0u) << text;
+  h->start = {};
+  EXPECT_EQ(buildReviewView(*h, AppSettings{}, 720, 520).heading, "Aktueller Vortrag – 12:34 min");
+}
+
+TEST(ReviewView, SwitchesLeadBetweenTheTalksAndToTheHistory) {
+  using P = ReviewPane;
+  struct Case {
+    P shown;
+    bool hasPrevious;
+    P talkTo;
+    bool talkEnabled;
+    bool historyEnabled;
+  } cases[] = {{P::Current, false, P::Previous, false, true},
+               {P::Current, true, P::Previous, true, true},
+               {P::Previous, true, P::Current, true, true},
+               {P::History, true, P::Current, true, false}};
+  for (const Case& c : cases) {
+    const ReviewSwitch t = talkSwitch(c.shown, c.hasPrevious);
+    EXPECT_EQ(t.to, c.talkTo);
+    EXPECT_EQ(t.enabled, c.talkEnabled);
+    EXPECT_STREQ(t.label, c.shown == P::Current ? "&Vorheriger Vortrag" : "&Aktueller Vortrag");
+    EXPECT_EQ(historySwitch(c.shown).enabled, c.historyEnabled);
+    EXPECT_EQ(paneSaves(c.shown), c.shown != P::History);
+  }
+}
+
+// The history's view: the progress charts with a dot per talk, a heading
+// that counts the talks, and one that says how the log fills while it has none.
+TEST(ReviewView, HistoryShowsTheTalksOfTheLogOrSaysHowItFills) {
+  AppSettings settings;
+  EXPECT_EQ(buildHistoryView({}, settings, 720, 520).heading,
+            "Verlauf – aus: Einstellungen (F2), „Übungen im Verlauf aufbewahren“");
+  settings.Verlauf = true;
+  EXPECT_EQ(buildHistoryView({}, settings, 720, 520).heading,
+            "Verlauf – noch keine Übung (eine zählt ab 1 min Sprechzeit)");
+  std::vector<ProgressTalk> talks;
+  for (int i = 0; i < 3; ++i) talks.push_back({ClockTime{2027, 1, 2 + i, 9, 0, 0}, 4.0 + i, 0.5, 0.4});
+  const ReviewView v = buildHistoryView(talks, settings, 720, 520);
+  EXPECT_EQ(v.heading, "Verlauf – 3 Übungen");
+  EXPECT_EQ(v.tempo.dots.size(), 3u);
+  EXPECT_EQ(v.melody.dots.size(), 6u);  // in range and lively, per talk
+  EXPECT_LE(v.melody.box.y + v.melody.box.h, 520.5f);
+  EXPECT_TRUE(v.figures.empty());
+  talks.resize(kProgressTalks + 5, talks[0]);
+  EXPECT_EQ(buildHistoryView(talks, settings, 720, 520).heading, "Verlauf – die letzten 30 von 35 Übungen");
 }
 
 }  // namespace

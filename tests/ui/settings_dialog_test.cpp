@@ -1,5 +1,6 @@
 #include "ui/settings_dialog.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -259,8 +260,10 @@ TEST(SettingsControls, LayoutFromTheTableKeepsEveryControlInItsPlace) {
       {Static, u"b&is", 130, 176, 30, 20, kNoControlId, StyleNone},
       {Edit, u"5,0", 162, 172, 60, 24, 3007, kBound},
       {Static, u"Darunter = monoton, darüber = sehr bewegt.", 16, 204, 330, 20, kNoControlId, StyleNone},
-      {Button, u"&OK", 150, 240, 90, 28, 3004, StyleTabStop | StyleDefaultButton},
-      {Button, u"&Abbrechen", 250, 240, 90, 28, 3005, StyleTabStop},
+      {CheckBox, u"Übungen im Ve&rlauf aufbewahren", 16, 240, 330, 20, 3008, StyleTabStop},
+      {Static, u"Nur Zahlen je Übung (verlauf.csv), niemals Ton.", 34, 262, 312, 20, kNoControlId, StyleNone},
+      {Button, u"&OK", 150, 298, 90, 28, 3004, StyleTabStop | StyleDefaultButton},
+      {Button, u"&Abbrechen", 250, 298, 90, 28, 3005, StyleTabStop},
   };
   const std::vector<SettingsControl> controls = settingsControls(AppSettings{});
   ASSERT_EQ(controls.size(), expected.size());
@@ -274,7 +277,7 @@ TEST(SettingsControls, LayoutFromTheTableKeepsEveryControlInItsPlace) {
     EXPECT_EQ(c.id, e.id);
     EXPECT_EQ(c.style, e.style);
   }
-  EXPECT_EQ(settingsClientHeight(), 284);
+  EXPECT_EQ(settingsClientHeight(), 342);
   EXPECT_EQ(kSettingsClientWidth, 356);
 }
 
@@ -317,7 +320,7 @@ TEST(SettingsControls, TabOrderIsTheFiveFieldsThenOkThenCancel) {
     EXPECT_EQ((c.style & StyleAutoHScroll) != 0, c.controlClass == ControlClass::Edit && c.id != kFieldMessfenster);
     EXPECT_EQ(c.controlClass == ControlClass::Static, c.id == kNoControlId);
   }
-  EXPECT_EQ(tabStops, (std::vector<int32_t>{3001, 3002, 3003, 3006, 3007, 3004, 3005}));
+  EXPECT_EQ(tabStops, (std::vector<int32_t>{3001, 3002, 3003, 3006, 3007, 3008, 3004, 3005}));
 }
 
 // The platform moves the focus from a label to the next tab stop after it and
@@ -328,7 +331,8 @@ TEST(SettingsControls, EveryLabelAndButtonHasItsOwnLetterLeadingToItsField) {
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const SettingsControl& c = controls[i];
     const char16_t letter = mnemonicOf(c.text);
-    const bool note = c.text.starts_with(u"Kürzeres") || c.text.starts_with(u"Darunter");
+    const bool note =
+        c.text.starts_with(u"Kürzeres") || c.text.starts_with(u"Darunter") || c.text.starts_with(u"Nur Zahlen");
     if (c.controlClass == ControlClass::Edit || note) {
       EXPECT_EQ(letter, 0) << utf16ToUtf8(c.text);
       continue;
@@ -345,8 +349,8 @@ TEST(SettingsControls, EveryLabelAndButtonHasItsOwnLetterLeadingToItsField) {
   }
   const std::vector<std::pair<char16_t, int32_t>> expected = {
       {u'G', kFieldUntergrenze}, {u'V', kFieldUntergrenze},  {u'B', kFieldObergrenze}, {u'M', kFieldMessfenster},
-      {u'L', kFieldMelodieUnten}, {u'N', kFieldMelodieUnten}, {u'I', kFieldMelodieOben}, {u'O', kButtonOk},
-      {u'A', kButtonCancel},
+      {u'L', kFieldMelodieUnten}, {u'N', kFieldMelodieUnten}, {u'I', kFieldMelodieOben},
+      {u'R', settingRow(SettingKey::Verlauf).fieldId}, {u'O', kButtonOk}, {u'A', kButtonCancel},
   };
   EXPECT_EQ(reached, expected);
   EXPECT_EQ(mnemonicOf(u"Tom && &Jerry"), u'J');
@@ -386,6 +390,43 @@ TEST(AcceptSettingsFields, EverythingAcceptedSurvivesASaveAndALoadUnchanged) {
     for (const char* hi : {"2,845", "14,996", "15,004"}) check(fields("3,5", "5,0", "10,5", lo, hi));
   }
   EXPECT_GT(accepted, 10000);
+}
+
+// The rehearsal log's check box: its state is its text, a refused input
+// leaves the switch alone too, and only turning it off asks about the file.
+TEST(AcceptSettingsFields, TheLogsCheckBoxSwitchesWithTheFieldsAndAsksOnlyWhenTurnedOff) {
+  const std::size_t box = static_cast<std::size_t>(SettingKey::Verlauf);
+  EXPECT_FALSE(AppSettings{}.Verlauf);
+  struct Case {
+    bool before;
+    const char16_t* text;
+    const char* lower;
+    bool after;
+  } cases[] = {
+      {false, u"1", "3,5", true},  {true, u"0", "3,5", false}, {true, u"", "3,5", true},
+      {false, u"1", "0,5", false},  // refused: the bound is out of range
+  };
+  for (const Case& c : cases) {
+    AppSettings s;
+    s.Verlauf = c.before;
+    SettingTexts texts = fields(c.lower, "5,0", "10", "2,0", "5,0");
+    texts[box] = c.text;
+    acceptSettingsFields(s, texts);
+    EXPECT_EQ(s.Verlauf, c.after) << utf16ToUtf8(c.text) << " " << c.lower;
+  }
+  AppSettings on, off;
+  on.Verlauf = true;
+  EXPECT_TRUE(asksToDeleteRehearsals(on, off));
+  EXPECT_FALSE(asksToDeleteRehearsals(off, on));
+  EXPECT_FALSE(asksToDeleteRehearsals(on, on));
+  on.Verlauf = true;
+  const auto controls = settingsControls(on);
+  const auto found = std::find_if(controls.begin(), controls.end(),
+                                  [](const SettingsControl& c) { return c.controlClass == ControlClass::CheckBox; });
+  ASSERT_NE(found, controls.end());
+  EXPECT_TRUE(found->checked);
+  EXPECT_EQ(checkBoxText(true), u"1");
+  EXPECT_EQ(checkBoxText(false), u"0");
 }
 
 }  // namespace

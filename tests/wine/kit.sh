@@ -260,10 +260,10 @@ kw_analyser_proposal() {
 # The keys of section [Ampel] in the order the program writes them, and the
 # values of a first start (X Y B H = 0: no saved place, the default one).
 readonly KW_INI_KEYS=(Untergrenze Obergrenze Messfenster Vordergrund MelodieUnten MelodieOben MelodieAnzeigen
-  Mikrofon X Y B H MikrofonId AehAnzeigen)
+  Mikrofon X Y B H MikrofonId AehAnzeigen Verlauf)
 declare -grA KW_INI_DEFAULTS=([Untergrenze]=3.50 [Obergrenze]=5.00 [Messfenster]=10.00 [Vordergrund]=1.00
   [MelodieUnten]=2.00 [MelodieOben]=5.00 [MelodieAnzeigen]=1.00 [Mikrofon]='' [X]=0.00 [Y]=0.00 [B]=0.00 [H]=0.00
-  [MikrofonId]='' [AehAnzeigen]=1.00)
+  [MikrofonId]='' [AehAnzeigen]=1.00 [Verlauf]=0.00)
 
 # kw_settings [KEY=VALUE...]: writes the settings file (UTF-16LE with BOM, CRLF)
 # with all keys in their order: the given values, the defaults for the rest.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The settings window: F2 opens "Einstellungen" with a 356 x 284 client area
+# The settings window: F2 opens "Einstellungen" with a 356 x 342 client area
 # (its place beside the main window: test_settings_keys.sh), the current values in the fields,
 # the focus in the first field and the main window disabled. A valid entry
 # (typed, confirmed with Enter) is stored and saved; an invalid one shows the
@@ -41,7 +41,7 @@ kw_launch
 kw_wait_capture
 
 # ---- opening: size, values, modality
-open_sized 356 284
+open_sized 356 342
 expect_fields 3,5 5,0 10 2,0 5,0
 kw_enabled_is "$KW_MAIN" 0 || kw_fail "the main window stays enabled while the settings window is open"
 kw_topmost_is "$KW_SETTINGS" 1 || kw_fail "with Vordergrund on the settings window is not topmost"
@@ -106,7 +106,7 @@ kw_down
 KW_DPI=144 kw_up
 kw_launch "at 144 dpi"
 kw_wait_capture
-open_sized 534 426
+open_sized 534 513
 kw_screenshot settings-144dpi >/dev/null
 cancel " at 144 dpi"
 kw_quit
