@@ -223,7 +223,10 @@ EOF
   # This is the first Wine process of the prefix: the services it starts
   # inherit its output, so it must not write into a pipe anybody waits on.
   wine regedit /S 'C:\kw-run.reg' </dev/null >/dev/null 2>&1
-  wine cmd /c exit </dev/null >/dev/null 2>&1
+  # The prefix answers once its services are up; on a busy machine the first
+  # try now and then ends with 1 while they still start.
+  kw_prefix_answers() { wine cmd /c exit </dev/null >/dev/null 2>&1; }
+  kw_wait_until 20 kw_prefix_answers || wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 # kw_run_root: where run folders go. Each holds a copy of the prefix (0.7 GB);

@@ -90,12 +90,16 @@ offered="$(kw_wt dump "$dialog" | awk -F'\t' '$2 ~ /^(Edit|ComboBox)$/ && $3 ~ /
   kw_fail "the dialog offers the name »$offered«:"$'\n'"$(kw_wt dump "$dialog")"
 kw_wt dump "$dialog" | grep -q -i 'Documents\|Dokumente' ||
   kw_log "note: the dialog does not name the Documents folder in its controls"
-target="$KW_RUN/seite.html"
-winpath="Z:${target//\//\\}"
+# On drive C: Wine refuses Z: paths below /dev, where the run folder may lie.
+target="$KW_RUN/prefix/drive_c/seite.html"
+winpath='C:\seite.html'
+# The dialog takes the keys only once it is in front: on a busy machine it
+# shows before it has the focus.
+kw_focus "$dialog"
 kw_key ctrl+a
 kw_type "$winpath"
 kw_key Return
-kw_wait_until 5 test -s "$target" || kw_fail "no page at $target after Enter"
+kw_wait_until 15 test -s "$target" || kw_fail "no page at $target after Enter"
 kw_wait_gone "$dialog" "the save dialog"
 ls "$KW_RUN" | grep -q '\.neu$' && kw_fail "a temporary file was left beside the page: $(ls "$KW_RUN")"
 
