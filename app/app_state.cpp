@@ -2,7 +2,6 @@
 
 #include "app/host.h"
 #include "app/review_summary.h"
-#include "app/talks.h"
 
 namespace kw {
 
@@ -123,7 +122,8 @@ void tick(AppState& state, Host& host) {
                       .voicePitchHz = m.voicePitchHz,
                       .verdict = m.melodyVerdict,
                       .hesitationsCounted = s.AehAnzeigen});
-    noteTalkStart(state, host);
+    // A host without a clock leaves the start unknown.
+    if (reviewStartPending(*state.review)) state.review->start = host.localTime();
   }
   takeHesitations(state);
 }

@@ -94,6 +94,10 @@ struct ReviewHistory {
 // Back to nothing heard (start, reset).
 void clearReviewHistory(ReviewHistory& history);
 
+// Whether the talk's start is still to be taken: capture was heard, and no
+// time is kept yet. The tick then asks the clock, once per talk.
+inline bool reviewStartPending(const ReviewHistory& h) { return !h.start.known() && h.frames.heard > 0; }
+
 // Counts the frames the detector completed since the last look, for the time
 // listened; recordReviewTick does it too. Closes no record.
 void countHeardFrames(ReviewHistory& history, const SyllableDetector& detector);

@@ -6,13 +6,6 @@
 
 namespace kw {
 
-void noteTalkStart(AppState& state, Host& host) {
-  ReviewHistory* talk = state.review;
-  // The clock is asked once per talk; a host without one leaves it unknown.
-  if (!talk || talk->start.known() || talk->frames.heard <= 0) return;
-  talk->start = host.localTime();
-}
-
 bool talkGoesIntoLog(const ReviewHistory& talk, const AppSettings& settings) {
   if (!settings.Verlauf || talk.logged) return false;
   return keepsRehearsal(summarizeReview(talk, settings.Untergrenze, settings.Obergrenze));

@@ -13,10 +13,6 @@
 
 namespace kw {
 
-// After every tick: the current talk's start is the local time at the tick
-// that brought its first frame of capture. Allocates nothing.
-void noteTalkStart(AppState& state, Host& host);
-
 // Whether a talk goes into the log now: the log is switched on, its line is
 // not there yet and it held at least kRehearsalMinSpeakingSeconds of speech.
 bool talkGoesIntoLog(const ReviewHistory& talk, const AppSettings& settings);

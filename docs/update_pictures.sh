@@ -48,11 +48,6 @@ wait_status() {
   kw_wait_until "$2" status_is "$1" || kw_fail "the status line never turned $1"
 }
 
-press() {
-  kw_wait_until 5 kw_wt click "$1" "$2" ||
-    kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
-}
-
 # page TEXT: the wizard page that shows TEXT, once its controls are drawn.
 page() {
   wizard="$(kw_dialog_with "$1" 15)" || kw_fail "no page showing '$1' within 15 s"
@@ -122,8 +117,7 @@ kw_mic_wait
 kw_quit
 
 # ---- the installer, for all users (its folder says nothing about the user who took the pictures)
-(cd "$(dirname "$KW_SETUP")" && exec wine "$KW_SETUP" </dev/null >>"$KW_RUN/setup.log" 2>&1) &
-setup_pid=$!
+kw_start_wizard
 page "Dieser Assistent installiert die Kadenzwacht"
 press "$wizard" "$IDOK"
 page "Für wen soll die Kadenzwacht installiert werden?"

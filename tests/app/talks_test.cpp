@@ -52,7 +52,7 @@ struct Program {
       ++d.frameCount;
       if (d.frameCount % 10 != 0) continue;
       recordReviewTick(*current, d, {rate, LampState::Good, -1, 0, MelodyVerdict::NoVerdict});
-      noteTalkStart(*state, host);
+      if (reviewStartPending(*current)) current->start = host.localTime();
     }
   }
   ReviewSummary summary(const ReviewHistory& h) const { return summarizeReview(h, 3.5, 5.0); }

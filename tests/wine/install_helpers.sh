@@ -122,6 +122,19 @@ kw_dialog_with() {
 # kw_window_gone HWND: true once the window no longer exists.
 kw_window_gone() { ! kw_wt exists "$1"; }
 
+# press HWND ID|TEXT: clicks the wizard's button once it is there.
+press() {
+  kw_wait_until 5 kw_wt click "$1" "$2" ||
+    kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
+}
+
+# kw_start_wizard: the installer's wizard, started beside the test from its
+# own folder; setup_pid is its process.
+kw_start_wizard() {
+  (cd "$(dirname "$KW_SETUP")" && exec wine "$KW_SETUP" </dev/null >>"$KW_RUN/setup.log" 2>&1) &
+  setup_pid=$!
+}
+
 # ---------------------------------------------------------------- the binaries
 
 # kw_check_version_block EXE VERSION: the resources hold a version block with

@@ -11,11 +11,6 @@ kw_find_packages
 
 IDOK=1 IDCANCEL=2 IDYES=6
 
-press() {
-  kw_wait_until 5 kw_wt click "$1" "$2" ||
-    kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
-}
-
 # lamp_order PNG X Y0 Y1: the lamp colours a column of the screenshot crosses
 # from Y0 to Y1, top to bottom, as the names of the core's lamp colours each
 # pixel lies nearest to (and within 150 of, summed over R, G and B; the
@@ -44,8 +39,7 @@ lamp_order() {
 
 kw_up
 kw_frame 100 100  # the core's palette
-(cd "$(dirname "$KW_SETUP")" && exec wine "$KW_SETUP" </dev/null >>"$KW_RUN/setup.log" 2>&1) &
-setup_pid=$!
+kw_start_wizard
 
 # ---- the welcome page: its title and its picture
 wizard="$(kw_dialog_with "Dieser Assistent installiert die Kadenzwacht $KW_VERSION" 15)" || kw_fail "no welcome page within 15 s"

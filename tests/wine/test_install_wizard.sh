@@ -16,11 +16,6 @@ IDOK=1 IDCANCEL=2 IDRETRY=4 IDYES=6
 # press HWND BUTTON: clicks the button (its id or text) of the window; a page
 # that has just come up may not hold its buttons yet, so it is tried for up to
 # 5 s (a click that was posted is never repeated).
-press() {
-  kw_wait_until 5 kw_wt click "$1" "$2" ||
-    kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
-}
-
 # has_button HWND ID: the window holds a button with that id.
 has_button() { kw_wt dump "$1" | awk -F'\t' -v id="$2" '$1 == id && $2 == "Button" { found = 1 } END { exit !found }'; }
 
@@ -42,8 +37,7 @@ desktop_lnk="$(kw_unix "$(kw_win_env USERPROFILE)")/Desktop/Kadenzwacht.lnk"
 # knows it by its single-instance mutex alone).
 kw_start_app
 hwnd="$(kw_main_window)" || kw_fail "no main window"
-(cd "$(dirname "$KW_SETUP")" && exec wine "$KW_SETUP" </dev/null >>"$KW_RUN/setup.log" 2>&1) &
-setup_pid=$!
+kw_start_wizard
 box="$(kw_dialog_with "Die Kadenzwacht läuft gerade." 10)" || kw_fail "the installer did not ask to close the running Kadenzwacht"
 kw_wt dump "$box" | grep -q "^$IDRETRY	Button" || kw_fail "the box has no retry button: $(kw_wt dump "$box")"
 kw_screenshot install-running >/dev/null

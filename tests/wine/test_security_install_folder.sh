@@ -18,10 +18,6 @@ kw_find_packages
 
 IDOK=1
 
-press() {
-  kw_wait_until 5 kw_wt click "$1" "$2" ||
-    kw_fail "no button $2 in window $1:"$'\n'"$(kw_wt dump "$1" 2>&1 | head -n 30)"
-}
 page() { wizard="$(kw_dialog_with "$1" 10)" || kw_fail "no page showing '$1' within 10 s"; }
 folder_field() { kw_wt dump "$wizard" | awk -F'\t' '$2 == "Edit" { print $3; exit }'; }
 
@@ -74,8 +70,7 @@ kw_down
 # ---------------------------------------------------------------- wizard
 kw_up
 own_files
-(cd "$(dirname "$KW_SETUP")" && exec wine "$KW_SETUP" </dev/null >>"$KW_RUN/setup.log" 2>&1) &
-setup_pid=$!
+kw_start_wizard
 page "Dieser Assistent installiert die Kadenzwacht $KW_VERSION"
 press "$wizard" "$IDOK"
 page "Für wen soll die Kadenzwacht installiert werden?"
