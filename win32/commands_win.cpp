@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "win32/audio_capture_win.h"
+#include "win32/dialog_support_win.h"
 #include "win32/main_window_win.h"
 #include "ui/commands.h"
 #include "ui/help_texts.h"
@@ -52,11 +53,7 @@ using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int
 // The task dialog exists only in common controls version 6; without it (no
 // manifest, an old system) the about box falls back to a message box.
 TaskDialogIndirectFn TaskDialogEntry() {
-  static const TaskDialogIndirectFn entry = [] {
-    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
-    FARPROC proc = comctl ? GetProcAddress(comctl, "TaskDialogIndirect") : nullptr;
-    return reinterpret_cast<TaskDialogIndirectFn>(reinterpret_cast<void*>(proc));
-  }();
+  static const TaskDialogIndirectFn entry = SystemEntry<TaskDialogIndirectFn>(L"comctl32.dll", "TaskDialogIndirect");
   return entry;
 }
 

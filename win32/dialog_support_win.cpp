@@ -40,12 +40,18 @@ ScreenRect WorkAreaOf(HWND hwnd) {
   return FromRect(work);
 }
 
-std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn, bool hesitationsOn) {
+std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, const AppSettings& settings) {
   RECT client = {};
   GetClientRect(main, &client);
   POINT origin = {0, 0};
   ClientToScreen(main, &origin);
-  return mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, melodyOn, hesitationsOn);
+  return mainViewKeepRects(origin.x, origin.y, client.right, client.bottom, settings.MelodieAnzeigen,
+                           settings.AehAnzeigen);
+}
+
+FARPROC SystemLibraryEntry(const wchar_t* library, const char* name) {
+  HMODULE module = LoadLibraryW(library);
+  return module ? GetProcAddress(module, name) : nullptr;
 }
 
 ScreenRect WindowRectOf(HWND hwnd) {

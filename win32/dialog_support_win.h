@@ -1,11 +1,12 @@
-// What the settings window and the help window share: the dialog font, the
-// dpi of a window and the work area it lies in.
+// What the program's windows share: the dialog font, the dpi of a window,
+// the work area it lies in, and system libraries loaded on first use.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
 
+#include "app/app_settings.h"
 #include "ui/settings_placement.h"
 
 namespace kw {
@@ -24,6 +25,16 @@ ScreenRect WorkAreaOf(HWND hwnd);
 ScreenRect WindowRectOf(HWND hwnd);
 // The main window's lamp housing and rate number on the screen, which a window
 // placed beside it must leave in view (mainViewKeepRects for its client area).
-std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, bool melodyOn, bool hesitationsOn);
+// The rows shown follow the settings.
+std::array<ScreenRect, 2> MainViewKeepRectsOf(HWND main, const AppSettings& settings);
+
+// The entry `name` of the system library, loaded the first time it is
+// asked for (the search is confined to System32); null when the library or
+// the entry is missing.
+FARPROC SystemLibraryEntry(const wchar_t* library, const char* name);
+template <typename Fn>
+Fn SystemEntry(const wchar_t* library, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(SystemLibraryEntry(library, name)));
+}
 
 }  // namespace kw

@@ -9,6 +9,7 @@
 #include "ui/progress_chart.h"
 #include "ui/review_html.h"
 #include "ui/save_texts.h"
+#include "win32/dialog_support_win.h"
 #include "win32/main_window_win.h"
 #include "win32/settings_file_win.h"
 
@@ -47,11 +48,7 @@ using GetSaveFileNameFn = BOOL(WINAPI*)(OPENFILENAMEW*);
 // start: under Wine it brings the printing system along, which looks for
 // printers over the network, and a program that only listens has no reason to.
 GetSaveFileNameFn SaveDialogEntry() {
-  static const GetSaveFileNameFn entry = [] {
-    HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
-    FARPROC proc = dialogs ? GetProcAddress(dialogs, "GetSaveFileNameW") : nullptr;
-    return reinterpret_cast<GetSaveFileNameFn>(reinterpret_cast<void*>(proc));
-  }();
+  static const GetSaveFileNameFn entry = SystemEntry<GetSaveFileNameFn>(L"comdlg32.dll", "GetSaveFileNameW");
   return entry;
 }
 

@@ -395,7 +395,7 @@ void ToggleReviewWindow() {
   // Beside the main window, clear of its lamp and number, so that the light
   // stays in view (an owned window would otherwise cover its owner); never
   // larger than the work area, the picture scales to the size it gets.
-  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings.MelodieAnzeigen, g_app.settings.AehAnzeigen);
+  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings);
   const ScreenRect r = placeReview(WorkAreaOf(g_mainWindow), WindowRectOf(g_mainWindow), keep, Scale(kWidth96),
                                    Scale(kHeight96), Scale(kMinWidth96), Scale(kMinHeight96), Scale(kGap96));
   const int x = r.left, y = r.top, w = r.width(), h = r.height();

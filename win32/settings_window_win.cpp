@@ -160,7 +160,7 @@ void OnDestroy() {
 // Where the window opens: beside the main window, clear of its lamp and rate
 // number (the core's rule), within the main window's work area.
 ScreenRect SettingsWindowRect(int width, int height, int dpi) {
-  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings.MelodieAnzeigen, g_app.settings.AehAnzeigen);
+  const std::array<ScreenRect, 2> keep = MainViewKeepRectsOf(g_mainWindow, g_app.settings);
   return placeBeside(WorkAreaOf(g_mainWindow), WindowRectOf(g_mainWindow), keep, width, height,
                      ScaleForDpi(kGapToMainWindow, dpi));
 }
