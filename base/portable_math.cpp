@@ -38,7 +38,7 @@ bool fusedMultiplyAdd() {
 }  // namespace
 
 // With C linkage also for the Windows analyser, whose decoder libraries get
-// these in place of the C library's (cli/c_maths_win.c).
+// these in place of the C library's (recording/c_maths_win.c).
 extern "C" double kw_math_log(double x) { return fusedMultiplyAdd() ? kw_fused_log(x) : kw_plain_log(x); }
 extern "C" double kw_math_exp(double x) { return fusedMultiplyAdd() ? kw_fused_exp(x) : kw_plain_exp(x); }
 extern "C" double kw_math_log2(double x) { return fusedMultiplyAdd() ? kw_fused_log2(x) : kw_plain_log2(x); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/audio_input.h"
+#include "recording/audio_input.h"
 
 namespace kw {
 

@@ -6,7 +6,7 @@
 #include "base/number_text.h"
 #include "base/utf.h"
 #include "cli/ini_reader.h"
-#include "cli/number_format.h"
+#include "base/number_format.h"
 #include "ui/help_texts.h"
 #include "ui/settings_dialog.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/number_text.h"
 #include "base/utf.h"
-#include "cli/platform.h"
+#include "recording/platform.h"
 
 namespace kw {
 

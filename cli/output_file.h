@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/audio_input.h"
-#include "cli/platform.h"
+#include "recording/audio_input.h"
+#include "recording/platform.h"
 
 namespace kw {
 

@@ -1,6 +1,6 @@
 # Finds the decoder libraries cross-built for MinGW-w64 by
 # scripts/build-mingw-deps.sh: KW_DECODERS_PREFIX is their prefix, or empty
-# when they have not been built (then the Windows build leaves the analyser out).
+# when they have not been built (the Windows build then stops: both programs read recordings).
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/mingw-deps.txt _kw_deps REGEX "^[a-z]")
 foreach(_line IN LISTS _kw_deps)
   string(REGEX MATCH "^([a-z]+) (.+)$" _ ${_line})
@@ -29,8 +29,8 @@ else()
   set(KW_DECODERS_PREFIX "")
 endif()
 if(KW_DECODERS_PREFIX)
-  message(STATUS "Decoder libraries for the Windows analyser: ${KW_DECODERS_PREFIX}")
+  message(STATUS "Decoder libraries for Windows: ${KW_DECODERS_PREFIX}")
 else()
-  message(STATUS "No decoder libraries in ${_kw_default}: the Windows build leaves the analyser out "
-                 "(scripts/build-mingw-deps.sh builds them)")
+  message(FATAL_ERROR "No decoder libraries in ${_kw_default}: the Windows build reads recordings with them. "
+                      "scripts/build-mingw-deps.sh builds them (once per version), or KW_MINGW_DEPS names a prefix.")
 endif()

@@ -1,4 +1,4 @@
-#include "cli/audio_input.h"
+#include "recording/audio_input.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "app/app_state.h"
 #include "fuzz_support.h"
 #include "cli/analyse.h"
-#include "cli/audio_input.h"
+#include "recording/audio_input.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/platform.h"
+#include "recording/platform.h"
 
 namespace kw {
 
