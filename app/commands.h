@@ -24,6 +24,7 @@ enum Command : int32_t {
   CmdReview = 2008,       // the review window, opened or closed
   CmdHesitation = 2010,   // "AehAnzeigen" switched
   CmdAbout = 2011,        // the about box
+  CmdRecording = 2012,    // recordings chosen and reviewed
 };
 
 // "Messung zurücksetzen": fresh analysers, no calibration, lamps dark.

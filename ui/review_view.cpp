@@ -5,6 +5,7 @@
 
 #include "base/number_text.h"
 #include "ui/progress_chart.h"
+#include "ui/review_html.h"
 
 namespace kw {
 
@@ -256,22 +257,25 @@ float headingSizeOf(float textSize) { return 1.15f * textSize; }
 }  // namespace
 
 ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& settings, float W, float H,
-                           const char* talkName) {
+                           std::string_view talkName, std::string_view note) {
   ReviewView v;
   v.W = W;
   v.H = H;
   const ReviewSummary summary = summarizeReview(history, settings.Untergrenze, settings.Obergrenze);
   v.figures = reviewFigures(summary, settings);
   v.heading = std::string(talkName) + " – " + talkHeadingText(history.start, summary.listenedSeconds);
+  v.note = note;
   const float margin = marginOf(W, H);
   // The heading and the figures take the top 40 % at most, the charts share
-  // the rest; the heading stands a row and a half high.
-  const float rows = static_cast<float>(v.figures.size()) + 1.5f;
+  // the rest; the heading stands a row and a half high, a note a row below it.
+  const float noteRows = v.note.empty() ? 0.0f : 1.0f;
+  const float rows = static_cast<float>(v.figures.size()) + 1.5f + noteRows;
   v.textSize = std::clamp(std::min(H * 0.4f / (rows * 1.45f), W / 42.0f), 9.0f, 20.0f);
   v.rowHeight = 1.45f * v.textSize;
   v.headingSize = headingSizeOf(v.textSize);
   v.headingAt = PointF{margin, margin};
-  v.figuresAt = PointF{margin, margin + 1.5f * v.rowHeight};
+  v.noteAt = PointF{margin, margin + 1.5f * v.rowHeight};
+  v.figuresAt = PointF{margin, margin + (1.5f + noteRows) * v.rowHeight};
   v.valueX = margin + std::min(20.5f * v.textSize, W * 0.5f);
   const float chartsTop = v.figuresAt.y + static_cast<float>(v.figures.size()) * v.rowHeight + margin;
   const float chartH = std::max((H - chartsTop - 2 * margin) / 2.0f, 40.0f);
@@ -281,11 +285,93 @@ ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& sett
   return v;
 }
 
+namespace {
+
+// A view of text rows only: the heading and figures at the history's sizes.
+ReviewView textView(float W, float H) {
+  ReviewView v;
+  v.W = W;
+  v.H = H;
+  const float margin = marginOf(W, H);
+  v.textSize = std::clamp(std::min(H / 30.0f, W / 42.0f), 9.0f, 20.0f);
+  v.rowHeight = 1.45f * v.textSize;
+  v.headingSize = headingSizeOf(v.textSize);
+  v.headingAt = PointF{margin, margin};
+  v.noteAt = PointF{margin, margin + 1.5f * v.rowHeight};
+  v.figuresAt = PointF{margin, margin + 1.5f * v.rowHeight};
+  v.valueX = margin + std::min(14.0f * v.textSize, W * 0.4f);
+  return v;
+}
+
+}  // namespace
+
+ReviewView buildRecordingProgressView(std::string_view name, int32_t index, int32_t count, double heardSeconds,
+                                      double totalSeconds, float W, float H) {
+  ReviewView v = textView(W, H);
+  v.heading = (count > 1 ? "Aufnahme " + std::to_string(index + 1) + " von " + std::to_string(count) + " wird"
+                         : std::string("Aufnahme wird")) +
+              " ausgewertet – " + std::string(name);
+  std::string far = durationText(heardSeconds);
+  if (totalSeconds > 0) {
+    // Both in the unit of the length: "21:40 von 58:30 min", "0:21:40 von 1:02:03 h".
+    const double share = std::clamp(heardSeconds / totalSeconds, 0.0, 1.0);
+    const std::string total = durationText(totalSeconds);
+    const std::string unit = total.substr(total.find(' '));
+    std::string heard = durationText(std::min(heardSeconds, totalSeconds));
+    heard = heard.substr(0, heard.find(' '));
+    if (unit == " h" && heardSeconds < 3600) heard = "0:" + (heard.size() < 5 ? "0" + heard : heard);
+    far = percentText(share) + " · " + heard + " von " + total;
+  }
+  v.figures.push_back({"Ausgewertet", far});
+  v.figures.push_back({"", "Das Licht hört weiter zu; Abbrechen verwirft die Auswertung."});
+  return v;
+}
+
+std::string recordingFailureText(std::string_view failure) {
+  return "Die Aufnahme konnte nicht ausgewertet werden:\n" + std::string(failure);
+}
+
+ReviewView buildRecordingsView(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings, float W,
+                               float H) {
+  ReviewView v = textView(W, H);
+  std::size_t failed = 0;
+  std::vector<ProgressTalk> talks;
+  for (const ReviewOverviewRow& r : rows) {
+    if (!r.failure.empty()) {
+      ++failed;
+      v.figures.push_back({r.name, "nicht analysiert: " + r.failure});
+      continue;
+    }
+    talks.push_back(progressTalk(r.summary, r.start));
+    const ReviewSummary& s = r.summary;
+    std::string value = durationText(s.listenedSeconds);
+    if (s.secondsWithRate > 0) {
+      value += " · " + decimalComma(s.medianRate) + " Silben/s · " + percentText(s.shareInRange) + " im Bereich";
+    }
+    if (s.hesitationsPerMinute >= 0) value += " · " + decimalComma(s.hesitationsPerMinute) + " Äh-Laute/min";
+    if (!r.damage.empty()) value += " · beschädigt";
+    v.figures.push_back({r.name, value});
+  }
+  v.heading = "Vergleich – " + std::to_string(rows.size()) + (rows.size() == 1 ? " Aufnahme" : " Aufnahmen") +
+              (failed == 0 ? std::string() : " (" + std::to_string(failed) + " nicht analysiert)") + ", Ziel " +
+              decimalComma(settings.Untergrenze) + " – " + decimalComma(settings.Obergrenze) + " Silben/s";
+  const float margin = marginOf(W, H);
+  const float chartsTop = v.figuresAt.y + static_cast<float>(v.figures.size()) * v.rowHeight + margin;
+  const float chartsH = std::max(H - chartsTop - margin, 80.0f);
+  const ProgressCharts charts =
+      progressCharts(talks, settings, RectF{margin, chartsTop, std::max(W - 2 * margin, 60.0f), chartsH});
+  v.tempo = charts.tempo;
+  v.melody = charts.shares;
+  return v;
+}
+
 const char* talkNameOf(ReviewPane pane) {
   switch (pane) {
     case ReviewPane::Previous: return kPreviousTalkName;
     case ReviewPane::History: return kHistoryName;
-    case ReviewPane::Current: break;
+    case ReviewPane::Current:
+    case ReviewPane::Recording:
+    case ReviewPane::Recordings: break;
   }
   return kCurrentTalkName;
 }
@@ -296,6 +382,11 @@ ReviewSwitch talkSwitch(ReviewPane shown, bool hasPrevious) {
 }
 
 ReviewSwitch historySwitch(ReviewPane shown) { return {"Ve&rlauf", ReviewPane::History, shown != ReviewPane::History}; }
+
+ReviewSwitch recordingSwitch(ReviewPane shown, int32_t index, int32_t count) {
+  if (shown == ReviewPane::Recording && index + 1 >= count) return {"Ü&bersicht", ReviewPane::Recordings, count > 1};
+  return {"Nächste Auf&nahme", ReviewPane::Recording, count > 1};
+}
 
 ReviewView buildHistoryView(const std::vector<ProgressTalk>& talks, const AppSettings& settings, float W, float H) {
   ReviewView v;
@@ -330,6 +421,7 @@ ReviewView buildHistoryView(const std::vector<ProgressTalk>& talks, const AppSet
 
 std::string reviewClipboardText(const ReviewView& view) {
   std::string text = view.heading + "\r\n";
+  if (!view.note.empty()) text += view.note + "\r\n";
   for (const ReviewFigure& f : view.figures) text += f.label + ": " + f.value + "\r\n";
   return text;
 }

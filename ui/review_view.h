@@ -4,7 +4,9 @@
 // analyser's report as SVG; both from this one model.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -85,8 +87,9 @@ ReviewChart tempoChart(const ReviewHistory& history, const AppSettings& settings
 ReviewChart melodyChart(const ReviewHistory& history, const AppSettings& settings, RectF box);
 
 // What the review window shows: the talk being listened to, the one R ended
-// before it, or the history of the talks kept in the log.
-enum class ReviewPane : int32_t { Current, Previous, History };
+// before it, the history of the talks kept in the log, a recording reviewed
+// ("Aufnahme auswerten …") or the overview of several.
+enum class ReviewPane : int32_t { Current, Previous, History, Recording, Recordings };
 constexpr const char* kCurrentTalkName = "Aktueller Vortrag";
 constexpr const char* kPreviousTalkName = "Vorheriger Vortrag";
 constexpr const char* kHistoryName = "Verlauf";
@@ -98,6 +101,8 @@ struct ReviewView {
   std::string heading;        // which talk (or the history) this is, at the top
   float headingSize = 0;      // pixels
   PointF headingAt{};         // top left of the heading
+  std::string note;           // what the figures rest on (a damaged recording), below the heading; may be empty
+  PointF noteAt{};
   float textSize = 0;         // pixels of the figures' texts
   PointF figuresAt{};         // top left of the figures
   float valueX = 0;           // where the values start
@@ -105,9 +110,38 @@ struct ReviewView {
   std::vector<ReviewFigure> figures;
   ReviewChart tempo, melody;
 };
-// talkName says which talk the heading names ("Aktueller Vortrag").
+// talkName says which talk the heading names ("Aktueller Vortrag", or a
+// recording's name); note, when given, stands below the heading.
 ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& settings, float W, float H,
-                           const char* talkName = kCurrentTalkName);
+                           std::string_view talkName = kCurrentTalkName, std::string_view note = {});
+
+// While recordings are heard: "Aufnahme 2 von 3 wird ausgewertet – talk.m4a"
+// and how far ("37 % · 21:40 von 58:30 min"; the minutes alone when the
+// length is not known).
+ReviewView buildRecordingProgressView(std::string_view name, int32_t index, int32_t count, double heardSeconds,
+                                      double totalSeconds, float W, float H);
+
+// The open dialog's file types: what the decoder reads (audio, and the
+// sound track of videos), as patterns separated by ";".
+constexpr const char* kRecordingTypesLabel = "Aufnahmen (Audio und Video)";
+constexpr const char* kRecordingPatterns =
+    "*.m4a;*.mp3;*.wav;*.flac;*.ogg;*.oga;*.opus;*.aac;*.amr;*.3gp;*.3ga;*.aif;*.aiff;*.aifc;*.au;*.snd;*.caf;"
+    "*.voc;*.sph;*.w64;*.rf64;*.mp4;*.m4v;*.mov;*.mkv;*.mka;*.webm";
+
+// The boxes of "Aufnahme auswerten".
+constexpr const char* kRecordingTitle = "Aufnahme auswerten";
+constexpr const char* kRecordingBusyText =
+    "Es wird gerade eine Aufnahme ausgewertet. Bitte warten Sie, bis sie fertig ist, oder brechen Sie im Rückblick "
+    "mit „Abbrechen“ ab.";
+// A single recording that could not be analysed: why, and that nothing changed.
+std::string recordingFailureText(std::string_view failure);
+
+struct ReviewOverviewRow;
+// Several recordings side by side: a row of figures for each (or why it
+// could not be analysed) and the progress charts over those analysed, in
+// the order given.
+ReviewView buildRecordingsView(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings, float W,
+                               float H);
 
 // A button that switches the pane: its label ("&" before its letter), the
 // pane it leads to and whether it can be pressed now.
@@ -121,16 +155,20 @@ struct ReviewSwitch {
 ReviewSwitch talkSwitch(ReviewPane shown, bool hasPrevious);
 // To the history, from either talk.
 ReviewSwitch historySwitch(ReviewPane shown);
-// Whether "Speichern" has a talk to save: on either talk's pane.
-constexpr bool paneSaves(ReviewPane pane) { return pane != ReviewPane::History; }
+// Through several recordings: from the overview to the first, from each to
+// the next, from the last back to the overview. Only with more than one.
+ReviewSwitch recordingSwitch(ReviewPane shown, int32_t index, int32_t count);
+// Whether "Speichern" has a talk to save: on either talk's pane and a
+// recording's, not on the history or the overview.
+constexpr bool paneSaves(ReviewPane pane) { return pane != ReviewPane::History && pane != ReviewPane::Recordings; }
 
 // The history's picture: the progress charts of the talks in the log
 // (oldest first) with a heading that counts them, or, with the log off or
 // empty, a heading that says how it fills.
 ReviewView buildHistoryView(const std::vector<ProgressTalk>& talks, const AppSettings& settings, float W, float H);
 
-// What the clipboard's text holds of a view: the heading, then one
-// "label: value" line per figure, each with its line end.
+// What the clipboard's text holds of a view: the heading, the note when
+// there is one, then one "label: value" line per figure, each with its line end.
 std::string reviewClipboardText(const ReviewView& view);
 
 // Which talk it is, as the page's heading, the window and the clipboard say

@@ -18,6 +18,7 @@
 #include "ui/help_texts.h"
 #include "ui/menu.h"
 #include "win32/help_window_win.h"
+#include "win32/recording_files_win.h"
 #include "win32/review_window_win.h"
 #include "win32/settings_window_win.h"
 
@@ -132,6 +133,7 @@ void OnCommand(HWND hwnd, int id) {
     case CmdSettings: ShowSettings(); break;
     case CmdHelp: ShowHelpWindow(hwnd); break;
     case CmdReview: ToggleReviewWindow(); break;
+    case CmdRecording: ChooseRecordings(hwnd); break;
     case CmdAbout: ShowAbout(hwnd); break;
     case CmdExit: DestroyWindow(hwnd); return;  // nothing may address the window after this
     default: break;  // the state's part alone; the frame invalidates after every command

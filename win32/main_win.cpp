@@ -7,7 +7,10 @@
 #include <gdiplus.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "win32/audio_capture_win.h"
 #include "win32/main_window_win.h"
@@ -20,6 +23,7 @@
 #include "ui/prompts.h"
 #include "win32/commands_win.h"
 #include "win32/paint_win.h"
+#include "win32/recording_files_win.h"
 #include "win32/rehearsal_file_win.h"
 #include "win32/review_window_win.h"
 #include "win32/settings_window_win.h"
@@ -76,6 +80,7 @@ void OnCreate(HWND hwnd) {
   LookUpSavedMicrophone();
   startCapture(g_app, Win32Host());  // a failure only sets micUnavailable
   SetTimer(hwnd, kTickTimer, kTickMs, nullptr);
+  DragAcceptFiles(hwnd, TRUE);  // a recording dropped onto the window is reviewed
 }
 
 WindowRect FromRect(const RECT& r) { return WindowRect{r.left, r.top, r.right, r.bottom}; }
@@ -146,6 +151,24 @@ void OnCommandMessage(HWND hwnd, WPARAM wParam) {
   InvalidateMainWindow();
 }
 
+// WM_COPYDATA's mark of the recordings a second start hands to the first:
+// their paths, each ended by a zero.
+constexpr ULONG_PTR kRecordingsData = 0x4b575231;  // "KWR1"
+
+LRESULT OnCopyData(LPARAM lParam) {
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (!data || data->dwData != kRecordingsData || !data->lpData) return FALSE;
+  const std::wstring_view text(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+  std::vector<std::wstring> paths;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(L'\0', at), text.size());
+    if (end > at) paths.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  ReviewRecordings(paths);
+  return TRUE;
+}
+
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: OnCreate(hwnd); return 0;
@@ -163,6 +186,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND: OnCommandMessage(hwnd, wParam); return 0;
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COPYDATA: return OnCopyData(lParam);
     default: break;
   }
   // Asked from outside (the tests, a support session): how much sound arrived
@@ -282,7 +307,15 @@ void BringFirstInstanceForward() {
   // Only a minimised window is restored: a maximised one stays maximised.
   if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
   SetForegroundWindow(WorkingWindowOf(first));
+  // "Öffnen mit" while the program runs: the first one reviews the files.
+  std::wstring paths;
+  for (const std::wstring& path : RecordingsFromCommandLine()) paths += path + L'\0';
+  if (paths.empty()) return;
+  COPYDATASTRUCT data = {kRecordingsData, static_cast<DWORD>(paths.size() * sizeof(wchar_t)), paths.data()};
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &answer);
 }
+
 
 }  // namespace
 
@@ -371,6 +404,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   if (window) {
     ShowWindow(window, showCommand);
     UpdateWindow(window);
+    // Recordings named at the start ("Öffnen mit", a file dropped onto the
+    // program's icon) are reviewed at once.
+    ReviewRecordings(RecordingsFromCommandLine());
     RunMessageLoop();
   } else {
     // Without its window the program could only wait for ever.

@@ -123,8 +123,13 @@ bool RehearsalFileExists() { return GetFileAttributesW(RehearsalFilePath().c_str
 
 void DeleteRehearsalFile() { DeleteFileW(RehearsalFilePath().c_str()); }
 
-void SaveReviewPageAs(HWND owner, const ReviewHistory& talk) {
-  std::wstring name = Widen(reviewFileName(talk.start));
+namespace {
+
+// The save dialog in Documents with the talk's file name, then the page
+// (made only once a target is chosen) written into place.
+template <typename MakePage>
+void SavePageAs(HWND owner, const ClockTime& start, MakePage makePage) {
+  std::wstring name = Widen(reviewFileName(start));
   std::vector<wchar_t> file(32768, L'\0');
   std::copy(name.begin(), name.end(), file.begin());
   const std::wstring documents = DocumentsFolder();
@@ -147,14 +152,27 @@ void SaveReviewPageAs(HWND owner, const ReviewHistory& talk) {
   }
   if (!saveDialog(&dialog)) return;  // cancelled
   const std::wstring path = file.data();
-  ReviewPageExtras extras;
-  extras.fromWindow = true;
-  extras.progress = LoggedTalks();
-  const std::string page = reviewPage(talk, g_app.settings, "", "", talk.start, extras);
-  const DWORD error = WriteReplacingFile(path, page);
+  const DWORD error = WriteReplacingFile(path, makePage());
   if (error == ERROR_SUCCESS) return;
   ShowMessageBox(owner, MessageKind::Warning, kSaveFailureTitle,
                  pageSaveFailureText(SaveProblemOf(error), error, Narrow(path)));
+}
+
+}  // namespace
+
+void SaveReviewPageAs(HWND owner, const ReviewHistory& talk) {
+  SavePageAs(owner, talk.start, [&] {
+    ReviewPageExtras extras;
+    extras.fromWindow = true;
+    extras.progress = LoggedTalks();
+    return reviewPage(talk, g_app.settings, "", "", talk.start, extras);
+  });
+}
+
+void SaveRecordingPageAs(HWND owner, const ReviewHistory& review, const std::string& name, const std::string& damage,
+                         const ClockTime& start) {
+  // The analyser's page of the same recording.
+  SavePageAs(owner, start, [&] { return reviewPage(review, g_app.settings, name, damage, start); });
 }
 
 }  // namespace kw

@@ -26,5 +26,8 @@ void DeleteRehearsalFile();
 // talk's file name, then the page written beside the target under another
 // name and moved into place. A failure is told in a box on owner.
 void SaveReviewPageAs(HWND owner, const ReviewHistory& talk);
+// The same for a recording's review: the page the analyser writes for it.
+void SaveRecordingPageAs(HWND owner, const ReviewHistory& review, const std::string& name, const std::string& damage,
+                         const ClockTime& start);
 
 }  // namespace kw

@@ -1,7 +1,9 @@
 // The review window on Win32: everything it shows comes from ui/review_view;
 // this file creates the window and its buttons, and hands the model to GDI+
 // on an off-screen bitmap, which is also what the clipboard gets. It shows
-// the current talk, the previous one or the history of the rehearsal log.
+// the current talk, the previous one, the history of the rehearsal log, or
+// recordings: how far they are heard, then each one's review and, of several,
+// their overview.
 #include "win32/review_window_win.h"
 
 #include <objidl.h>  // PROPID and IStream, which <gdiplus.h> needs but WIN32_LEAN_AND_MEAN leaves out
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include "app/talks.h"
+#include "recording/recording_job.h"
 #include "ui/commands.h"
 #include "ui/progress_chart.h"
+#include "ui/review_html.h"
 #include "ui/review_view.h"
 #include "ui/settings_placement.h"
 #include "win32/dialog_support_win.h"
@@ -23,6 +27,10 @@
 #include "win32/rehearsal_file_win.h"
 
 namespace kw {
+
+// Opens the window on the current talk; nothing when it is open already.
+void OpenReviewWindow();
+
 namespace {
 
 namespace gp = Gdiplus;
@@ -35,8 +43,13 @@ constexpr int kCopyButton = 4001;
 constexpr int kTalkButton = 4002;     // between the current and the previous talk
 constexpr int kHistoryButton = 4003;  // to the history
 constexpr int kSaveButton = 4004;
+constexpr int kCancelButton = 4005;     // while recordings are heard
+constexpr int kRecordingButton = 4006;  // through several recordings
+constexpr wchar_t kCancelLabel[] = L"&Abbrechen";
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 1000;
+constexpr UINT_PTR kProgressTimer = 2;  // while recordings are heard
+constexpr UINT kProgressMs = 250;
 // Sizes at 96 dpi.
 constexpr int kWidth96 = 720, kHeight96 = 560, kMinWidth96 = 620, kMinHeight96 = 360;
 constexpr int kGap96 = 8;
@@ -46,9 +59,17 @@ constexpr int kTalkButtonWidth96 = 150, kHistoryButtonWidth96 = 90, kSaveButtonW
 HWND g_reviewWindow = nullptr;
 HWND g_copyButton = nullptr;
 HWND g_talkButton = nullptr, g_historyButton = nullptr, g_saveButton = nullptr;
+HWND g_cancelButton = nullptr, g_recordingButton = nullptr;
 int g_dpi = 96;
 ReviewPane g_pane = ReviewPane::Current;
 std::vector<ProgressTalk> g_loggedTalks;  // the history's talks, read when it is shown and after a new line
+// Recordings: the job that hears them, the pane to go back to when it is
+// cancelled, and what it brought, kept while the window is open.
+RecordingJob g_job;
+ReviewPane g_paneBeforeJob = ReviewPane::Current;
+std::vector<RecordingResult> g_recordings;
+int32_t g_recordingIndex = 0;
+std::vector<std::string> g_jobNames;  // the names of the recordings being heard
 
 int Scale(int value) { return MulDiv(value, g_dpi, 96); }
 
@@ -127,6 +148,7 @@ void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
   GdipSetSmoothingMode(g, gp::SmoothingModeAntiAlias);
   GdipSetTextRenderingHint(g, gp::TextRenderingHintAntiAlias);
   DrawText(g, v.heading, v.headingAt, v.headingSize, Palette::NearWhite, TextAlign::Near, false, true);
+  if (!v.note.empty()) DrawText(g, v.note, v.noteAt, v.textSize, Palette::Yellow, TextAlign::Near, false);
   for (std::size_t i = 0; i < v.figures.size(); ++i) {
     const float y = v.figuresAt.y + static_cast<float>(i) * v.rowHeight;
     DrawText(g, v.figures[i].label, PointF{v.figuresAt.x, y}, v.textSize, Palette::Grey, TextAlign::Near, false);
@@ -136,12 +158,45 @@ void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
   DrawChart(g, v.melody);
 }
 
-// The talk the pane shows; the history shows none.
-const ReviewHistory& ShownTalk() { return g_pane == ReviewPane::Previous ? g_previousReview : g_review; }
+// The recording the pane shows; null on the other panes.
+const RecordingResult* ShownRecording() {
+  if (g_pane != ReviewPane::Recording || g_recordingIndex >= static_cast<int32_t>(g_recordings.size())) return nullptr;
+  const RecordingResult& r = g_recordings[g_recordingIndex];
+  return r.review.history ? &r : nullptr;
+}
+
+// The talk the pane shows; the history and the overview show none.
+const ReviewHistory& ShownTalk() {
+  if (const RecordingResult* r = ShownRecording()) return *r->review.history;
+  return g_pane == ReviewPane::Previous ? g_previousReview : g_review;
+}
+
+std::vector<ReviewOverviewRow> RecordingRows() {
+  std::vector<ReviewOverviewRow> rows;
+  for (const RecordingResult& r : g_recordings) {
+    ReviewOverviewRow row;
+    row.name = r.name;
+    row.summary = r.review.summary;
+    row.damage = r.review.damage;
+    row.failure = r.review.failure;
+    row.start = r.review.start;
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 // The model of what the window shows now, for a picture of W x H.
 ReviewView ShownView(float W, float H) {
+  if (g_job.active()) {
+    const RecordingProgress p = g_job.progress();
+    const std::string name = p.index < static_cast<int32_t>(g_jobNames.size()) ? g_jobNames[p.index] : "";
+    return buildRecordingProgressView(name, p.index, p.count, p.heardSeconds, p.totalSeconds, W, H);
+  }
   if (g_pane == ReviewPane::History) return buildHistoryView(g_loggedTalks, g_app.settings, W, H);
+  if (g_pane == ReviewPane::Recordings) return buildRecordingsView(RecordingRows(), g_app.settings, W, H);
+  if (const RecordingResult* r = ShownRecording()) {
+    return buildReviewView(*r->review.history, g_app.settings, W, H, r->name, r->review.damage);
+  }
   return buildReviewView(ShownTalk(), g_app.settings, W, H, talkNameOf(g_pane));
 }
 
@@ -256,21 +311,42 @@ void PlaceButton(HWND hwnd) {
   const int talkW = Scale(kTalkButtonWidth96), historyW = Scale(kHistoryButtonWidth96);
   const int saveW = Scale(kSaveButtonWidth96);
   MoveWindow(g_talkButton, m, y, talkW, h, TRUE);
+  MoveWindow(g_cancelButton, m, y, talkW, h, TRUE);
   MoveWindow(g_historyButton, m + talkW + m, y, historyW, h, TRUE);
+  MoveWindow(g_recordingButton, m + talkW + m + historyW + m, y, talkW, h, TRUE);
   MoveWindow(g_saveButton, client.right - w - m - m - saveW, y, saveW, h, TRUE);
 }
 
 // The switches' labels and states follow the pane and whether a previous
 // talk is kept (R may have ended one since the last look).
-void FollowPane() {
-  const ReviewSwitch talk = talkSwitch(g_pane, hasPreviousTalk(g_app));
-  const std::wstring label = Widen(talk.label);
+void FollowLabel(HWND button, const char* text) {
+  const std::wstring label = Widen(text);
   wchar_t shown[64] = {};
-  GetWindowTextW(g_talkButton, shown, 64);
-  if (label != shown) SetWindowTextW(g_talkButton, label.c_str());
+  GetWindowTextW(button, shown, 64);
+  if (label != shown) SetWindowTextW(button, label.c_str());
+}
+
+void ShowButton(HWND button, bool show) {
+  if ((IsWindowVisible(button) != FALSE) != show) ShowWindow(button, show ? SW_SHOW : SW_HIDE);
+}
+
+// While recordings are heard only "Abbrechen" can be pressed; the buttons
+// through several recordings are there while one of them is shown.
+void FollowPane() {
+  const bool hearing = g_job.active();
+  const ReviewSwitch talk = talkSwitch(g_pane, hasPreviousTalk(g_app));
+  FollowLabel(g_talkButton, talk.label);
+  ShowButton(g_cancelButton, hearing);
+  ShowButton(g_talkButton, !hearing);
   EnableWindow(g_talkButton, talk.enabled);
-  EnableWindow(g_historyButton, historySwitch(g_pane).enabled);
-  EnableWindow(g_saveButton, paneSaves(g_pane));
+  EnableWindow(g_historyButton, !hearing && historySwitch(g_pane).enabled);
+  const int32_t count = static_cast<int32_t>(g_recordings.size());
+  const ReviewSwitch next = recordingSwitch(g_pane, g_recordingIndex, count);
+  FollowLabel(g_recordingButton, next.label);
+  ShowButton(g_recordingButton,
+             !hearing && next.enabled && (g_pane == ReviewPane::Recording || g_pane == ReviewPane::Recordings));
+  EnableWindow(g_saveButton, !hearing && paneSaves(g_pane) && (g_pane != ReviewPane::Recording || ShownRecording()));
+  EnableWindow(g_copyButton, !hearing);
 }
 
 void ShowPane(HWND hwnd, ReviewPane pane) {
@@ -283,7 +359,12 @@ void ShowPane(HWND hwnd, ReviewPane pane) {
 // The keys go to the window again after the dialog, wherever the platform
 // put the focus when it closed.
 void SaveShownTalk(HWND hwnd) {
-  if (paneSaves(g_pane)) SaveReviewPageAs(hwnd, ShownTalk());
+  if (g_job.active()) return;
+  if (const RecordingResult* r = ShownRecording()) {
+    SaveRecordingPageAs(hwnd, *r->review.history, r->name, r->review.damage, r->review.start);
+  } else if (paneSaves(g_pane) && g_pane != ReviewPane::Recording) {
+    SaveReviewPageAs(hwnd, ShownTalk());
+  }
   if (IsWindow(hwnd)) SetFocus(hwnd);
 }
 
@@ -305,6 +386,10 @@ void CreatePaneButtons(HWND hwnd, HFONT font) {
   g_talkButton = CreateButton(hwnd, Widen(talkSwitch(ReviewPane::Current, false).label).c_str(), kTalkButton, font);
   g_historyButton = CreateButton(hwnd, Widen(historySwitch(ReviewPane::Current).label).c_str(), kHistoryButton, font);
   g_saveButton = CreateButton(hwnd, kSaveLabel, kSaveButton, font);
+  g_cancelButton = CreateButton(hwnd, kCancelLabel, kCancelButton, font);
+  g_recordingButton = CreateButton(hwnd, L"", kRecordingButton, font);
+  ShowWindow(g_cancelButton, SW_HIDE);
+  ShowWindow(g_recordingButton, SW_HIDE);
   FollowPane();
 }
 
@@ -316,6 +401,14 @@ void OnButton(HWND hwnd, int id) {
     case kTalkButton: ShowPane(hwnd, talkSwitch(g_pane, hasPreviousTalk(g_app)).to); break;
     case kHistoryButton: ShowPane(hwnd, historySwitch(g_pane).to); break;
     case kSaveButton: SaveShownTalk(hwnd); break;
+    case kCancelButton: g_job.cancel(); break;
+    case kRecordingButton: {
+      const ReviewSwitch next = recordingSwitch(g_pane, g_recordingIndex, static_cast<int32_t>(g_recordings.size()));
+      if (!next.enabled) break;
+      g_recordingIndex = g_pane == ReviewPane::Recordings ? 0 : g_recordingIndex + 1;
+      ShowPane(hwnd, next.to);
+      break;
+    }
     default: return;
   }
   SetFocus(hwnd);
@@ -350,6 +443,34 @@ void OnKeyDown(HWND hwnd, WPARAM key, LPARAM flags) {
   }
 }
 
+// The job is done: its reviews shown; cancelled, the window as it was
+// before; a single recording that could not be read, told in a box.
+void FinishJob(HWND hwnd) {
+  KillTimer(hwnd, kProgressTimer);
+  const bool cancelled = g_job.cancelled();
+  std::vector<RecordingResult> results = g_job.take();
+  if (cancelled || results.empty()) {
+    ShowPane(hwnd, g_paneBeforeJob);
+    return;
+  }
+  if (results.size() == 1 && !results[0].review.failure.empty()) {
+    ShowPane(hwnd, g_paneBeforeJob);
+    ShowMessageBox(hwnd, MessageKind::Warning, kRecordingTitle, recordingFailureText(results[0].review.failure));
+    return;
+  }
+  g_recordings = std::move(results);
+  g_recordingIndex = 0;
+  ShowPane(hwnd, g_recordings.size() == 1 ? ReviewPane::Recording : ReviewPane::Recordings);
+}
+
+void OnProgressTimer(HWND hwnd) {
+  if (g_job.progress().done) {
+    FinishJob(hwnd);
+  } else {
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+}
+
 void OnGetMinMaxInfo(LPARAM lParam) {
   MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
   info->ptMinTrackSize.x = Scale(kMinWidth96);
@@ -364,7 +485,14 @@ LRESULT CALLBACK ReviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE: PlaceButton(hwnd); InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_ERASEBKGND: return 1;  // the paint covers every pixel
     case WM_PAINT: OnPaint(hwnd); return 0;
-    case WM_TIMER: FollowPane(); InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_TIMER:
+      if (wParam == kProgressTimer) {
+        OnProgressTimer(hwnd);
+      } else {
+        FollowPane();
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
     case WM_KEYDOWN: OnKeyDown(hwnd, wParam, lParam); return 0;
     case WM_COMMAND:
@@ -376,8 +504,14 @@ LRESULT CALLBACK ReviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd, kRefreshTimer);
+      KillTimer(hwnd, kProgressTimer);
+      // Closing the window while recordings are heard cancels them; what it
+      // showed of recordings goes with it.
+      g_job.cancel();
+      g_job.take();
+      g_recordings.clear();
       g_reviewWindow = nullptr;
-      g_copyButton = g_talkButton = g_historyButton = g_saveButton = nullptr;
+      g_copyButton = g_talkButton = g_historyButton = g_saveButton = g_cancelButton = g_recordingButton = nullptr;
       return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -388,7 +522,34 @@ void ToggleReviewWindow() {
     DestroyWindow(g_reviewWindow);
     return;
   }
-  if (!g_mainWindow) return;
+  OpenReviewWindow();
+}
+
+void ReviewRecordings(const std::vector<std::wstring>& paths) {
+  if (paths.empty() || !g_mainWindow) return;
+  if (g_job.active()) {
+    if (g_reviewWindow) SetForegroundWindow(g_reviewWindow);
+    ShowMessageBox(g_reviewWindow ? g_reviewWindow : g_mainWindow, MessageKind::Information, kRecordingTitle,
+                   kRecordingBusyText);
+    return;
+  }
+  if (!g_reviewWindow) OpenReviewWindow();
+  if (!g_reviewWindow) return;
+  std::vector<std::string> names;
+  for (const std::wstring& path : paths) names.push_back(Narrow(path));
+  g_jobNames = recordingNames(names);
+  g_paneBeforeJob = g_pane;
+  // The light goes on listening: the recordings take what the window's tick leaves.
+  g_job.start(names, g_app.settings, [] { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); });
+  SetTimer(g_reviewWindow, kProgressTimer, kProgressMs, nullptr);
+  FollowPane();
+  InvalidateRect(g_reviewWindow, nullptr, FALSE);
+  SetForegroundWindow(g_reviewWindow);
+  SetFocus(g_reviewWindow);
+}
+
+void OpenReviewWindow() {
+  if (g_reviewWindow || !g_mainWindow) return;
   g_dpi = WindowDpi(g_mainWindow);
   g_pane = ReviewPane::Current;  // F4 opens the talk being listened to
   const DWORD exStyle = g_app.settings.Vordergrund ? WS_EX_TOPMOST : 0;

@@ -34,8 +34,8 @@ TEST(HelpText, NineParagraphsWithTheLegendsAndKeysAsTwoColumnLines) {
   EXPECT_EQ(paragraphs[2], "Rot\t= zu schnell\nGrün\t= gutes Tempo\nGelb\t= zu langsam\nAlle aus\t= Pause; die letzte Zahl bleibt grau stehen");
   EXPECT_NE(paragraphs[4].find("\nGelb\t= monoton\nGrün\t= lebendig\nOrange\t= sehr bewegt\n"), std::string::npos);
   EXPECT_EQ(paragraphs[8],
-            "Tasten:\nLeertaste\tAnhalten/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\nM\tMelodie ein/aus\n"
-            "T\tImmer im Vordergrund\nR\tMessung zurücksetzen");
+            "Tasten:\nLeertaste\tAnhalten/Weiter\nF1\tHilfe\nF2\tEinstellungen\nF3\tKalibrieren\nF4\tRückblick\n"
+            "A\tAufnahme auswerten\nM\tMelodie ein/aus\nT\tImmer im Vordergrund\nR\tMessung zurücksetzen");
   // Columns come from the tab stop alone: no blanks pad a line, no line has
   // a second column stop.
   for (const std::string& line : split(helpText(), "\n")) {

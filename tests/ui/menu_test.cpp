@@ -40,6 +40,7 @@ TEST(ContextMenu, MainEntriesInOrderWithLabelsAndIds) {
       {MenuEntryKind::Command, "Einstellungen …\tF2", 2000},
       {MenuEntryKind::Command, "Kalibrieren …\tF3", 2001},
       {MenuEntryKind::Command, "Rückblick …\tF4", 2008},
+      {MenuEntryKind::Command, "Aufnahme auswerten …\tA", 2012},
       {MenuEntryKind::Command, "Melodie anzeigen\tM", 2007},
       {MenuEntryKind::Command, "Äh-Laute anzeigen", 2010},
       {MenuEntryKind::Command, "Immer im Vordergrund\tT", 2002},

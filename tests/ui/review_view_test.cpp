@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/progress_chart.h"
+#include "ui/review_html.h"
 
 namespace kw {
 namespace {
@@ -180,6 +181,88 @@ TEST(ReviewView, SwitchesLeadBetweenTheTalksAndToTheHistory) {
     EXPECT_EQ(historySwitch(c.shown).enabled, c.historyEnabled);
     EXPECT_EQ(paneSaves(c.shown), c.shown != P::History);
   }
+}
+
+// A recording's review: headed by its name and date; what is wrong with it
+// stands between the heading and the figures, and goes to the clipboard.
+TEST(ReviewView, ARecordingIsHeadedByItsNameAndADamagedOneSaysSo) {
+  auto h = historyOf(std::vector<ReviewSecond>(754, second(LampState::Good, 4.2f)));
+  h->start = ClockTime{2027, 1, 2, 9, 15, 0};
+  const ReviewView whole = buildReviewView(*h, AppSettings{}, 720, 520, "memo.m4a");
+  EXPECT_EQ(whole.heading, "memo.m4a – Samstag, 2. Januar 2027, 9:15 Uhr · 12:34 min");
+  EXPECT_TRUE(whole.note.empty());
+  const std::string note = "Die Aufnahme endet vorzeitig; analysiert wurden 754,00 s von 900,00 s.";
+  const ReviewView cut = buildReviewView(*h, AppSettings{}, 720, 520, "memo.m4a", note);
+  EXPECT_EQ(cut.note, note);
+  EXPECT_GT(cut.noteAt.y, cut.headingAt.y + cut.headingSize);
+  EXPECT_GE(cut.figuresAt.y, cut.noteAt.y + cut.rowHeight);
+  EXPECT_LE(cut.melody.box.y + cut.melody.box.h, 520.5f);
+  EXPECT_EQ(reviewClipboardText(cut).rfind(cut.heading + "\r\n" + note + "\r\nZugehört: 12:34 min\r\n", 0), 0u);
+}
+
+TEST(ReviewView, ProgressNamesTheRecordingAndHowFarItIsInTheUnitOfItsLength) {
+  struct Case {
+    int32_t index, count;
+    double heard, total;
+    const char* heading;
+    const char* far;
+  } cases[] = {
+      {0, 1, 130, 3510, "Aufnahme wird ausgewertet – memo.m4a", "4 % · 2:10 von 58:30 min"},
+      {1, 3, 1300, 3723, "Aufnahme 2 von 3 wird ausgewertet – memo.m4a", "35 % · 0:21:40 von 1:02:03 h"},
+      {0, 1, 65, -1, "Aufnahme wird ausgewertet – memo.m4a", "1:05 min"},
+      {0, 1, 61, 60, "Aufnahme wird ausgewertet – memo.m4a", "100 % · 1:00 von 1:00 min"},
+  };
+  for (const Case& c : cases) {
+    const ReviewView v = buildRecordingProgressView("memo.m4a", c.index, c.count, c.heard, c.total, 720, 520);
+    EXPECT_EQ(v.heading, c.heading);
+    ASSERT_FALSE(v.figures.empty());
+    EXPECT_EQ(v.figures[0].value, c.far);
+  }
+}
+
+// Several recordings: a row each, in the order given, one that could not be
+// read says why; a button leads from the overview through each and back.
+TEST(ReviewView, SeveralRecordingsSideBySide) {
+  ReviewOverviewRow a, b, c;
+  a.name = "probe1.m4a";
+  a.summary.listenedSeconds = 754;
+  a.summary.secondsWithRate = 600;
+  a.summary.medianRate = 4.3;
+  a.summary.shareInRange = 0.62;
+  a.summary.hesitationsPerMinute = 1.2;
+  a.start = ClockTime{2027, 1, 1, 9, 0, 0};
+  b.name = "kaputt.m4a";
+  b.failure = "Die Datei „kaputt.m4a“ ist keine lesbare Audiodatei.";
+  c = a;
+  c.name = "probe2.m4a";
+  c.damage = "Die Aufnahme endet vorzeitig; analysiert wurden 754,00 s von 900,00 s.";
+  const ReviewView v = buildRecordingsView({a, b, c}, AppSettings{}, 720, 520);
+  EXPECT_EQ(v.heading, "Vergleich – 3 Aufnahmen (1 nicht analysiert), Ziel 3,5 – 5,0 Silben/s");
+  ASSERT_EQ(v.figures.size(), 3u);
+  EXPECT_EQ(v.figures[0].label, "probe1.m4a");
+  EXPECT_EQ(v.figures[0].value, "12:34 min · 4,3 Silben/s · 62 % im Bereich · 1,2 Äh-Laute/min");
+  EXPECT_EQ(v.figures[1].value, "nicht analysiert: " + b.failure);
+  EXPECT_EQ(v.figures[2].value, v.figures[0].value + " · beschädigt");
+  EXPECT_EQ(v.tempo.dots.size(), 2u);
+
+  using P = ReviewPane;
+  struct Step {
+    P shown;
+    int32_t index;
+    P to;
+    const char* label;
+  } steps[] = {{P::Recordings, 0, P::Recording, "Nächste Auf&nahme"},
+               {P::Recording, 0, P::Recording, "Nächste Auf&nahme"},
+               {P::Recording, 2, P::Recordings, "Ü&bersicht"}};
+  for (const Step& s : steps) {
+    const ReviewSwitch next = recordingSwitch(s.shown, s.index, 3);
+    EXPECT_EQ(next.to, s.to);
+    EXPECT_STREQ(next.label, s.label);
+    EXPECT_TRUE(next.enabled);
+  }
+  EXPECT_FALSE(recordingSwitch(P::Recording, 0, 1).enabled);
+  EXPECT_TRUE(paneSaves(P::Recording));
+  EXPECT_FALSE(paneSaves(P::Recordings));
 }
 
 // The history's view: the progress charts with a dot per talk, a heading

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "cli_fixture.h"
+#include "cli/cli_fixture.h"
 #include "support/signals.h"
 
 namespace kw {
