@@ -423,41 +423,6 @@ bool makeFolder(const std::filesystem::path& folder, std::vector<std::filesystem
   return true;
 }
 
-// Names in the order a reader expects: runs of digits compared as numbers
-// ("Aufnahme 2" before "Aufnahme 10"), everything else byte by byte.
-bool naturalLess(const std::string& a, const std::string& b) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (digit(a[i]) && digit(b[j])) {
-      std::size_t ie = i, je = j;
-      while (ie < a.size() && digit(a[ie])) ++ie;
-      while (je < b.size() && digit(b[je])) ++je;
-      std::string_view x(a.data() + i, ie - i), y(b.data() + j, je - j);
-      while (x.size() > 1 && x[0] == '0') x.remove_prefix(1);
-      while (y.size() > 1 && y[0] == '0') y.remove_prefix(1);
-      if (x.size() != y.size()) return x.size() < y.size();
-      if (x != y) return x < y;
-      i = ie;
-      j = je;
-      continue;
-    }
-    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
-    ++i;
-    ++j;
-  }
-  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
-  return a < b;  // alike but for leading zeros: still one order
-}
-
-// The overview's order: by recording date (those without one last), then by name.
-bool recordedBefore(const ReviewOverviewRow& a, const ReviewOverviewRow& b) {
-  if (clockBefore(a.start, b.start)) return true;
-  if (clockBefore(b.start, a.start)) return false;
-  if (a.name != b.name) return naturalLess(a.name, b.name);
-  return naturalLess(a.page, b.page);
-}
-
 // Larger than any page the analyser writes (a nine-hour talk is under 3 MB).
 constexpr std::uintmax_t kLargestPageBytes = 16u << 20;
 

@@ -101,13 +101,15 @@ ProgressTalk progressTalk(const ReviewSummary& s, const ClockTime& start) {
   return t;
 }
 
-ProgressCharts progressCharts(const std::vector<ProgressTalk>& all, const AppSettings& settings, RectF box) {
+ProgressCharts progressCharts(const std::vector<ProgressTalk>& all, const AppSettings& settings, RectF box,
+                              bool recordings) {
   const std::vector<ProgressTalk> talks(all.end() - static_cast<std::ptrdiff_t>(std::min(all.size(), kProgressTalks)),
                                         all.end());
   const float half = box.h / 2.0f;
   ProgressCharts out;
 
-  SlotFrame tempo(RectF{box.x, box.y, box.w, half}, "Tempo je Vortrag (Median)", "Silben/s", talks.size(), kRateTop);
+  SlotFrame tempo(RectF{box.x, box.y, box.w, half}, recordings ? "Tempo je Aufnahme (Median)" : "Tempo je Vortrag (Median)",
+                  "Silben/s", talks.size(), kRateTop);
   const float bandTop = tempo.y(settings.Obergrenze);
   tempo.chart.bands.push_back({RectF{tempo.chart.plot.x, bandTop, tempo.chart.plot.w,
                                      tempo.y(settings.Untergrenze) - bandTop},
@@ -119,7 +121,8 @@ ProgressCharts progressCharts(const std::vector<ProgressTalk>& all, const AppSet
       [&](double rate) { return rateColour(rate, settings.Untergrenze, settings.Obergrenze); });
   out.tempo = tempo.chart;
 
-  SlotFrame shares(RectF{box.x, box.y + half, box.w, half}, "Anteile je Vortrag", "%", talks.size(), kShareTop);
+  SlotFrame shares(RectF{box.x, box.y + half, box.w, half}, recordings ? "Anteile je Aufnahme" : "Anteile je Vortrag",
+                   "%", talks.size(), kShareTop);
   // The legend in the title's line, each name in its line's colour.
   const float legendY = box.y + half + 0.35f * shares.textSize;
   shares.chart.labels.push_back({"im Bereich", PointF{box.x + box.w * 0.42f, legendY}, 0.9f * shares.textSize,

@@ -36,6 +36,8 @@ struct ProgressCharts {
 };
 // talks oldest first; each chart gets a box of box.w x box.h / 2 pixels, the
 // tempo chart above. A talk without a value leaves a gap in that line.
-ProgressCharts progressCharts(const std::vector<ProgressTalk>& talks, const AppSettings& settings, RectF box);
+// recordings: the titles say "je Aufnahme" instead of "je Vortrag".
+ProgressCharts progressCharts(const std::vector<ProgressTalk>& talks, const AppSettings& settings, RectF box,
+                              bool recordings = false);
 
 }  // namespace kw

@@ -410,4 +410,36 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
   return page + kPageEnd;
 }
 
+bool naturalLess(const std::string& a, const std::string& b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t ie = i, je = j;
+      while (ie < a.size() && digit(a[ie])) ++ie;
+      while (je < b.size() && digit(b[je])) ++je;
+      std::string_view x(a.data() + i, ie - i), y(b.data() + j, je - j);
+      while (x.size() > 1 && x[0] == '0') x.remove_prefix(1);
+      while (y.size() > 1 && y[0] == '0') y.remove_prefix(1);
+      if (x.size() != y.size()) return x.size() < y.size();
+      if (x != y) return x < y;
+      i = ie;
+      j = je;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;  // alike but for leading zeros: still one order
+}
+
+bool recordedBefore(const ReviewOverviewRow& a, const ReviewOverviewRow& b) {
+  if (clockBefore(a.start, b.start)) return true;
+  if (clockBefore(b.start, a.start)) return false;
+  if (a.name != b.name) return naturalLess(a.name, b.name);
+  return naturalLess(a.page, b.page);
+}
+
 }  // namespace kw

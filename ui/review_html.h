@@ -66,6 +66,12 @@ struct ReviewOverviewRow {
 // progress charts over those analysed.
 std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings);
 
+// Names in the order a reader expects: runs of digits compared as numbers
+// ("Aufnahme 2" before "Aufnahme 10"), everything else byte by byte.
+bool naturalLess(const std::string& a, const std::string& b);
+// The overview's order: by recording date (those without one last), then by name.
+bool recordedBefore(const ReviewOverviewRow& a, const ReviewOverviewRow& b);
+
 // Text for HTML: shownText, then & < > " ' as character references.
 std::string htmlEscape(std::string_view text);
 

@@ -287,19 +287,36 @@ ReviewView buildReviewView(const ReviewHistory& history, const AppSettings& sett
 
 namespace {
 
-// A view of text rows only: the heading and figures at the history's sizes.
-ReviewView textView(float W, float H) {
+// Characters, not bytes, of a UTF-8 text.
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+// A view of text rows only: the heading and figures at the history's sizes,
+// smaller where the longest row would not fit the width (its width estimated
+// from its characters: the UI font's average advance is about half its
+// size, a little more in the bold values).
+ReviewView textView(float W, float H, std::vector<ReviewFigure> figures) {
   ReviewView v;
   v.W = W;
   v.H = H;
   const float margin = marginOf(W, H);
-  v.textSize = std::clamp(std::min(H / 30.0f, W / 42.0f), 9.0f, 20.0f);
+  std::size_t labelChars = 0, valueChars = 0;
+  for (const ReviewFigure& f : figures) {
+    labelChars = std::max(labelChars, characters(f.label));
+    valueChars = std::max(valueChars, characters(f.value));
+  }
+  const float labelPerSize = 0.5f * static_cast<float>(labelChars + 2);
+  const float perSize = labelPerSize + 0.56f * static_cast<float>(valueChars);
+  v.textSize = std::clamp(std::min({H / 30.0f, W / 42.0f, (W - 2 * margin) / perSize}), 9.0f, 20.0f);
   v.rowHeight = 1.45f * v.textSize;
   v.headingSize = headingSizeOf(v.textSize);
   v.headingAt = PointF{margin, margin};
   v.noteAt = PointF{margin, margin + 1.5f * v.rowHeight};
   v.figuresAt = PointF{margin, margin + 1.5f * v.rowHeight};
-  v.valueX = margin + std::min(14.0f * v.textSize, W * 0.4f);
+  v.valueX = margin + labelPerSize * v.textSize;
+  v.figures = std::move(figures);
   return v;
 }
 
@@ -307,14 +324,11 @@ ReviewView textView(float W, float H) {
 
 ReviewView buildRecordingProgressView(std::string_view name, int32_t index, int32_t count, double heardSeconds,
                                       double totalSeconds, float W, float H) {
-  ReviewView v = textView(W, H);
-  v.heading = (count > 1 ? "Aufnahme " + std::to_string(index + 1) + " von " + std::to_string(count) + " wird"
-                         : std::string("Aufnahme wird")) +
-              " ausgewertet – " + std::string(name);
   std::string far = durationText(heardSeconds);
+  double share = -1;
   if (totalSeconds > 0) {
     // Both in the unit of the length: "21:40 von 58:30 min", "0:21:40 von 1:02:03 h".
-    const double share = std::clamp(heardSeconds / totalSeconds, 0.0, 1.0);
+    share = std::clamp(heardSeconds / totalSeconds, 0.0, 1.0);
     const std::string total = durationText(totalSeconds);
     const std::string unit = total.substr(total.find(' '));
     std::string heard = durationText(std::min(heardSeconds, totalSeconds));
@@ -322,8 +336,20 @@ ReviewView buildRecordingProgressView(std::string_view name, int32_t index, int3
     if (unit == " h" && heardSeconds < 3600) heard = "0:" + (heard.size() < 5 ? "0" + heard : heard);
     far = percentText(share) + " · " + heard + " von " + total;
   }
-  v.figures.push_back({"Ausgewertet", far});
-  v.figures.push_back({"", "Das Licht hört weiter zu; Abbrechen verwirft die Auswertung."});
+  ReviewView v = textView(W, H, {{"Ausgewertet", far}});
+  v.heading = (count > 1 ? "Aufnahme " + std::to_string(index + 1) + " von " + std::to_string(count) + " wird"
+                         : std::string("Aufnahme wird")) +
+              " ausgewertet – " + std::string(name);
+  // Below the figure a bar of the share heard (empty while the length is not
+  // known), then the hint.
+  const float margin = marginOf(W, H);
+  const RectF bar{margin, v.figuresAt.y + 1.5f * v.rowHeight, std::max(W - 2 * margin, 60.0f), v.textSize};
+  v.tempo.box = bar;
+  v.tempo.plot = bar;
+  if (share >= 0) v.tempo.bands.push_back({RectF{bar.x, bar.y, bar.w * static_cast<float>(share), bar.h}, kLevelFill});
+  v.note = "Das Licht hört weiter zu. „Abbrechen“ verwirft die Auswertung.";
+  v.noteAt = PointF{margin, bar.y + bar.h + v.rowHeight};
+  v.noteColour = Palette::Grey;
   return v;
 }
 
@@ -333,13 +359,13 @@ std::string recordingFailureText(std::string_view failure) {
 
 ReviewView buildRecordingsView(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings, float W,
                                float H) {
-  ReviewView v = textView(W, H);
+  std::vector<ReviewFigure> figures;
   std::size_t failed = 0;
   std::vector<ProgressTalk> talks;
   for (const ReviewOverviewRow& r : rows) {
     if (!r.failure.empty()) {
       ++failed;
-      v.figures.push_back({r.name, "nicht analysiert: " + r.failure});
+      figures.push_back({r.name, "nicht analysiert: " + r.failure});
       continue;
     }
     talks.push_back(progressTalk(r.summary, r.start));
@@ -350,8 +376,9 @@ ReviewView buildRecordingsView(const std::vector<ReviewOverviewRow>& rows, const
     }
     if (s.hesitationsPerMinute >= 0) value += " · " + decimalComma(s.hesitationsPerMinute) + " Äh-Laute/min";
     if (!r.damage.empty()) value += " · beschädigt";
-    v.figures.push_back({r.name, value});
+    figures.push_back({r.name, value});
   }
+  ReviewView v = textView(W, H, std::move(figures));
   v.heading = "Vergleich – " + std::to_string(rows.size()) + (rows.size() == 1 ? " Aufnahme" : " Aufnahmen") +
               (failed == 0 ? std::string() : " (" + std::to_string(failed) + " nicht analysiert)") + ", Ziel " +
               decimalComma(settings.Untergrenze) + " – " + decimalComma(settings.Obergrenze) + " Silben/s";
@@ -359,7 +386,7 @@ ReviewView buildRecordingsView(const std::vector<ReviewOverviewRow>& rows, const
   const float chartsTop = v.figuresAt.y + static_cast<float>(v.figures.size()) * v.rowHeight + margin;
   const float chartsH = std::max(H - chartsTop - margin, 80.0f);
   const ProgressCharts charts =
-      progressCharts(talks, settings, RectF{margin, chartsTop, std::max(W - 2 * margin, 60.0f), chartsH});
+      progressCharts(talks, settings, RectF{margin, chartsTop, std::max(W - 2 * margin, 60.0f), chartsH}, true);
   v.tempo = charts.tempo;
   v.melody = charts.shares;
   return v;

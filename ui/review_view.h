@@ -103,6 +103,7 @@ struct ReviewView {
   PointF headingAt{};         // top left of the heading
   std::string note;           // what the figures rest on (a damaged recording), below the heading; may be empty
   PointF noteAt{};
+  Argb noteColour = Palette::Yellow;  // a warning; a hint is grey
   float textSize = 0;         // pixels of the figures' texts
   PointF figuresAt{};         // top left of the figures
   float valueX = 0;           // where the values start

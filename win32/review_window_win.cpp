@@ -55,6 +55,7 @@ constexpr int kWidth96 = 720, kHeight96 = 560, kMinWidth96 = 620, kMinHeight96 =
 constexpr int kGap96 = 8;
 constexpr int kButtonWidth96 = 190, kButtonHeight96 = 28, kButtonMargin96 = 10;
 constexpr int kTalkButtonWidth96 = 150, kHistoryButtonWidth96 = 90, kSaveButtonWidth96 = 120;
+constexpr int kRecordingButtonWidth96 = 120;
 
 HWND g_reviewWindow = nullptr;
 HWND g_copyButton = nullptr;
@@ -148,7 +149,7 @@ void DrawReview(gp::GpGraphics* g, const ReviewView& v) {
   GdipSetSmoothingMode(g, gp::SmoothingModeAntiAlias);
   GdipSetTextRenderingHint(g, gp::TextRenderingHintAntiAlias);
   DrawText(g, v.heading, v.headingAt, v.headingSize, Palette::NearWhite, TextAlign::Near, false, true);
-  if (!v.note.empty()) DrawText(g, v.note, v.noteAt, v.textSize, Palette::Yellow, TextAlign::Near, false);
+  if (!v.note.empty()) DrawText(g, v.note, v.noteAt, v.textSize, v.noteColour, TextAlign::Near, false);
   for (std::size_t i = 0; i < v.figures.size(); ++i) {
     const float y = v.figuresAt.y + static_cast<float>(i) * v.rowHeight;
     DrawText(g, v.figures[i].label, PointF{v.figuresAt.x, y}, v.textSize, Palette::Grey, TextAlign::Near, false);
@@ -171,17 +172,19 @@ const ReviewHistory& ShownTalk() {
   return g_pane == ReviewPane::Previous ? g_previousReview : g_review;
 }
 
+ReviewOverviewRow RowOf(const RecordingResult& r) {
+  ReviewOverviewRow row;
+  row.name = r.name;
+  row.summary = r.review.summary;
+  row.damage = r.review.damage;
+  row.failure = r.review.failure;
+  row.start = r.review.start;
+  return row;
+}
+
 std::vector<ReviewOverviewRow> RecordingRows() {
   std::vector<ReviewOverviewRow> rows;
-  for (const RecordingResult& r : g_recordings) {
-    ReviewOverviewRow row;
-    row.name = r.name;
-    row.summary = r.review.summary;
-    row.damage = r.review.damage;
-    row.failure = r.review.failure;
-    row.start = r.review.start;
-    rows.push_back(row);
-  }
+  for (const RecordingResult& r : g_recordings) rows.push_back(RowOf(r));
   return rows;
 }
 
@@ -313,7 +316,8 @@ void PlaceButton(HWND hwnd) {
   MoveWindow(g_talkButton, m, y, talkW, h, TRUE);
   MoveWindow(g_cancelButton, m, y, talkW, h, TRUE);
   MoveWindow(g_historyButton, m + talkW + m, y, historyW, h, TRUE);
-  MoveWindow(g_recordingButton, m + talkW + m + historyW + m, y, talkW, h, TRUE);
+  // In the place of "Verlauf", which the recordings' panes do not offer.
+  MoveWindow(g_recordingButton, m + talkW + m, y, Scale(kRecordingButtonWidth96), h, TRUE);
   MoveWindow(g_saveButton, client.right - w - m - m - saveW, y, saveW, h, TRUE);
 }
 
@@ -342,9 +346,11 @@ void FollowPane() {
   EnableWindow(g_historyButton, !hearing && historySwitch(g_pane).enabled);
   const int32_t count = static_cast<int32_t>(g_recordings.size());
   const ReviewSwitch next = recordingSwitch(g_pane, g_recordingIndex, count);
+  const bool throughRecordings =
+      !hearing && next.enabled && (g_pane == ReviewPane::Recording || g_pane == ReviewPane::Recordings);
   FollowLabel(g_recordingButton, next.label);
-  ShowButton(g_recordingButton,
-             !hearing && next.enabled && (g_pane == ReviewPane::Recording || g_pane == ReviewPane::Recordings));
+  ShowButton(g_recordingButton, throughRecordings);
+  ShowButton(g_historyButton, !throughRecordings);
   EnableWindow(g_saveButton, !hearing && paneSaves(g_pane) && (g_pane != ReviewPane::Recording || ShownRecording()));
   EnableWindow(g_copyButton, !hearing);
 }
@@ -458,6 +464,9 @@ void FinishJob(HWND hwnd) {
     ShowMessageBox(hwnd, MessageKind::Warning, kRecordingTitle, recordingFailureText(results[0].review.failure));
     return;
   }
+  // In the overview's order, the analyser's: by date, then by name.
+  std::stable_sort(results.begin(), results.end(),
+                   [](const RecordingResult& a, const RecordingResult& b) { return recordedBefore(RowOf(a), RowOf(b)); });
   g_recordings = std::move(results);
   g_recordingIndex = 0;
   ShowPane(hwnd, g_recordings.size() == 1 ? ReviewPane::Recording : ReviewPane::Recordings);

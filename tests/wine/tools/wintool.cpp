@@ -295,7 +295,7 @@ int Usage() {
   std::fputs(
       "usage: wintool find CLASS TITLE [ms] | list | dump HWND | click HWND ID|TEXT |\n"
       "               settext HWND ID TEXT | close HWND | rect HWND | client HWND |\n"
-      "               setclient HWND W H | state HWND | count CLASS | show HWND N |\n"
+      "               setclient HWND W H | state HWND | childstate HWND ID|TEXT | count CLASS | show HWND N |\n"
       "               foreground HWND | exists HWND | clipboard | focus HWND |\n"
       "               workarea HWND | lastline HWND ID | wraps HWND ID |\n"
       "               post HWND MSG WPARAM LPARAM | menus | textwidth TEXT |\n"
@@ -361,6 +361,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"rect") return Rect(hwnd);
   if (cmd == L"client") return Client(hwnd);
   if (cmd == L"state") return State(hwnd);
+  if (cmd == L"childstate" && need(2)) return State(ChildByIdOrText(hwnd, a[1]));
   if (cmd == L"foreground") return SetForegroundWindow(hwnd) ? 0 : 1;
   if (cmd == L"post" && need(4)) {
     // Numbers in any base strtoul reads; a negative word as its 32-bit pattern.
