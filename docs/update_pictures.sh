@@ -90,6 +90,22 @@ kw_focus "$review"
 kw_key Escape
 kw_wait_gone "$review" "the review on Esc"
 
+# ---- a phone memo reviewed, handed over as "Öffnen mit" does
+mkdir -p "$KW_RUN/prefix/drive_c/Aufnahmen"
+kw_speech_clip "$KW_RUN/memo.wav" 95 160
+ffmpeg -v error -i "$KW_RUN/memo.wav" -c:a aac -b:a 48k -metadata creation_time=2027-01-01T09:15:00Z \
+  "$KW_RUN/prefix/drive_c/Aufnahmen/memo.m4a"
+(cd "$(dirname "$KW_EXE")" && timeout 20 wine "$KW_EXE" 'C:\Aufnahmen\memo.m4a' </dev/null >/dev/null 2>&1) ||
+  kw_fail "the start with the memo failed"
+review="$(kw_wt find KadenzwachtRueckblick "Rückblick – Kadenzwacht" 5000)" || kw_fail "the memo opened no review"
+heard() { kw_wt childstate "$review" 4005 | grep -q 'visible=0'; }  # "Abbrechen" gone
+kw_wait_until 20 heard || kw_fail "the memo was not heard within 20 s"
+sleep 1.5  # the review redraws once a second
+picture aufnahme "$review"
+kw_focus "$review"
+kw_key Escape
+kw_wait_gone "$review" "the review on Esc"
+
 kw_focus "$KW_MAIN"
 menu="$(kw_open_menu)"
 sleep 0.3
