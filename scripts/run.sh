@@ -20,6 +20,9 @@ case "$(uname -s)" in
 esac
 
 bash scripts/setup-debian.sh run
+# The program reads recordings with FFmpeg's libraries and libsoxr, built for
+# Windows once from Debian's sources and then taken from the cache.
+bash scripts/build-mingw-deps.sh
 cmake -S . -B "$out/windows-app" -G Ninja -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 ninja -C "$out/windows-app" kadenzwacht
