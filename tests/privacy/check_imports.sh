@@ -11,7 +11,7 @@ imports="$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' 
 echo "Imports of $(basename "$exe"):"
 printf '  %s\n' $imports
 
-allowed="comctl32.dll gdi32.dll gdiplus.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll advapi32.dll api-ms-win-crt-runtime-l1-1-0.dll"
+allowed="bcrypt.dll comctl32.dll gdi32.dll gdiplus.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll winmm.dll advapi32.dll api-ms-win-crt-runtime-l1-1-0.dll"
 network="ws2_32.dll wsock32.dll wininet.dll winhttp.dll urlmon.dll dnsapi.dll iphlpapi.dll mswsock.dll netapi32.dll rpcrt4.dll secur32.dll crypt32.dll"
 status=0
 for dll in $imports; do

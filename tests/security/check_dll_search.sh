@@ -2,7 +2,7 @@
 # Windows looks for a library that is not among its known DLLs in the
 # program's own folder first; a planted one there would run inside the
 # program. The program therefore imports only known DLLs in the ordinary way,
-# delay-loads the others (gdiplus, winmm, comctl32), and its entry point
+# delay-loads the others (bcrypt, gdiplus, winmm, comctl32), and its entry point
 # confines the search to System32 before anything else: the first call in
 # wWinMain is SetDefaultDllDirectories, with LOAD_LIBRARY_SEARCH_SYSTEM32.
 # Usage: check_dll_search.sh kadenzwacht.exe [objdump]  (a build with symbols)
@@ -21,15 +21,15 @@ for dll in $imports; do
   [[ "$known" == *" $dll "* ]] || fail "imports $dll in the ordinary way, which is no known DLL"
 done
 
-# The delay-import descriptors of the three, and the helper that resolves them.
+# The delay-import descriptors of the four, and the helper that resolves them.
 symbols="$("$nm" "$exe")"
-for lib in gdiplus winmm comctl32; do
+for lib in bcrypt gdiplus winmm comctl32; do
   grep -q " __DELAY_IMPORT_DESCRIPTOR_lib${lib}_delay_a\$" <<<"$symbols" || fail "$lib is not delay-loaded"
 done
 grep -q ' T __delayLoadHelper2$' <<<"$symbols" || fail "no delay-load helper linked"
 # And no other: the import check of the privacy tests reads the ordinary table only.
 delayed="$(sed -n 's/.* __DELAY_IMPORT_DESCRIPTOR_lib\(.*\)_delay_a$/\1/p' <<<"$symbols" | sort | tr '\n' ' ')"
-[ "$delayed" = "comctl32 gdiplus winmm " ] || fail "delay-loads $delayed, expected comctl32 gdiplus winmm"
+[ "$delayed" = "bcrypt comctl32 gdiplus winmm " ] || fail "delay-loads $delayed, expected bcrypt comctl32 gdiplus winmm"
 
 # The entry point's first call, and its argument 0x800 set just before it.
 listing="$("$objdump" -d --no-show-raw-insn --disassemble=wWinMain "$exe")"
@@ -39,5 +39,5 @@ first_call="$(grep -m1 -E '\scall\s' <<<"$listing" || true)"
 before="$(grep -B3 -m1 -E '\scall\s' <<<"$listing")"
 grep -qE 'mov\s+\$0x800,%ecx' <<<"$before" || fail "SetDefaultDllDirectories is not given 0x800 (System32):"$'\n'"$before"
 
-[ $status -eq 0 ] && echo "ok: imports only known DLLs ($(tr '\n' ' ' <<<"$imports")), delay-loads gdiplus, winmm and comctl32, and wWinMain first calls SetDefaultDllDirectories(0x800)"
+[ $status -eq 0 ] && echo "ok: imports only known DLLs ($(tr '\n' ' ' <<<"$imports")), delay-loads bcrypt, gdiplus, winmm and comctl32, and wWinMain first calls SetDefaultDllDirectories(0x800)"
 exit $status

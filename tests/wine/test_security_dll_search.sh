@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Libraries planted beside the program are not loaded. A folder like a
-# download folder holds kadenzwacht.exe and a WINMM.dll, a gdiplus.dll and a
-# COMCTL32.dll of somebody else's, each of which leaves a marker file when its
-# code runs; Wine loads these three native-first, from the program's folder
+# download folder holds kadenzwacht.exe and a WINMM.dll, a gdiplus.dll, a
+# COMCTL32.dll and a bcrypt.dll of somebody else's, each of which leaves a
+# marker file when its code runs; Wine loads these four native-first, from the program's folder
 # before its own, as Windows does with libraries that are not among its known
 # DLLs. A small program that imports WINMM.dll in the usual way, started from
 # the same folder, leaves the marker (so the planted library works and would
@@ -17,9 +17,9 @@ folder="$KW_RUN/prefix/drive_c/users/Downloads"
 mkdir -p "$folder"
 cp "$KW_EXE" "$folder/kadenzwacht.exe"
 
-kw_plant_dlls "$folder" WINMM.dll gdiplus.dll COMCTL32.dll
+kw_plant_dlls "$folder" WINMM.dll gdiplus.dll COMCTL32.dll bcrypt.dll
 
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winmm=n,b;gdiplus=n,b;comctl32=n,b"
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winmm=n,b;gdiplus=n,b;comctl32=n,b;bcrypt=n,b"
 
 kw_plant_control "$folder"
 
@@ -43,4 +43,4 @@ kw_wait_for_fresh_audio 8 dll-search-listening ||
 kw_mic_wait
 kw_quit
 no_planted_code "while it ran"
-kw_log "ok: kadenzwacht.exe loaded none of the planted WINMM.dll, gdiplus.dll, COMCTL32.dll and listened"
+kw_log "ok: kadenzwacht.exe loaded none of the planted WINMM.dll, gdiplus.dll, COMCTL32.dll, bcrypt.dll and listened"
