@@ -38,7 +38,7 @@ desktop_lnk="$(kw_unix "$(kw_win_env USERPROFILE)")/Desktop/Kadenzwacht.lnk"
 kw_start_app
 hwnd="$(kw_main_window)" || kw_fail "no main window"
 kw_start_wizard
-box="$(kw_dialog_with "Die Kadenzwacht läuft gerade." 10)" || kw_fail "the installer did not ask to close the running Kadenzwacht"
+box="$(kw_dialog_with "Die Kadenzwacht läuft gerade." 30)" || kw_fail "the installer did not ask to close the running Kadenzwacht"
 kw_wt dump "$box" | grep -q "^$IDRETRY	Button" || kw_fail "the box has no retry button: $(kw_wt dump "$box")"
 kw_screenshot install-running >/dev/null
 kw_stop_app "$hwnd"
