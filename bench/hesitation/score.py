@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Scores the hesitation detector's own decisions on the material of
 make_material.sh: recall and precision on the talks with inserted sounds
-(a found stretch that overlaps an inserted one is a hit), false alarms per
+(a found stretch that overlaps an inserted one is a hit; a sound found more
+than once is counted too often and shown as "twice"), false alarms per
 minute of fluent speech; tuning and held-out material apart, the held-out
 fluent speech also as its short talks and the long talk alone.
 usage: score.py DUMP_TOOL [MATERIAL_FOLDER]"""
@@ -29,13 +30,14 @@ def alarms(files):
 
 for name, talks, calm in [("tuning", sorted(glob.glob("tune/*.wav")), sorted(glob.glob("fluent/t*.wav"))),
                           ("held out", sorted(glob.glob("held/*.wav")), sorted(glob.glob("fluent/h*.wav")))]:
-    hits = total = true = detected = 0
+    hits = total = true = detected = twice = 0
     for path, ev in zip(talks, found(talks)):
-        tr = truth(path); hit = set()
+        tr = truth(path); hit = {}
         for s, e in ev:
             m = [i for i, (ts, te) in enumerate(tr) if s < te and e > ts]
-            if m: true += 1; hit.update(m)
-        hits += len(hit); total += len(tr); detected += len(ev)
-    print("%-9s recall %d/%d = %.1f %%  precision %d/%d = %.1f %%  false alarms in fluent talks %s"
-          % (name, hits, total, 100 * hits / total, true, detected, 100 * true / max(detected, 1), alarms(calm)))
+            if m: true += 1
+            for i in m: hit[i] = hit.get(i, 0) + 1
+        hits += len(hit); total += len(tr); detected += len(ev); twice += sum(n > 1 for n in hit.values())
+    print("%-9s recall %d/%d = %.1f %% (twice %d)  precision %d/%d = %.1f %%  false alarms in fluent talks %s"
+          % (name, hits, total, 100 * hits / total, twice, true, detected, 100 * true / max(detected, 1), alarms(calm)))
 print("long talk (a tuning voice, never tuned on): false alarms %s" % alarms(["fluent/long16k.wav"]))
