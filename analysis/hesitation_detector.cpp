@@ -211,7 +211,8 @@ bool judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
   x.seconds = secondsOf(frames);
   x.relativeLength = p.relativeLength;
   x.quietBefore = p.quietBefore;
-  x.quietAfter = quietShare(d, p.end + 1, p.end + 1 + kContextFrames);
+  // At the end of a recording fewer frames follow; the end is quiet.
+  x.quietAfter = quietShare(d, p.end + 1, std::min(p.end + 1 + kContextFrames, d.frameCount));
   for (int32_t k = 0; k < 4; ++k) x.cepstrum[k] = p.cepMean[k];
   x.levelSpreadDb = p.levelSpread;
   x.levelBelowSpeechDb = d.speechLevelDb - p.levelMean;
@@ -235,6 +236,29 @@ bool judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
   d.events[d.eventCount % kHesitationRing] = {p.start, p.end + 1};
   ++d.eventCount;
   return true;
+}
+
+// Judges the stretches whose frames after them are known up to frame `known`
+// (exclusive). A first part counted alone takes the two-part sound it began
+// with it.
+void judgeReady(HesitationDetector& d, int64_t known) {
+  HesitationDetector::Segment& s = d.segment;
+  int32_t kept = 0;
+  int64_t counted = -1;  // start of a first part counted just now
+  for (int32_t i = 0; i < d.pendingCount; ++i) {
+    HesitationDetector::Pending& q = d.pending[i];
+    if (q.parts == 2 && q.start == counted) continue;
+    if (q.end + kContextFrames < known) {
+      if (judge(d, q) && q.parts == 1) {
+        counted = q.start;
+        // The sound goes on; counted once.
+        if (s.chained && s.first.start == q.start) s.counted = true;
+      }
+    } else {
+      d.pending[kept++] = q;
+    }
+  }
+  d.pendingCount = kept;
 }
 
 // Called with the frame's samples at the end of the window.
@@ -353,24 +377,7 @@ void completeFrame(HesitationDetector& d, const float* window, const PitchTracke
   }
 
   d.frameCount = f + 1;
-  // Stretches are judged once the frames after them are known.
-  // A first part counted alone takes the two-part sound it began with it.
-  int32_t kept = 0;
-  int64_t counted = -1;  // start of a first part counted just now
-  for (int32_t i = 0; i < d.pendingCount; ++i) {
-    HesitationDetector::Pending& q = d.pending[i];
-    if (q.parts == 2 && q.start == counted) continue;
-    if (q.end + kContextFrames < d.frameCount) {
-      if (judge(d, q) && q.parts == 1) {
-        counted = q.start;
-        // The sound goes on; counted once.
-        if (s.chained && s.first.start == q.start) s.counted = true;
-      }
-    } else {
-      d.pending[kept++] = q;
-    }
-  }
-  d.pendingCount = kept;
+  judgeReady(d, d.frameCount);
 }
 
 }  // namespace
@@ -383,6 +390,11 @@ void HesitationDetector::init(int32_t sampleRateHz) {
   speakerPitch = NoPitch;
   roomLevelDb = 0.0;
   segment.start = -1;
+}
+
+void HesitationDetector::finish() {
+  if (segment.start >= 0) closeSegment(*this);
+  judgeReady(*this, INT64_MAX);
 }
 
 void HesitationDetector::process(const int16_t* samples, int32_t count, const PitchTracker& pitch) {

@@ -115,6 +115,12 @@ struct HesitationDetector {
   // boundaries have no effect on any result.
   void process(const int16_t* samples, int32_t count, const PitchTracker& pitch);
 
+  // At the end of a recording: the stretch in progress ends, and every
+  // stretch not yet judged is judged with the frames that follow it, if any
+  // (a sound is otherwise judged 150 ms after its end). process may follow,
+  // as after a pause.
+  void finish();
+
   // Event i (0 = the first since init); only the last kHesitationRing exist.
   const HesitationEvent& event(int64_t i) const { return events[i % kHesitationRing]; }
 };

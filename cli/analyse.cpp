@@ -573,6 +573,7 @@ void analyseForReview(ReviewJob& job, const AppSettings& settings) {
                   return true;
                 });
   countHeardFrames(*review, state->detector);  // those after the last tick were heard too
+  finishHesitations(*state);
   quiet.report(samplesFed, err);
   const std::string damage = damageText(input, job.path, samplesFed);
   err << unreadText(input, job.path) << damage;
@@ -1055,6 +1056,9 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   if (state->review) countHeardFrames(*review, state->detector);  // those after the last tick were heard too
+  finishHesitations(*state);
+  if (hesitations.enabled) hesitations.writeNew(state->hesitationDetector);
+  hesitations.out.flush();
   if (state->review) {
     reviewFile.write(reviewPage(*review, state->settings, displayName(options.audioPath),
                                 damageNote(input, samplesFed), recordingStart(input, options.audioPath)));

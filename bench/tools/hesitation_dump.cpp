@@ -66,5 +66,6 @@ int main(int argc, char** argv) {
     tracker.process(samples.data() + i, n);
     detector.process(samples.data() + i, n, tracker);
   }
+  detector.finish();
   return 0;
 }
