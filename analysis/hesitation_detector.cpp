@@ -32,6 +32,7 @@ constexpr int32_t kQuietRing = 64;
 constexpr int32_t kMaxChainGap = 8;           // frames from the end of one part to the start of the next
 constexpr int32_t kMaxChainUnvoiced = 3;      // frames between the parts
 constexpr double kMaxChainPitchStep = 2.0;    // semitones between the parts
+constexpr int32_t kSameSoundGap = 20;         // frames: what begins sooner after a sound, without a pause, is its rest
 constexpr double kNasalDropDb = 3.0;          // the second part's level under the first's, at least
 constexpr double kFarBelowSpeechDb = 15.0;
 
@@ -46,23 +47,23 @@ struct Weight {
 // voices would learn those. So is the pitch's slope, which the pitch range
 // already holds. The bias holds a margin of 0.5 over the fitted one: fewer
 // false alarms in fluent speech for a little less recall.
-constexpr double kBias = -1.548 - 0.5;
+constexpr double kBias = -1.539 - 0.5;
 constexpr Weight kWeights[] = {
-    {0.2813, 0.1472, 1.272},    // seconds
-    {2.4600, 1.3824, 2.090},    // relative length
-    {0.3506, 0.3606, 0.973},    // quiet before
-    {0.3155, 0.3855, 0.220},    // quiet after
+    {0.2825, 0.1483, 1.287},    // seconds
+    {2.4726, 1.3961, 2.093},    // relative length
+    {0.3543, 0.3610, 0.993},    // quiet before
+    {0.3162, 0.3858, 0.223},    // quiet after
     {0.0000, 1.0000, 0.000},    // c1
     {0.0000, 1.0000, 0.000},    // c2
     {0.0000, 1.0000, 0.000},    // c3
     {0.0000, 1.0000, 0.000},    // c4
-    {3.1869, 2.1521, -1.089},   // level spread
-    {6.4056, 3.8022, 2.025},    // level below speech
-    {1.5737, 1.2662, -0.938},   // pitch range
+    {3.1863, 2.1412, -1.061},   // level spread
+    {6.3298, 3.5148, 1.895},    // level below speech
+    {1.5766, 1.2664, -0.935},   // pitch range
     {0.0000, 1.0000, 0.000},    // pitch slope
-    {-0.0789, 2.0008, 0.174},   // pitch below the speaker's
-    {0.1847, 1.4931, -0.675},   // level far below speech
-    {1.2568, 0.4369, -0.842},   // parts
+    {-0.0800, 1.9932, 0.168},   // pitch below the speaker's
+    {0.1383, 1.1032, -0.543},   // level far below speech
+    {1.2574, 0.4372, -0.827},   // parts
 };
 
 // Gaussian lag window of 60 Hz: smooths the model's spectrum a little, so
@@ -163,7 +164,7 @@ void closeSegment(HesitationDetector& d) {
   // The rest of a sound counted already is not judged again. Closing into a
   // nasal lowers the level; a vowel that only drifts on does not, and is
   // judged alone.
-  const bool rest = s.chained && s.counted;
+  const bool rest = s.counted;
   const bool chained = s.chained && !rest && s.levelSum / s.count <= s.first.levelMean - kNasalDropDb;
   HesitationDetector::Pending p;
   if (chained) {
@@ -238,24 +239,32 @@ bool judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
   return true;
 }
 
+// Whether a stretch that begins at frame `start` goes on with the sound that
+// ended at frame `end`: soon after it, with no pause between (its vowel split
+// in two by a creak or a turn of the mouth, or closing into its [m]).
+bool continues(const HesitationDetector& d, int64_t end, int64_t start) {
+  if (start <= end || start - end > kSameSoundGap) return false;
+  for (int64_t f = end + 1; f < start; ++f) {
+    if (d.quiet[f % kQuietRing]) return false;
+  }
+  return true;
+}
+
 // Judges the stretches whose frames after them are known up to frame `known`
-// (exclusive). A first part counted alone takes the two-part sound it began
-// with it.
+// (exclusive). What goes on with a sound just counted is not counted again.
 void judgeReady(HesitationDetector& d, int64_t known) {
   HesitationDetector::Segment& s = d.segment;
   int32_t kept = 0;
-  int64_t counted = -1;  // start of a first part counted just now
+  int64_t countedStart = -1;  // of a sound counted in this pass
   for (int32_t i = 0; i < d.pendingCount; ++i) {
     HesitationDetector::Pending& q = d.pending[i];
-    if (q.parts == 2 && q.start == counted) continue;
-    if (q.end + kContextFrames < known) {
-      if (judge(d, q) && q.parts == 1) {
-        counted = q.start;
-        // The sound goes on; counted once.
-        if (s.chained && s.first.start == q.start) s.counted = true;
-      }
-    } else {
+    if (countedStart >= 0 && (q.start == countedStart || continues(d, d.lastCountedEnd, q.start))) continue;
+    if (q.end + kContextFrames >= known) {
       d.pending[kept++] = q;
+    } else if (judge(d, q)) {
+      countedStart = q.start;
+      d.lastCountedEnd = q.end;
+      if (s.start >= 0 && ((s.chained && s.first.start == q.start) || continues(d, q.end, s.start))) s.counted = true;
     }
   }
   d.pendingCount = kept;
@@ -363,6 +372,7 @@ void completeFrame(HesitationDetector& d, const float* window, const PitchTracke
         s.chained = true;
       }
     }
+    s.counted = continues(d, d.lastCountedEnd, f);
     s.start = s.end = f;
     s.holes = 0;
     s.count = 1;
@@ -390,6 +400,7 @@ void HesitationDetector::init(int32_t sampleRateHz) {
   speakerPitch = NoPitch;
   roomLevelDb = 0.0;
   segment.start = -1;
+  lastCountedEnd = -kQuietRing;
 }
 
 void HesitationDetector::finish() {

@@ -75,7 +75,7 @@ struct HesitationDetector {
     double pitchSum;
     double quietBefore;
     bool chained;    // the second part of the sound in `first`
-    bool counted;    // ... which was counted on its own
+    bool counted;    // it goes on with a sound counted already
     Pending first;
   };
 
@@ -100,6 +100,7 @@ struct HesitationDetector {
   int32_t pendingCount;
   int32_t recentRuns[kRecentRuns];  // frames, ring
   int32_t recentRunCount;           // total taken in (ring index = count mod size)
+  int64_t lastCountedEnd;           // last steady frame of the sound counted last
   HesitationEvent events[kHesitationRing];
   int64_t eventCount;               // hesitations found since init
 
