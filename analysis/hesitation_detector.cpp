@@ -35,6 +35,7 @@ constexpr double kMaxChainPitchStep = 2.0;    // semitones between the parts
 constexpr int32_t kSameSoundGap = 20;         // frames: what begins sooner after a sound, without a pause, is its rest
 constexpr double kNasalDropDb = 3.0;          // the second part's level under the first's, at least
 constexpr double kFarBelowSpeechDb = 15.0;
+constexpr double kMostBelowSpeechDb = 25.0;
 
 // Weights of the judgement: a logistic model fitted on tuning material
 // (synthetic German speech with inserted hesitations and fluent speech), on
@@ -231,6 +232,10 @@ bool judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
   for (std::size_t i = 0; i < std::size(kWeights); ++i) {
     score += kWeights[i].weight * (values[i] - kWeights[i].mean) / kWeights[i].deviation;
   }
+  // A hesitation is spoken near the speaker's own level; far below it lie
+  // the tails of words, breath and the room, which the weights, fitted where
+  // few such stretches occur, do not hold off.
+  if (x.levelBelowSpeechDb > kMostBelowSpeechDb) score = std::min(score, 0.0);
   x.score = score;
   if (d.onJudged) d.onJudged(d.judgedContext, x, p.start, p.end + 1);
   if (!(score > 0.0)) return false;

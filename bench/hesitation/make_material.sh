@@ -7,7 +7,8 @@
 #   tune/      the tuning talks: voices de, m1-m3, f1-f3; white noise 12-25 dB, quiet
 #   held/      talks the weights never saw: voices m5, m7, f4, f5; white noise
 #              15 dB, pink noise 18 dB, quiet
-#   fluent/t*  fluent talks of the tuning voices
+#   fluent/t*  fluent talks of the tuning voices (and t-real.wav: real English
+#              speech, 52 s, if pocketsphinx-testdata is installed)
 #   fluent/h*  fluent talks of the held-out voices
 #   fluent/long16k.wav  a 15-minute talk at 110-230 words/min (voice de, never
 #              tuned on)
@@ -44,6 +45,25 @@ i=500
 for v in de+m5 de+f4 de+m7 de+f5; do for r in 100 140 185; do
   i=$((i + 1)); talk fluent/h$i.wav $v $r $i 0 - 0 &
 done; done; wait
+# Real read and spoken English from pocketsphinx-testdata, where installed:
+# fluent speech of real voices (tuned on: the judgement's floor of the level
+# was set with it).
+real=/usr/share/pocketsphinx/test/data
+if [ -d "$real" ] && [ ! -f fluent/t-real.wav ]; then
+  tmp="$(mktemp -d)"
+  parts=()
+  sox -D -n -r 16000 -c 1 -b 16 "$tmp/gap.wav" trim 0 0.6
+  for f in "$real"/librivox/*.wav "$real"/cards/*.wav; do
+    parts+=("$tmp/${#parts[@]}.wav" "$tmp/gap.wav")
+    sox -D "$f" -r 16000 -c 1 -b 16 "${parts[-2]}"
+  done
+  for f in goforward numbers something; do
+    parts+=("$tmp/${#parts[@]}.wav" "$tmp/gap.wav")
+    sox -D -t raw -r 16000 -e signed -b 16 -c 1 "$real/$f.raw" -r 16000 -c 1 -b 16 "${parts[-2]}"
+  done
+  sox -D "${parts[@]}" fluent/t-real.wav
+  rm -rf "$tmp"
+fi
 if [ ! -f fluent/long16k.wav ]; then
   text="Guten Morgen, meine Damen und Herren. Heute spreche ich über die Entwicklung der erneuerbaren Energien in Europa. Zunächst ein kurzer Blick zurück: vor zwanzig Jahren war Windkraft noch teuer. Heute ist sie oft die günstigste Quelle. Was bedeutet das für uns? Es bedeutet, dass wir schneller handeln können."
   tmp="$(mktemp -d)"
