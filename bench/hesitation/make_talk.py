@@ -132,7 +132,9 @@ def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, pink_noise=
                 h = espeak(word, voice, rate, pitch, intonation.uniform(0, 40) if flat else None)
                 h = stretch(h, dur / (len(h) / SR))
                 kind = ("espeak:" if flat else "espeak-fall:") + word
-            h = h / level(h) * speech_level * rng.uniform(0.6, 1.0)
+            # From 6 dB softer than the first phrase to 2 dB louder: spoken
+            # as softly as an afterthought or as loudly as the words.
+            h = h / level(h) * speech_level * rng.uniform(0.5, 1.25)
             truth.append((t, t + len(h) / SR, kind)); out.append(h); t += len(h) / SR
             if rng.random() < 0.5:
                 continue  # the next phrase follows the hesitation at once
