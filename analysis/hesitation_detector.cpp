@@ -49,6 +49,9 @@ struct Weight {
 // already holds. The bias holds a margin of 0.5 over the fitted one: fewer
 // false alarms in fluent speech for a little less recall.
 constexpr double kBias = -1.539 - 0.5;
+// A sound of two parts clears a higher bar: a word's vowel that closes into
+// its nasal at the end of a phrase ("Damen", "Herren") looks like "ähm".
+constexpr double kTwoPartMargin = 0.5;
 constexpr Weight kWeights[] = {
     {0.2825, 0.1483, 1.287},    // seconds
     {2.4726, 1.3961, 2.093},    // relative length
@@ -228,7 +231,7 @@ bool judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
                            x.levelSpreadDb, x.levelBelowSpeechDb, x.pitchRange,  x.pitchSlope,
                            x.pitchBelowSpeaker, x.levelFarBelowDb, x.parts};
   static_assert(std::size(values) == std::size(kWeights));
-  double score = kBias;
+  double score = p.parts == 2 ? kBias - kTwoPartMargin : kBias;
   for (std::size_t i = 0; i < std::size(kWeights); ++i) {
     score += kWeights[i].weight * (values[i] - kWeights[i].mean) / kWeights[i].deviation;
   }
