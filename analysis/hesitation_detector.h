@@ -93,7 +93,7 @@ struct HesitationDetector {
   double noiseAc[kLpcOrder + 1];
   bool noiseAcKnown;
   int32_t quietRun;             // frames at the room's level in a row
-  uint8_t quiet[64];           // per frame, ring: 1 = below the gate
+  uint8_t quiet[64];           // per frame, ring: 1 = within 6 dB of the room
   uint8_t voiced[64];          // per frame, ring: 1 = voiced
   Segment segment;  // the steady stretch in progress
   Pending pending[kMaxPending];
