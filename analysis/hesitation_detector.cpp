@@ -29,6 +29,13 @@ constexpr double kSpeechLevelFallDb = 0.02;  // per frame: 2 dB/s
 constexpr double kNoiseSmoothing = 0.1;
 constexpr double kRoomLevelRiseDb = 0.05;  // per frame
 constexpr int32_t kQuietRing = 64;
+constexpr int32_t kMaxChainGap = 8;           // frames from the end of one part to the start of the next
+constexpr int32_t kMaxChainUnvoiced = 3;      // frames between the parts
+constexpr double kMaxChainPitchStep = 2.0;    // semitones between the parts
+constexpr int32_t kSameSoundGap = 20;         // frames: what begins sooner after a sound, without a pause, is its rest
+constexpr double kNasalDropDb = 3.0;          // the second part's level under the first's, at least
+constexpr double kFarBelowSpeechDb = 15.0;
+constexpr double kMostBelowSpeechDb = 25.0;
 
 // Weights of the judgement: a logistic model fitted on tuning material
 // (synthetic German speech with inserted hesitations and fluent speech), on
@@ -38,20 +45,29 @@ struct Weight {
 };
 // The mean envelope (c1..c4) is left out of the judgement: it tells vowels
 // apart, but also microphones and voices, and a judgement fitted on a few
-// voices would learn those. The bias holds a margin of 0.5 over the fitted
-// one: fewer false alarms in fluent speech for a little less recall.
-constexpr double kBias = -0.221 - 0.5;
+// voices would learn those. So is the pitch's slope, which the pitch range
+// already holds. The bias holds a margin of 0.5 over the fitted one: fewer
+// false alarms in fluent speech for a little less recall.
+constexpr double kBias = -1.539 - 0.5;
+// A sound of two parts clears a higher bar: a word's vowel that closes into
+// its nasal at the end of a phrase ("Damen", "Herren") looks like "ähm".
+constexpr double kTwoPartMargin = 0.5;
 constexpr Weight kWeights[] = {
-    {0.2783, 0.1618, 1.407},   // seconds
-    {2.4659, 1.5408, 2.156},   // relative length
-    {0.4172, 0.3868, 0.823},   // quiet before
-    {0.3735, 0.4033, 0.144},   // quiet after
-    {0.0, 1.0, 0.0},           // c1
-    {0.0, 1.0, 0.0},           // c2
-    {0.0, 1.0, 0.0},           // c3
-    {0.0, 1.0, 0.0},           // c4
-    {3.1304, 2.3267, -1.302},  // level spread
-    {7.4196, 4.8696, 2.077},   // level below speech
+    {0.2825, 0.1483, 1.287},    // seconds
+    {2.4726, 1.3961, 2.093},    // relative length
+    {0.3543, 0.3610, 0.993},    // quiet before
+    {0.3162, 0.3858, 0.223},    // quiet after
+    {0.0000, 1.0000, 0.000},    // c1
+    {0.0000, 1.0000, 0.000},    // c2
+    {0.0000, 1.0000, 0.000},    // c3
+    {0.0000, 1.0000, 0.000},    // c4
+    {3.1863, 2.1412, -1.061},   // level spread
+    {6.3298, 3.5148, 1.895},    // level below speech
+    {1.5766, 1.2664, -0.935},   // pitch range
+    {0.0000, 1.0000, 0.000},    // pitch slope
+    {-0.0800, 1.9932, 0.168},   // pitch below the speaker's
+    {0.1383, 1.1032, -0.543},   // level far below speech
+    {1.2574, 0.4372, -0.827},   // parts
 };
 
 // Gaussian lag window of 60 Hz: smooths the model's spectrum a little, so
@@ -144,24 +160,47 @@ double medianRunFrames(const HesitationDetector& d) {
 void closeSegment(HesitationDetector& d) {
   HesitationDetector::Segment& s = d.segment;
   const int32_t frames = static_cast<int32_t>(s.end - s.start + 1);
-  if (frames >= kMinFrames && frames <= kMaxFrames && d.pendingCount < kMaxPending) {
-    HesitationDetector::Pending& p = d.pending[d.pendingCount++];
-    p.start = s.start;
-    p.end = s.end;
-    for (int32_t k = 0; k < 4; ++k) p.cepMean[k] = s.cepSum[k] / s.count;
-    p.levelMean = s.levelSum / s.count;
-    p.levelSpread = std::sqrt(std::max(0.0, s.levelSquares / s.count - p.levelMean * p.levelMean));
-    p.relativeLength = frames / medianRunFrames(d);
-    p.quietBefore = s.quietBefore;
-    p.pitchRange = s.maxPitch - s.minPitch;
-    p.pitchSlope = (s.lastPitch - s.firstPitch) / secondsOf(frames);
-    p.pitchMean = s.pitchSum / s.count;
-  }
+  const double speakersRun = medianRunFrames(d);  // of the stretches before this one
   if (frames >= kMinRunFrames) {
     d.recentRuns[d.recentRunCount % kRecentRuns] = frames;
     ++d.recentRunCount;
   }
+  // The rest of a sound counted already is not judged again. Closing into a
+  // nasal lowers the level; a vowel that only drifts on does not, and is
+  // judged alone.
+  const bool rest = s.counted;
+  const bool chained = s.chained && !rest && s.levelSum / s.count <= s.first.levelMean - kNasalDropDb;
+  HesitationDetector::Pending p;
+  if (chained) {
+    p = s.first;
+    p.parts = 2;
+    p.end = s.end;
+    p.lastPitch = s.lastPitch;
+    p.minPitch = std::min(p.minPitch, s.minPitch);
+    p.maxPitch = std::max(p.maxPitch, s.maxPitch);
+    p.pitchSum += s.pitchSum;
+    p.count += s.count;
+  } else {
+    p.start = s.start;
+    p.end = s.end;
+    p.parts = 1;
+    for (int32_t k = 0; k < 4; ++k) p.cepMean[k] = s.cepSum[k] / s.count;
+    p.levelMean = s.levelSum / s.count;
+    p.levelSpread = std::sqrt(std::max(0.0, s.levelSquares / s.count - p.levelMean * p.levelMean));
+    p.quietBefore = s.quietBefore;
+    p.firstPitch = s.firstPitch;
+    p.lastPitch = s.lastPitch;
+    p.minPitch = s.minPitch;
+    p.maxPitch = s.maxPitch;
+    p.pitchSum = s.pitchSum;
+    p.count = s.count;
+  }
   s.start = -1;
+  s.chained = s.counted = false;
+  const int64_t length = p.end - p.start + 1;
+  if (rest || (!chained && frames < kMinFrames) || length > kMaxFrames || d.pendingCount == kMaxPending) return;
+  p.relativeLength = length / speakersRun;
+  d.pending[d.pendingCount++] = p;
 }
 
 double quietShare(const HesitationDetector& d, int64_t from, int64_t to) {  // frames [from, to)
@@ -170,31 +209,73 @@ double quietShare(const HesitationDetector& d, int64_t from, int64_t to) {  // f
   return n > 0 ? static_cast<double>(quiet) / n : 1.0;
 }
 
-void judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
+// True when the stretch is counted as a hesitation.
+bool judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
   HesitationFeatures x{};
-  x.seconds = secondsOf(p.end - p.start + 1);
+  const int64_t frames = p.end - p.start + 1;
+  x.seconds = secondsOf(frames);
   x.relativeLength = p.relativeLength;
   x.quietBefore = p.quietBefore;
-  x.quietAfter = quietShare(d, p.end + 1, p.end + 1 + kContextFrames);
+  // At the end of a recording fewer frames follow; the end is quiet.
+  x.quietAfter = quietShare(d, p.end + 1, std::min(p.end + 1 + kContextFrames, d.frameCount));
   for (int32_t k = 0; k < 4; ++k) x.cepstrum[k] = p.cepMean[k];
   x.levelSpreadDb = p.levelSpread;
   x.levelBelowSpeechDb = d.speechLevelDb - p.levelMean;
-  x.pitchRange = p.pitchRange;
-  x.pitchSlope = p.pitchSlope;
-  x.pitchBelowSpeaker = d.speakerPitch - p.pitchMean;
-  const double values[] = {x.seconds,      x.relativeLength, x.quietBefore,   x.quietAfter,
-                           x.cepstrum[0],  x.cepstrum[1],    x.cepstrum[2],   x.cepstrum[3],
-                           x.levelSpreadDb, x.levelBelowSpeechDb};
-  double score = kBias;
+  x.pitchRange = p.maxPitch - p.minPitch;
+  x.pitchSlope = (p.lastPitch - p.firstPitch) / secondsOf(frames);
+  x.pitchBelowSpeaker = d.speakerPitch - p.pitchSum / p.count;
+  x.levelFarBelowDb = std::max(0.0, x.levelBelowSpeechDb - kFarBelowSpeechDb);
+  x.parts = p.parts;
+  const double values[] = {x.seconds,       x.relativeLength,     x.quietBefore, x.quietAfter,
+                           x.cepstrum[0],   x.cepstrum[1],        x.cepstrum[2], x.cepstrum[3],
+                           x.levelSpreadDb, x.levelBelowSpeechDb, x.pitchRange,  x.pitchSlope,
+                           x.pitchBelowSpeaker, x.levelFarBelowDb, x.parts};
+  static_assert(std::size(values) == std::size(kWeights));
+  double score = p.parts == 2 ? kBias - kTwoPartMargin : kBias;
   for (std::size_t i = 0; i < std::size(kWeights); ++i) {
     score += kWeights[i].weight * (values[i] - kWeights[i].mean) / kWeights[i].deviation;
   }
+  // A hesitation is spoken near the speaker's own level; far below it lie
+  // the tails of words, breath and the room, which the weights, fitted where
+  // few such stretches occur, do not hold off.
+  if (x.levelBelowSpeechDb > kMostBelowSpeechDb) score = std::min(score, 0.0);
   x.score = score;
   if (d.onJudged) d.onJudged(d.judgedContext, x, p.start, p.end + 1);
-  if (score > 0.0) {
-    d.events[d.eventCount % kHesitationRing] = {p.start, p.end + 1};
-    ++d.eventCount;
+  if (!(score > 0.0)) return false;
+  d.events[d.eventCount % kHesitationRing] = {p.start, p.end + 1};
+  ++d.eventCount;
+  return true;
+}
+
+// Whether a stretch that begins at frame `start` goes on with the sound that
+// ended at frame `end`: soon after it, with no pause between (its vowel split
+// in two by a creak or a turn of the mouth, or closing into its [m]).
+bool continues(const HesitationDetector& d, int64_t end, int64_t start) {
+  if (start <= end || start - end > kSameSoundGap) return false;
+  for (int64_t f = end + 1; f < start; ++f) {
+    if (d.quiet[f % kQuietRing]) return false;
   }
+  return true;
+}
+
+// Judges the stretches whose frames after them are known up to frame `known`
+// (exclusive). What goes on with a sound just counted is not counted again.
+void judgeReady(HesitationDetector& d, int64_t known) {
+  HesitationDetector::Segment& s = d.segment;
+  int32_t kept = 0;
+  int64_t countedStart = -1;  // of a sound counted in this pass
+  for (int32_t i = 0; i < d.pendingCount; ++i) {
+    HesitationDetector::Pending& q = d.pending[i];
+    if (countedStart >= 0 && (q.start == countedStart || continues(d, d.lastCountedEnd, q.start))) continue;
+    if (q.end + kContextFrames >= known) {
+      d.pending[kept++] = q;
+    } else if (judge(d, q)) {
+      countedStart = q.start;
+      d.lastCountedEnd = q.end;
+      if (s.start >= 0 && ((s.chained && s.first.start == q.start) || continues(d, q.end, s.start))) s.counted = true;
+    }
+  }
+  d.pendingCount = kept;
 }
 
 // Called with the frame's samples at the end of the window.
@@ -204,14 +285,15 @@ void completeFrame(HesitationDetector& d, const float* window, const PitchTracke
   double energy = 0.0;
   for (int32_t j = 0; j < d.hopSize; ++j) energy += static_cast<double>(w[j]) * w[j];
   const double level = levelDbOf(energy / d.hopSize);
-  const double gate = followNoiseFloor(d.noiseFloorDb, level);
-  // The noise floor of the shared gate creeps up slowly (tens of seconds) so
-  // that a voice lifts it little; a room that is noisy from the start would
-  // pass it all that while. A minimum that rises by 5 dB/s finds the room
-  // within a pause or two.
+  // The noise floor of the syllables' gate creeps up slowly (tens of
+  // seconds) so that a voice lifts it little; a room that is noisy from the
+  // start would pass it all that while, and in a noisy room its 12 dB
+  // margin hides a hesitation spoken softer than the words. A minimum that
+  // rises by 5 dB/s finds the room within a pause or two, and a sound 6 dB
+  // above it is taken.
   d.roomLevelDb = std::min(level, d.roomLevelDb + kRoomLevelRiseDb);
   const bool roomOnly = level < d.roomLevelDb + 3.0;
-  const bool quiet = !passesGate(level, gate) || level < d.roomLevelDb + 6.0;
+  const bool quiet = level < kQuietestVoiceDb || level < d.roomLevelDb + 6.0;
   const bool full = d.windowFill >= kHesitationWindowSamples;
   d.quiet[f % kQuietRing] = quiet ? 1 : 0;
 
@@ -221,6 +303,7 @@ void completeFrame(HesitationDetector& d, const float* window, const PitchTracke
   double c[kLpcOrder];
   bool steady = false;
   d.quietRun = roomOnly ? d.quietRun + 1 : 0;
+  d.voiced[f % kQuietRing] = voiced ? 1 : 0;
   // The room's noise is learnt well away from speech, where no tail of a
   // word lies under the gate.
   if (roomOnly && full && d.quietRun >= 5 && f % 2 == 0) {
@@ -281,6 +364,23 @@ void completeFrame(HesitationDetector& d, const float* window, const PitchTracke
     if (!taken && ++s.holes > kMaxHoles) closeSegment(d);
   }
   if (!taken && s.start < 0 && steady) {
+    // A stretch that follows the last one closely, without a pause, voiced
+    // but for a click and at the pitch it ended on, may be the same sound
+    // going on in another shape: the vowel of "ähm" closing into its [m] (a
+    // consonant between two vowels is unvoiced for longer). The first part is judged alone as ever; if it is
+    // not counted, the two are judged as one when the second ends.
+    s.chained = false;
+    if (d.pendingCount > 0) {
+      const HesitationDetector::Pending& q = d.pending[d.pendingCount - 1];
+      int32_t unvoiced = 0;
+      for (int64_t g = q.end + 1; g < f; ++g) unvoiced += d.voiced[g % kQuietRing] ? 0 : 1;
+      if (q.parts == 1 && f - q.end <= kMaxChainGap && unvoiced <= kMaxChainUnvoiced &&
+          quietShare(d, q.end + 1, f) == 0.0 && std::fabs(p - q.lastPitch) < kMaxChainPitchStep) {
+        s.first = q;
+        s.chained = true;
+      }
+    }
+    s.counted = continues(d, d.lastCountedEnd, f);
     s.start = s.end = f;
     s.holes = 0;
     s.count = 1;
@@ -295,17 +395,7 @@ void completeFrame(HesitationDetector& d, const float* window, const PitchTracke
   }
 
   d.frameCount = f + 1;
-  // Stretches are judged once the frames after them are known.
-  int32_t kept = 0;
-  for (int32_t i = 0; i < d.pendingCount; ++i) {
-    HesitationDetector::Pending& q = d.pending[i];
-    if (q.end + kContextFrames < d.frameCount) {
-      judge(d, q);
-    } else {
-      d.pending[kept++] = q;
-    }
-  }
-  d.pendingCount = kept;
+  judgeReady(d, d.frameCount);
 }
 
 }  // namespace
@@ -314,11 +404,16 @@ void HesitationDetector::init(int32_t sampleRateHz) {
   std::memset(static_cast<void*>(this), 0, sizeof(*this));
   sampleRate = sampleRateHz;
   hopSize = sampleRateHz / kFramesPerSecond;
-  noiseFloorDb = kInitialFloorDb;
   speechLevelDb = kInitialLevelDb;
   speakerPitch = NoPitch;
   roomLevelDb = 0.0;
   segment.start = -1;
+  lastCountedEnd = -kQuietRing;
+}
+
+void HesitationDetector::finish() {
+  if (segment.start >= 0) closeSegment(*this);
+  judgeReady(*this, INT64_MAX);
 }
 
 void HesitationDetector::process(const int16_t* samples, int32_t count, const PitchTracker& pitch) {

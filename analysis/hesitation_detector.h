@@ -6,9 +6,11 @@
 // spontaneous speech recognition" (Eurospeech 1999): small F0 transition and
 // small spectral-envelope deformation over a minimum duration. The envelope is
 // the LPC cepstrum (order 12) of the frame taken down to 8 kHz, with the room's noise taken out of
-// the autocorrelation first; a stretch is judged when it ends, by a weighted sum
-// of its length (absolute and against the speaker's recent vowels), the quiet
-// around it, its mean envelope and the steadiness of its level.
+// the autocorrelation first. A vowel that closes into a quieter steady sound
+// without a pause ("ähm") makes one sound of two stretches. A stretch is judged
+// when it ends, by a weighted sum of its length (absolute and against the
+// speaker's recent vowels), the quiet around it, the steadiness of its level
+// and its pitch, and how far below the speech it lies.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +44,26 @@ struct HesitationFeatures {
   double pitchRange;        // highest minus lowest pitch in the stretch, semitones
   double pitchSlope;        // last minus first pitch over the stretch's length, semitones/s
   double pitchBelowSpeaker; // the speaker's recent mean pitch minus the stretch's, semitones
+  double levelFarBelowDb;   // how far the level lies more than 15 dB under the speech, dB (a fading tail)
+  double parts;             // 1, or 2 for a vowel that closes into a second steady sound ("ähm")
   double score;             // > 0: a hesitation
 };
 
 // A single, statically allocated object with no heap parts.
 struct HesitationDetector {
+  // A steady stretch closed and waiting for the frames after it, or the
+  // first part of a sound whose second part is in progress.
+  struct Pending {
+    int64_t start, end;  // steady frames [start, end]
+    int32_t parts;
+    double cepMean[4];
+    double levelMean, levelSpread;  // of the first part
+    double relativeLength;
+    double quietBefore;
+    float firstPitch, lastPitch, minPitch, maxPitch;
+    double pitchSum;
+    int32_t count;  // steady frames
+  };
   struct Segment {
     int64_t start;   // first steady frame, -1 = none
     int64_t end;     // last steady frame
@@ -57,14 +74,9 @@ struct HesitationDetector {
     float firstPitch, lastPitch, minPitch, maxPitch;
     double pitchSum;
     double quietBefore;
-  };
-  struct Pending {
-    int64_t start, end;  // steady frames [start, end]
-    double cepMean[4];
-    double levelMean, levelSpread;
-    double relativeLength;
-    double quietBefore;
-    double pitchRange, pitchSlope, pitchMean;
+    bool chained;    // the second part of the sound in `first`
+    bool counted;    // it goes on with a sound counted already
+    Pending first;
   };
 
   int32_t sampleRate;
@@ -75,19 +87,20 @@ struct HesitationDetector {
   int32_t windowFill;  // samples held
   int32_t frameFill;   // of them, samples of the frame in progress
   int64_t frameCount;
-  double noiseFloorDb;         // of the frame level
   double roomLevelDb;          // a minimum of the frame level that rises by 5 dB/s
   double speechLevelDb;        // a slowly falling peak of the voiced frames' levels
   double speakerPitch;         // mean pitch of the voiced frames, smoothed over about 5 s; NoPitch before the first
   double noiseAc[kLpcOrder + 1];
   bool noiseAcKnown;
   int32_t quietRun;             // frames at the room's level in a row
-  uint8_t quiet[64];           // per frame, ring: 1 = below the gate
+  uint8_t quiet[64];           // per frame, ring: 1 = within 6 dB of the room
+  uint8_t voiced[64];          // per frame, ring: 1 = voiced
   Segment segment;  // the steady stretch in progress
   Pending pending[kMaxPending];
   int32_t pendingCount;
   int32_t recentRuns[kRecentRuns];  // frames, ring
   int32_t recentRunCount;           // total taken in (ring index = count mod size)
+  int64_t lastCountedEnd;           // last steady frame of the sound counted last
   HesitationEvent events[kHesitationRing];
   int64_t eventCount;               // hesitations found since init
 
@@ -102,6 +115,12 @@ struct HesitationDetector {
   // is not fed leaves every frame unvoiced, and nothing is found). Block
   // boundaries have no effect on any result.
   void process(const int16_t* samples, int32_t count, const PitchTracker& pitch);
+
+  // At the end of a recording: the stretch in progress ends, and every
+  // stretch not yet judged is judged with the frames that follow it, if any
+  // (a sound is otherwise judged 150 ms after its end). process may follow,
+  // as after a pause.
+  void finish();
 
   // Event i (0 = the first since init); only the last kHesitationRing exist.
   const HesitationEvent& event(int64_t i) const { return events[i % kHesitationRing]; }

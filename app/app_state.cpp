@@ -64,6 +64,12 @@ void melodyOff(MelodyDisplay& melody) {
 
 }  // namespace
 
+void finishHesitations(AppState& state) {
+  if (!state.settings.AehAnzeigen) return;
+  state.hesitationDetector.finish();
+  takeHesitations(state);
+}
+
 void tick(AppState& state, Host& host) {
   TempoDisplay& tempo = state.tempo;
   double speech = 0.0;

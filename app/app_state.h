@@ -71,6 +71,10 @@ void restartPitchAnalysis(AppState& state);
 // kHesitationRateMinSpeechSeconds of speech.
 double hesitationsPerMinute(const AppState& state);
 
+// At the end of a recording: the hesitation sounds of its last 150 ms, which
+// the tick has not yet had, judged and counted (tally and review).
+void finishHesitations(AppState& state);
+
 // The periodic update: rate, level, the quiet cue, a running calibration,
 // lamp state and melody. Allocates nothing unless a calibration ends in it.
 void tick(AppState& state, Host& host);

@@ -780,6 +780,9 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   if (state->review) countHeardFrames(*review, state->detector);  // those after the last tick were heard too
+  finishHesitations(*state);
+  if (hesitations.enabled) hesitations.writeNew(state->hesitationDetector);
+  hesitations.out.flush();
   if (state->review) {
     reviewFile.write(reviewPage(*review, state->settings, displayName(options.audioPath),
                                 damageNote(input, samplesFed), recordingStart(input, options.audioPath)));

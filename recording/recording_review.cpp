@@ -239,6 +239,7 @@ void reviewRecording(const std::string& path, const AppSettings& settings, Host&
     return false;
   });
   countHeardFrames(*out.history, state->detector);  // those after the last tick were heard too
+  finishHesitations(*state);  // and the sounds of its last moments
   out.unread = unreadText(input, path);
   out.warnings = damageText(input, path, out.samplesFed);
   out.damage = damageNote(input, out.samplesFed);

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Makes the hesitation material: German espeak-ng talks with hesitation sounds
 # put in (formant-synthesised [ɛ] [ə] [ø] "ähm" "hm", and espeak-ng's own
-# "äh" "ähm" "öh" "hm" stretched to length), each with a .truth file of the
-# inserted stretches, and fluent talks without any.
-#   tune/   the tuning talks: voices de, m1-m3, f1-f3; 12-25 dB noise, quiet
-#   held/   talks the weights never saw: voices m5, m7, f4; 15 dB noise
-#   fluent/ fluent talks (even files for tuning, odd ones held out), and a
-#           15-minute talk at 110-230 words/min
+# "äh" "ähm" "öh" "hm" stretched to length, most with a flat or gently falling
+# pitch), each with a .truth file of the inserted stretches, and fluent talks
+# without any. Tuning and held-out material share no voice, rate or noise.
+#   tune/      the tuning talks: voices de, m1-m3, f1-f3; white noise 12-25 dB, quiet
+#   held/      talks the weights never saw: voices m5, m7, f4, f5; white noise
+#              15 dB, pink noise 18 dB, quiet
+#   fluent/t*  fluent talks of the tuning voices (and t-real.wav: real English
+#              speech, 52 s, if pocketsphinx-testdata is installed)
+#   fluent/h*  fluent talks of the held-out voices
+#   fluent/long16k.wav  a 15-minute talk at 110-230 words/min (voice de, never
+#              tuned on)
 # usage: make_material.sh [FOLDER]   (default build/hesitation-material)
 # Needs espeak-ng, sox, python3-numpy and python3-scipy. The same seeds give
 # the same files.
@@ -25,17 +30,40 @@ for v in de+m1 de+f1 de+f3 de+m2; do for r in 100 135 165 210; do for cond in "-
   i=$((i + 1)); talk tune/h$i.wav $v $r $i 10 $cond &
 done; done; wait; done
 i=100
-for v in de+m5 de+f4 de+m7; do for r in 105 140 170 200; do for cond in "- 0" "15 0" "- -18"; do
+for v in de+m5 de+f4 de+m7 de+f5; do for r in 105 140 170 200; do for cond in "- 0" "15 0" "p18 0" "- -18"; do
   i=$((i + 1)); talk held/h$i.wav $v $r $i 10 $cond &
 done; done; wait; done
 i=200
-for v in de de+m3 de+f2 de+m5 de+f4; do for r in 90 130 175; do
-  i=$((i + 1)); talk fluent/f$i.wav $v $r $i 0 - 0 &
+for v in de de+m3 de+f2; do for r in 90 130 175; do
+  i=$((i + 1)); talk fluent/t$i.wav $v $r $i 0 - 0 &
 done; done; wait
 i=400
 for v in de+m1 de+f1 de+f3 de+m2; do for r in 95 150; do
-  i=$((i + 1)); talk fluent/g$i.wav $v $r $i 0 - 0 &
+  i=$((i + 1)); talk fluent/t$i.wav $v $r $i 0 - 0 &
 done; done; wait
+i=500
+for v in de+m5 de+f4 de+m7 de+f5; do for r in 100 140 185; do
+  i=$((i + 1)); talk fluent/h$i.wav $v $r $i 0 - 0 &
+done; done; wait
+# Real read and spoken English from pocketsphinx-testdata, where installed:
+# fluent speech of real voices (tuned on: the judgement's floor of the level
+# was set with it).
+real=/usr/share/pocketsphinx/test/data
+if [ -d "$real" ] && [ ! -f fluent/t-real.wav ]; then
+  tmp="$(mktemp -d)"
+  parts=()
+  sox -D -n -r 16000 -c 1 -b 16 "$tmp/gap.wav" trim 0 0.6
+  for f in "$real"/librivox/*.wav "$real"/cards/*.wav; do
+    parts+=("$tmp/${#parts[@]}.wav" "$tmp/gap.wav")
+    sox -D "$f" -r 16000 -c 1 -b 16 "${parts[-2]}"
+  done
+  for f in goforward numbers something; do
+    parts+=("$tmp/${#parts[@]}.wav" "$tmp/gap.wav")
+    sox -D -t raw -r 16000 -e signed -b 16 -c 1 "$real/$f.raw" -r 16000 -c 1 -b 16 "${parts[-2]}"
+  done
+  sox -D "${parts[@]}" fluent/t-real.wav
+  rm -rf "$tmp"
+fi
 if [ ! -f fluent/long16k.wav ]; then
   text="Guten Morgen, meine Damen und Herren. Heute spreche ich über die Entwicklung der erneuerbaren Energien in Europa. Zunächst ein kurzer Blick zurück: vor zwanzig Jahren war Windkraft noch teuer. Heute ist sie oft die günstigste Quelle. Was bedeutet das für uns? Es bedeutet, dass wir schneller handeln können."
   tmp="$(mktemp -d)"
@@ -49,4 +77,5 @@ if [ ! -f fluent/long16k.wav ]; then
   sox -D "${parts[@]}" fluent/long16k.wav
   rm -rf "$tmp"
 fi
-echo "material in $out: $(ls tune/*.wav | wc -l) tuning talks, $(ls held/*.wav | wc -l) held out, $(ls fluent/*.wav | wc -l) fluent"
+echo "material in $out: $(ls tune/*.wav | wc -l) tuning talks, $(ls held/*.wav | wc -l) held out," \
+  "$(ls fluent/t*.wav | wc -l) + $(ls fluent/h*.wav | wc -l) fluent and the long talk"

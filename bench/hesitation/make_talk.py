@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Makes hesitation test material: German espeak-ng phrases with inserted
 hesitation sounds (formant-synthesised and espeak's own, time-stretched),
-and the truth (start, end) of every inserted sound."""
+and the truth (start, end) of every inserted sound.
+usage: make_talk.py OUT.wav VOICE RATE SEED SOUNDS NOISE GAIN_DB
+  NOISE: "-" (none), the signal-to-noise ratio in dB of white noise, or
+  "pDB" for pink noise."""
 import numpy as np, subprocess, sys, os, json, random, tempfile, wave
 
 SR = 16000
@@ -28,11 +31,16 @@ def write_wav(path, x):
     with wave.open(path, "wb") as w:
         w.setnchannels(1); w.setsampwidth(2); w.setframerate(SR); w.writeframes(y.tobytes())
 
-def espeak(text, voice, rate, pitch=50):
+def espeak(text, voice, rate, pitch=50, pitch_range=None):
+    """pitch_range: espeak's pitch range in per cent for the whole text (its
+    intonation moves less with less); None leaves espeak's own."""
     with tempfile.TemporaryDirectory() as d:
         raw, out = os.path.join(d, "r.wav"), os.path.join(d, "o.wav")
-        subprocess.run(["espeak-ng", "-v", voice, "-s", str(rate), "-p", str(pitch), "-w", raw, text], check=True,
-                       stderr=subprocess.DEVNULL)
+        options = []
+        if pitch_range is not None:
+            options, text = ["-m"], '<speak><prosody range="%d%%">%s</prosody></speak>' % (pitch_range, text)
+        subprocess.run(["espeak-ng", "-v", voice, "-s", str(rate), "-p", str(pitch)] + options + ["-w", raw, text],
+                       check=True, stderr=subprocess.DEVNULL)
         subprocess.run(["sox", "-D", raw, "-r", str(SR), "-c", "1", "-b", "16", out], check=True)
         x = read_wav(out)
     # trim espeak's padding silence
@@ -83,8 +91,19 @@ def formant_hes(kind, seconds, f0, rng):
 def level(x):
     return np.sqrt(np.mean(x[np.abs(x) > 0.01] ** 2)) if np.any(np.abs(x) > 0.01) else 1e-3
 
-def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, minutes=None):
+def pink(n, rng):
+    """Noise falling by 3 dB an octave (a room's hum and hiss more than a
+    hiss alone), from white noise shaped in the frequency domain."""
+    spectrum = np.fft.rfft(rng.standard_normal(n))
+    spectrum /= np.sqrt(np.maximum(np.arange(len(spectrum)), 1))
+    y = np.fft.irfft(spectrum, n)
+    return y / np.sqrt(np.mean(y ** 2))
+
+def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, pink_noise=False):
     rng = random.Random(seed); nrng = np.random.default_rng(seed)
+    # Drawn apart from the rest, so that a talk's phrases, pauses and
+    # sounds stay where they were whatever is decided here.
+    intonation = random.Random(seed * 7919 + 1)
     out, truth, t = [], [], 0.0
     phrases = PHRASES[:] ; rng.shuffle(phrases)
     pitch = rng.choice([35, 45, 55, 65])
@@ -105,21 +124,30 @@ def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, minutes=Non
                 h = formant_hes(kind, dur, f0 * (1.0 if "+f" not in voice else 1.8), nrng)
             else:
                 word = rng.choice(["äh", "ähm", "öh", "hm"])
-                h = espeak(word, voice, rate, pitch)
+                # Spoken alone, espeak-ng gives the word a statement's fall of
+                # about 4 semitones; a hesitation holds its pitch or lets it
+                # sink by a semitone or two, as a narrow range gives it. One
+                # in five keeps the full fall.
+                flat = intonation.random() < 0.8
+                h = espeak(word, voice, rate, pitch, intonation.uniform(0, 40) if flat else None)
                 h = stretch(h, dur / (len(h) / SR))
-                kind = "espeak:" + word
-            h = h / level(h) * speech_level * rng.uniform(0.6, 1.0)
+                kind = ("espeak:" if flat else "espeak-fall:") + word
+            # From 6 dB softer than the first phrase to 2 dB louder: spoken
+            # as softly as an afterthought or as loudly as the words.
+            h = h / level(h) * speech_level * rng.uniform(0.5, 1.25)
             truth.append((t, t + len(h) / SR, kind)); out.append(h); t += len(h) / SR
             if rng.random() < 0.5:
                 continue  # the next phrase follows the hesitation at once
         g = np.zeros(int(rng.uniform(0.2, 0.8) * SR)); out.append(g); t += len(g) / SR
     x = np.concatenate(out) * 10 ** (gain_db / 20)
     if noise_db is not None:
-        x = x + nrng.standard_normal(len(x)) * level(x) * 10 ** (-noise_db / 20)
+        noise = pink(len(x), nrng) if pink_noise else nrng.standard_normal(len(x))
+        x = x + noise * level(x) * 10 ** (-noise_db / 20)
     write_wav(path, x)
     with open(path + ".truth", "w") as f:
         for s, e, k in truth: f.write(f"{s:.3f},{e:.3f},{k}\n")
 
 if __name__ == "__main__":
+    noise = sys.argv[6]
     make(*sys.argv[1:3], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]),
-         None if sys.argv[6] == "-" else float(sys.argv[6]), float(sys.argv[7]))
+         None if noise == "-" else float(noise.lstrip("p")), float(sys.argv[7]), noise.startswith("p"))

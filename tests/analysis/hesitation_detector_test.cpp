@@ -77,6 +77,26 @@ TEST(HesitationDetector, FindsInsertedSoundsAndNothingElse) {
   }
 }
 
+// "ähm": the vowel closes into a softer [m] without a pause; one sound, found
+// whether the vowel alone would do or only the two together.
+TEST(HesitationDetector, AVowelClosingIntoANasalIsOneSound) {
+  const double pitch = 120.0;
+  for (const double vowelSeconds : {0.2, 0.45}) {
+    SCOPED_TRACE(vowelSeconds);
+    const double end = pitch * std::pow(2.0, -1.0 / 12.0);
+    const double middle = pitch * std::pow(2.0, -vowelSeconds / 0.65 / 12.0);
+    // The [m] fades in while the vowel fades out: no dip between them.
+    Samples ahm = test::vowel(Vowel::E, vowelSeconds, pitch, middle, 0.25);
+    const Samples m = test::vowel(Vowel::M, 0.25, middle, end, 0.12);
+    const std::size_t overlap = 480;
+    ahm.resize(ahm.size() + m.size() - overlap, 0);
+    for (std::size_t i = 0; i < m.size(); ++i) ahm[ahm.size() - m.size() + i] += m[i];
+    const Samples s = test::concat({test::formantSpeech(12.0, 4.5, pitch, 0.3, 11), test::silence(0.3), ahm,
+                                    test::silence(0.3), test::formantSpeech(8.0, 4.5, pitch, 0.3, 12)});
+    EXPECT_EQ(detect(s).size(), 1u);
+  }
+}
+
 TEST(HesitationDetector, FluentSpeechLongVowelsAndHeldTonesAreNotCounted) {
   struct Case {
     const char* name;
@@ -112,6 +132,24 @@ TEST(HesitationDetector, SameEventsForAnyBlockSizeAndNoneAfterInit) {
   }
   detector.init(16000);
   EXPECT_EQ(detector.eventCount, 0);
+}
+
+// The stretch in progress at the end, and one that ended too late for the
+// frames after it, are judged when the recording is finished, and counted once.
+TEST(HesitationDetector, FinishJudgesTheSoundsAtTheEndOfTheRecording) {
+  const double pitch = 120.0;
+  const Samples speech = test::formantSpeech(12.0, 4.5, pitch, 0.3, 11);
+  const Samples sound = test::vowel(Vowel::E, 0.6, pitch, pitch * std::pow(2.0, -1.0 / 12.0), 0.25);
+  for (const double after : {0.0, 0.05, 0.12}) {
+    SCOPED_TRACE(after);
+    const Samples s = test::concat({speech, test::silence(0.3), sound, test::silence(after)});
+    EXPECT_EQ(detect(s).size(), 0u);
+    detector.finish();
+    ASSERT_EQ(detector.eventCount, 1);
+    EXPECT_NEAR(secondsOf(detector.event(0).endFrame), (speech.size() + sound.size()) / 16000.0 + 0.3, 0.08);
+    detector.finish();
+    EXPECT_EQ(detector.eventCount, 1);
+  }
 }
 
 }  // namespace
