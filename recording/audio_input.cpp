@@ -1158,10 +1158,11 @@ AudioOpenResult openAudioFile(AudioInput& in, const std::string& path) {
   struct stat st {};
   int fd = STDIN_FILENO;
   if (!fromStdin) {
-    if (::stat(path.c_str(), &st) != 0) {
-      return errno == ENOENT || errno == ENOTDIR ? AudioOpenResult::Missing : AudioOpenResult::Unreadable;
+    const PathFacts facts = factsOfPath(path);
+    if (!facts.found) {
+      return facts.error == ENOENT || facts.error == ENOTDIR ? AudioOpenResult::Missing : AudioOpenResult::Unreadable;
     }
-    if (S_ISDIR(st.st_mode)) return AudioOpenResult::Unreadable;
+    if (facts.folder) return AudioOpenResult::Unreadable;
     fd = openForReading(path);
     if (fd < 0) return AudioOpenResult::Unreadable;
     in.ownsFd = true;

@@ -1,7 +1,10 @@
-// What the analyser needs of the operating system beyond the C++ library:
+// What reading and writing files needs of the operating system beyond the
+// C++ library, for the analyser and the program:
 // opening files as bytes, temporary files moved into place, the identity of
 // a file, the standard streams and the signals that end a run. One
-// implementation for POSIX systems, one for Windows; CMake picks one.
+// implementation for POSIX systems, one for Windows; CMake picks one. Names
+// are UTF-8 on both: the Windows side converts them for the system's wide
+// functions, whatever the process's code page.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,17 @@ int createUniqueFile(std::string& pattern, unsigned mode);
 // errno. folder receives the folder tried; fromEnvironment whether a variable
 // (TMPDIR) named it, so that a message can say where a forgotten one points.
 int createScratchFile(std::string& folder, bool& fromEnvironment);
+
+// What a name stands for, links followed: whether anything is there (else
+// error holds errno), whether it is a folder, and when it last changed
+// (seconds since 1970, UTC).
+struct PathFacts {
+  bool found = false;
+  bool folder = false;
+  int error = 0;
+  int64_t modified = 0;
+};
+PathFacts factsOfPath(const std::string& path);
 
 // What a name stands for itself, a link not followed.
 enum class PathEntry : int32_t { Nothing, Regular, Link, Folder, Other };

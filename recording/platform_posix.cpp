@@ -57,6 +57,19 @@ int createScratchFile(std::string& folder, bool& fromEnvironment) {
   return fd;
 }
 
+PathFacts factsOfPath(const std::string& path) {
+  struct stat st {};
+  PathFacts facts;
+  if (::stat(path.c_str(), &st) != 0) {
+    facts.error = errno;
+    return facts;
+  }
+  facts.found = true;
+  facts.folder = S_ISDIR(st.st_mode);
+  facts.modified = static_cast<int64_t>(st.st_mtime);
+  return facts;
+}
+
 PathEntry entryAt(const std::string& path, unsigned& mode) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? PathEntry::Nothing : PathEntry::Other;

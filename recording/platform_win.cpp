@@ -9,13 +9,31 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-// The analyser's file names come as UTF-8 (its manifest sets the process's
-// code page to UTF-8), so the C library's narrow functions take them as they are.
+// Names come as UTF-8 and go to the system's wide functions: the program
+// runs in the system's own code page (its settings file is read in it), the
+// analyser in UTF-8 (its manifest), and both must open the same files.
 
 namespace kw {
 
 namespace {
+
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string utf8(const wchar_t* text, std::size_t length) {
+  if (length == 0) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr, nullptr);
+  return out;
+}
 
 FileIdentity identityOfHandle(HANDLE handle) {
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return {};
@@ -82,7 +100,7 @@ int createUnique(std::string& pattern, bool writable, bool deleteOnClose) {
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
       pattern[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
     }
-    const HANDLE handle = CreateFileA(pattern.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE handle = CreateFileW(wide(pattern).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
@@ -103,8 +121,8 @@ int createUnique(std::string& pattern, bool writable, bool deleteOnClose) {
 FileIdentity identityOfPath(const std::string& path) {
   if (path.empty()) return {};
   // Opened without any access, only to ask: never blocked by a sharing mode.
-  const HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   const FileIdentity identity = identityOfHandle(handle);
   CloseHandle(handle);
@@ -114,20 +132,20 @@ FileIdentity identityOfPath(const std::string& path) {
 FileIdentity identityOfDescriptor(int fd) { return identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd))); }
 
 int openForReading(const std::string& path, bool) {
-  return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  return ::_wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 int openForWriting(const std::string& path) {
-  return ::_open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  return ::_wopen(wide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 int createUniqueFile(std::string& pattern, unsigned mode) { return createUnique(pattern, (mode & 0200) != 0, false); }
 
 int createScratchFile(std::string& folder, bool& fromEnvironment) {
-  char path[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof path, path);
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
   fromEnvironment = false;  // TMP, TEMP or the profile's folder: Windows' own choice
-  folder = length == 0 || length > MAX_PATH ? std::string() : std::string(path, length);
+  folder = length == 0 || length > MAX_PATH ? std::string() : utf8(path, length);
   if (folder.empty()) {
     errno = ENOENT;
     return -1;
@@ -153,9 +171,26 @@ bool waitForInput(int fd, int milliseconds) {
   }
 }
 
+PathFacts factsOfPath(const std::string& path) {
+  PathFacts facts;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    facts.error = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : errnoOf(error);
+    return facts;
+  }
+  facts.found = true;
+  facts.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // 100 ns steps since 1601 to seconds since 1970.
+  const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime;
+  facts.modified = static_cast<int64_t>(ticks / 10000000ULL) - 11644473600LL;
+  return facts;
+}
+
 PathEntry entryAt(const std::string& path, unsigned& mode) {
   mode = 0666;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return PathEntry::Nothing;
@@ -172,20 +207,22 @@ PathEntry entryAt(const std::string& path, unsigned& mode) {
 }
 
 std::string resolvedPath(const std::string& path) {
-  char full[MAX_PATH * 4];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length == 0 || length >= sizeof full ? path : std::string(full, length);
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(wide(path).c_str(), MAX_PATH * 4, full, nullptr);
+  return length == 0 || length >= MAX_PATH * 4 ? path : utf8(full, length);
 }
 
 bool flushToDisk(int fd) { return ::_commit(fd) == 0; }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   errno = errnoOf(GetLastError());
   return false;
 }
 
-void removeFileNow(const char* path) { DeleteFileA(path); }
+// Ctrl-C's handler runs on a thread of its own on Windows, where converting
+// the name is safe.
+void removeFileNow(const char* path) { DeleteFileW(wide(path).c_str()); }
 
 void prepareStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {

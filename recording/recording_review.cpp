@@ -1,7 +1,5 @@
 #include "recording/recording_review.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -212,9 +210,9 @@ bool tagClock(const std::string& tag, ClockTime& out) {
 ClockTime recordingStart(const AudioInput& input, const std::string& path) {
   ClockTime t;
   if (tagClock(recordingDateTag(input), t)) return t;
-  struct stat st {};
-  if (path == kStdinPath || ::stat(path.c_str(), &st) != 0) return {};
-  return localClock(static_cast<int64_t>(st.st_mtime));
+  if (path == kStdinPath) return {};
+  const PathFacts facts = factsOfPath(path);
+  return facts.found ? localClock(facts.modified) : ClockTime{};
 }
 
 void reviewRecording(const std::string& path, const AppSettings& settings, Host& host, RecordingReview& out,

@@ -6,7 +6,8 @@
 # very page. A cut file shows how far it was read. A two-hour memo is heard
 # in the background while the light follows speech from the microphone;
 # "Abbrechen" then leaves nothing behind and the window as it was. Files named
-# at a second start reach the running program, several side by side.
+# at a second start (one with umlauts in its name) reach the running program,
+# several side by side.
 # duration: about 90 s
 # usage: test_recording_review.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
 source "$(dirname "$0")/kit.sh" "$@"
@@ -27,6 +28,8 @@ kw_speech_clip "$folder/vortrag.wav" 30 185
 # The first 10 s of a 30 s WAV: its header announces more than it holds.
 head -c $((44 + 10 * 32000)) "$folder/vortrag.wav" >"$folder/abgebrochen.wav"
 printf 'keine Aufnahme\n' >"$folder/kaputt.m4a"
+# A name beyond ASCII, as a German memo's often is.
+cp "$folder/vortrag.wav" "$folder/Übung März.wav"
 # Two hours of talk, long enough to be cancelled while it is heard: five
 # minutes encoded once and joined 24 times without encoding again.
 kw_speech_clip "$KW_RUN/lang.wav" 300 150
@@ -144,20 +147,20 @@ left="$(find "$KW_RUN/prefix/drive_c" -newer "$KW_RUN/before-cancel" -type f ! -
 kw_log "ok: Abbrechen went back to the review shown before and left nothing"
 
 # ---- a second start with several files: the running program shows them side by side
-(cd "$(dirname "$KW_EXE")" && timeout 20 wine "$KW_EXE" 'C:\Aufnahmen\vortrag.wav' 'C:\Aufnahmen\memo.m4a' \
+(cd "$(dirname "$KW_EXE")" && timeout 20 wine "$KW_EXE" 'C:\Aufnahmen\Übung März.wav' 'C:\Aufnahmen\memo.m4a' \
   'C:\Aufnahmen\kaputt.m4a' </dev/null >>"$KW_RUN/second.log" 2>&1) || kw_fail "the second start failed"
 copy overview "Vergleich – 3 Aufnahmen (1 nicht analysiert), Ziel 1,0 – 9,0 Silben/s"
 # By date, the analyser's order: the memo of 1 January, the talk made today, the unreadable one.
-[ "$(sed -n 2,4p "$KW_RUN/overview.txt" | cut -d: -f1 | tr '\n' ' ')" = "memo.m4a vortrag.wav kaputt.m4a " ] ||
+[ "$(sed -n 2,4p "$KW_RUN/overview.txt" | cut -d: -f1 | tr '\n' ' ')" = "memo.m4a Übung März.wav kaputt.m4a " ] ||
   kw_fail "the overview's rows are not in the order of their dates"
-grep -q '^vortrag.wav: 0:30 min · ' "$KW_RUN/overview.txt" || kw_fail "no row for vortrag.wav"
+grep -q '^Übung März.wav: 0:30 min · ' "$KW_RUN/overview.txt" || kw_fail "no row for Übung März.wav"
 grep -q '^kaputt.m4a: nicht analysiert: Die Datei „C:\\Aufnahmen\\kaputt.m4a“ ist keine lesbare Audiodatei.$' \
   "$KW_RUN/overview.txt" || kw_fail "the unreadable file's row does not say why"
 kw_screenshot recording-overview >/dev/null
 kw_wt click "$review" "Nächste Auf&nahme" >/dev/null || kw_fail "no button »Nächste Aufnahme« in the overview"
 copy first-of-three "memo.m4a – Freitag, 1. Januar 2027, 9:15 Uhr"
 kw_wt click "$review" "Nächste Auf&nahme" >/dev/null || kw_fail "no button »Nächste Aufnahme« on the first recording"
-copy second-of-three "vortrag.wav – "
+copy second-of-three "Übung März.wav – "
 kw_alive "after the recordings"
 kw_quit
 kw_log "ok: recordings reviewed in the program"
