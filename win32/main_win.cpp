@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <ole2.h>
 #include <objidl.h>  // gdiplus.h needs it under WIN32_LEAN_AND_MEAN
 #include <gdiplus.h>
 #include <mmsystem.h>
@@ -80,7 +81,7 @@ void OnCreate(HWND hwnd) {
   LookUpSavedMicrophone();
   startCapture(g_app, Win32Host());  // a failure only sets micUnavailable
   SetTimer(hwnd, kTickTimer, kTickMs, nullptr);
-  DragAcceptFiles(hwnd, TRUE);  // a recording dropped onto the window is reviewed
+  AcceptDroppedRecordings(hwnd);
 }
 
 WindowRect FromRect(const RECT& r) { return WindowRect{r.left, r.top, r.right, r.bottom}; }
@@ -106,6 +107,7 @@ void SaveWindowAndSettings(HWND hwnd) {
 }
 
 void OnDestroy(HWND hwnd) {
+  RefuseDroppedRecordings(hwnd);
   endTalk(g_app, Win32Host());
   SaveWindowAndSettings(hwnd);
   KillTimer(hwnd, kTickTimer);
@@ -188,6 +190,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case MM_WIM_DATA: OnWaveData(wParam, lParam); return 0;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_COPYDATA: return OnCopyData(lParam);
+    case kDroppedRecordingsMessage: OnDroppedRecordings(); return 0;
     default: break;
   }
   // Asked from outside (the tests, a support session): how much sound arrived
@@ -384,8 +387,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     return 0;
   }
 
-  // The microphone menu asks the system's audio endpoints for full device names.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // The microphone menu asks the system's audio endpoints for full device
+  // names (COM); recordings dragged from Explorer arrive by OLE's drag and drop.
+  const HRESULT com = OleInitialize(nullptr);
 
   ULONG_PTR gdiplusToken = 0;
   Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no callback, nothing suppressed
@@ -416,7 +420,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   }
 
   Gdiplus::GdiplusShutdown(gdiplusToken);
-  if (SUCCEEDED(com)) CoUninitialize();
+  if (SUCCEEDED(com)) OleUninitialize();
   if (mutex) CloseHandle(mutex);
   return exitCode;
 }

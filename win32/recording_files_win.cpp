@@ -1,6 +1,7 @@
 #include "win32/recording_files_win.h"
 
 #include <commdlg.h>
+#include <ole2.h>
 
 #include "ui/review_view.h"
 #include "win32/dialog_support_win.h"
@@ -45,7 +46,98 @@ std::vector<std::wstring> ChosenPaths(const wchar_t* buffer) {
   return paths;
 }
 
+// The paths of a CF_HDROP block.
+std::vector<std::wstring> DroppedPaths(HDROP drop) {
+  std::vector<std::wstring> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    DragQueryFileW(drop, i, path.data(), length + 1);
+    path.resize(length);
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// What the last drop brought, until the main window takes it.
+std::vector<std::wstring> g_pendingDrop;
+
+// The main window as a drop target: it takes files (CF_HDROP) as a copy and
+// nothing else. One static object for the program's life; COM's counting
+// has nothing to free (COM interfaces have no virtual destructor by design).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class RecordingDropTarget final : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
+      *out = static_cast<IDropTarget*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC format = FilesFormat();
+    accepts_ = data && data->QueryGetData(&format) == S_OK;
+    *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = accepts_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    accepts_ = false;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_NONE;
+    FORMATETC format = FilesFormat();
+    STGMEDIUM medium = {};
+    if (!data || data->GetData(&format, &medium) != S_OK) return S_OK;
+    std::vector<std::wstring> paths;
+    if (void* block = GlobalLock(medium.hGlobal)) {
+      paths = DroppedPaths(static_cast<HDROP>(block));
+      GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    *effect = DROPEFFECT_COPY;
+    // After the drag has ended: the review may show a box, which must not
+    // hold the dragging program up.
+    g_pendingDrop = paths;
+    if (g_mainWindow) PostMessageW(g_mainWindow, kDroppedRecordingsMessage, 0, 0);
+    return S_OK;
+  }
+
+ private:
+  static FORMATETC FilesFormat() { return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+  bool accepts_ = false;
+};
+#pragma GCC diagnostic pop
+
+RecordingDropTarget g_dropTarget;
+
 }  // namespace
+
+void AcceptDroppedRecordings(HWND window) {
+  DragAcceptFiles(window, TRUE);
+  RegisterDragDrop(window, &g_dropTarget);
+}
+
+void RefuseDroppedRecordings(HWND window) {
+  RevokeDragDrop(window);
+  DragAcceptFiles(window, FALSE);
+}
+
+void OnDroppedRecordings() {
+  std::vector<std::wstring> paths;
+  paths.swap(g_pendingDrop);
+  ReviewRecordings(paths);
+}
 
 void ChooseRecordings(HWND owner) {
   const GetOpenFileNameFn openDialog = OpenDialogEntry();
@@ -66,15 +158,7 @@ void ChooseRecordings(HWND owner) {
 }
 
 void OnDropFiles(HDROP drop) {
-  std::vector<std::wstring> paths;
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-    std::wstring path(length + 1, L'\0');
-    DragQueryFileW(drop, i, path.data(), length + 1);
-    path.resize(length);
-    paths.push_back(path);
-  }
+  const std::vector<std::wstring> paths = DroppedPaths(drop);
   DragFinish(drop);
   ReviewRecordings(paths);
 }

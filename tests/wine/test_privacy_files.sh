@@ -101,8 +101,15 @@ settings_unix="$WINEPREFIX/dosdevices/c:/${settings_dir#"$WINEPREFIX"/drive_c/}"
 others="$(grep -v -F -e "\"$settings_unix\"" -e "\"$settings_unix/kadenzwacht.ini\"" \
   -e "\"$settings_unix/kadenzwacht.ini.neu\"" <<<"$writes" |
   grep -v -E '^ftruncate\(' |
-  grep -v -E '^(openat\(AT_FDCWD, |rename\()"(system|user|userdef)\.reg"|^(openat\(AT_FDCWD, |rename\()"reg[0-9a-f]+\.tmp"' || true)"
+  grep -v -E '^(openat\(AT_FDCWD, |rename\()"(system|user|userdef)\.reg"|^(openat\(AT_FDCWD, |rename\()"reg[0-9a-f]+\.tmp"' |
+  grep -v -E '^(openat\(AT_FDCWD, |unlink\()"tmpmap-[0-9a-f]+"' || true)"
 [ -z "$others" ] || kw_fail "the wineserver wrote other files while the program ran:"$'\n'"$others"
+# A shared memory section without a file (OLE keeps the main window's drop
+# target there, a marshalled interface, no data of the user's) is backed by a
+# file the server removes at once: each must be gone as soon as it was made.
+for map in $(sed -n 's/^openat(AT_FDCWD, "\(tmpmap-[0-9a-f]*\)".*/\1/p' <<<"$writes"); do
+  grep -q "^unlink(\"$map\")" <<<"$writes" || kw_fail "the wineserver left the shared memory file $map"
+done
 grep -q -F 'kadenzwacht.ini' <<<"$writes" || kw_fail "the trace shows no write of the settings file: is it complete?"$'\n'"$writes"
 kw_log "ok: of all files, only the settings folder and file were written (and Wine's registry)"
 

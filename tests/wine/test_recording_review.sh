@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "Aufnahme auswerten …" reviews recordings in the program. A phone memo
 # (M4A with its date) chosen with A in the open dialog, and a WAV chosen from
-# the menu, each open the review of that file: headed by its name and date,
+# the menu (and dropped onto the main window from an OLE drag, as from
+# Explorer), each open the review of that file: headed by its name and date,
 # with the figures the Linux analyser's page gives for it; Ctrl+S saves that
 # very page. A cut file shows how far it was read. A two-hour memo is heard
 # in the background while the light follows speech from the microphone;
@@ -117,6 +118,16 @@ copy cut "abgebrochen.wav – "
 kw_screenshot recording-cut >/dev/null
 kw_log "ok: the WAV's review is the analyser's; the cut one says how far it was read"
 
+# ---- a recording dragged from Explorer onto the light: dropped where the mouse is let go
+read -r mx my mw mh <<<"$(kw_wt rect "$KW_MAIN")"
+xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
+(cd "$(dirname "$KW_WINTOOL")" && timeout 20 wine ./kw_drag_files.exe 'C:\Aufnahmen\vortrag.wav' \
+  >>"$KW_RUN/drag.log" 2>&1) || kw_fail "the drag onto the main window was not dropped: $(cat "$KW_RUN/drag.log")"
+copy dropped "vortrag.wav – "
+cmp -s <(tail -n +2 "$KW_RUN/dropped.txt") <(tail -n +2 "$KW_RUN/vortrag.txt") ||
+  kw_fail "the dropped recording's figures differ from the same recording's chosen in the dialog"
+kw_log "ok: a recording dropped onto the main window is reviewed"
+
 # ---- two hours in the background: the light follows the microphone, Abbrechen leaves nothing
 touch "$KW_RUN/before-cancel"
 sleep 1  # a file touched in the same second as the marker is not newer
@@ -140,7 +151,7 @@ hearing || kw_fail "the recording was heard before the level could be checked"
 kw_log "ok: the green lamp lit and the level moved for the speech while the recording was heard"
 kw_wt click "$review" "$CANCEL" >/dev/null
 kw_wait_until 5 eval '! hearing' || kw_fail "Abbrechen did not end the hearing"
-copy after-cancel "abgebrochen.wav – "
+copy after-cancel "vortrag.wav – "
 kw_mic_wait
 left="$(find "$KW_RUN/prefix/drive_c" -newer "$KW_RUN/before-cancel" -type f ! -path '*/windows/*' 2>/dev/null || true)"
 [ -z "$left" ] || kw_fail "the cancelled review left files: $left"
