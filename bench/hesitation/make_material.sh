@@ -10,6 +10,11 @@
 #   fluent/t*  fluent talks of the tuning voices (and t-real.wav: real English
 #              speech, 52 s, if pocketsphinx-testdata is installed)
 #   fluent/h*  fluent talks of the held-out voices
+#   tune/h6*, fluent/t6*  slow talks (80-95 words/min) of the tuning voices,
+#              with sounds and fluent: slow speech holds its vowels long
+#   fluent/h7* slow fluent talks (85-90 words/min) of the held-out voices
+#   loud/      talks of the held-out voices whose sounds lie from as loud as
+#              the speech to 4 dB louder (never tuned on)
 #   fluent/long16k.wav  a 15-minute talk at 110-230 words/min (voice de, never
 #              tuned on)
 # usage: make_material.sh [FOLDER]   (default build/hesitation-material)
@@ -18,7 +23,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="$(realpath -m "${1:-$here/../../build/hesitation-material}")"
-mkdir -p "$out/tune" "$out/held" "$out/fluent"
+mkdir -p "$out/tune" "$out/held" "$out/fluent" "$out/loud"
 cd "$out"
 talk() { /usr/bin/python3 "$here/make_talk.py" "$@" 2>/dev/null; }
 i=0
@@ -44,6 +49,22 @@ done; done; wait
 i=500
 for v in de+m5 de+f4 de+m7 de+f5; do for r in 100 140 185; do
   i=$((i + 1)); talk fluent/h$i.wav $v $r $i 0 - 0 &
+done; done; wait
+i=600
+for v in de de+m3 de+f2 de+m1 de+f1 de+f3; do for r in 85 95; do for cond in "- 0" "20 0"; do
+  i=$((i + 1)); talk tune/h$i.wav $v $r $i 10 $cond &
+done; done; done; wait
+i=600
+for v in de de+m3 de+f2 de+m1 de+f1 de+f3; do for r in 80 92; do
+  i=$((i + 1)); talk fluent/t$i.wav $v $r $i 0 - 0 &
+done; done; wait
+i=700
+for v in de+m5 de+f4 de+m7 de+f5; do for r in 85 90; do
+  i=$((i + 1)); talk fluent/h$i.wav $v $r $i 0 - 0 &
+done; done; wait
+i=800
+for v in de+m5 de+f4 de+m7 de+f5; do for r in 100 140 180; do
+  i=$((i + 1)); talk loud/h$i.wav $v $r $i 10 - 0 0.96,1.6 &
 done; done; wait
 # Real read and spoken English from pocketsphinx-testdata, where installed:
 # fluent speech of real voices (tuned on: the judgement's floor of the level
@@ -78,4 +99,5 @@ if [ ! -f fluent/long16k.wav ]; then
   rm -rf "$tmp"
 fi
 echo "material in $out: $(ls tune/*.wav | wc -l) tuning talks, $(ls held/*.wav | wc -l) held out," \
-  "$(ls fluent/t*.wav | wc -l) + $(ls fluent/h*.wav | wc -l) fluent and the long talk"
+  "$(ls fluent/t*.wav | wc -l) + $(ls fluent/h*.wav | wc -l) fluent and the long talk," \
+  "$(ls loud/*.wav | wc -l) with loud sounds"
