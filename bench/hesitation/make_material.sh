@@ -13,6 +13,8 @@
 #   tune/h6*, fluent/t6*  slow talks (80-95 words/min) of the tuning voices,
 #              with sounds and fluent: slow speech holds its vowels long
 #   fluent/h7* slow fluent talks (85-90 words/min) of the held-out voices
+#   tune/h9*   talks of the tuning voices whose sounds lie from as loud as the
+#              speech to 4 dB louder
 #   loud/      talks of the held-out voices whose sounds lie from as loud as
 #              the speech to 4 dB louder (never tuned on)
 #   fluent/long16k.wav  a 15-minute talk at 110-230 words/min (voice de, never
@@ -62,6 +64,10 @@ i=700
 for v in de+m5 de+f4 de+m7 de+f5; do for r in 85 90; do
   i=$((i + 1)); talk fluent/h$i.wav $v $r $i 0 - 0 &
 done; done; wait
+i=900
+for v in de de+m3 de+f2 de+m1 de+f1 de+f3; do for r in 110 160; do for cond in "- 0" "20 0"; do
+  i=$((i + 1)); talk tune/h$i.wav $v $r $i 10 $cond 0.96,1.6 &
+done; done; done; wait
 i=800
 for v in de+m5 de+f4 de+m7 de+f5; do for r in 100 140 180; do
   i=$((i + 1)); talk loud/h$i.wav $v $r $i 10 - 0 0.96,1.6 &

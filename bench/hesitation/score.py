@@ -59,8 +59,9 @@ if old:
     print("fluent, held voices m5 f4: %s" % alarms(held))
     print("long talk: false alarms %s" % alarms(["fluent/long16k.wav"]))
     sys.exit()
-for name, talks, calm in [("tuning", files("tune/*.wav", "tune/h6*.wav"), files("fluent/t*.wav", "fluent/t6*.wav")),
-                          ("  slow", files("tune/h6*.wav"), files("fluent/t6*.wav")),
+for name, talks, calm in [("tuning", files("tune/*.wav", "tune/h[69][0-9][0-9].wav"), files("fluent/t*.wav", "fluent/t6*.wav")),
+                          ("  slow", files("tune/h6[0-9][0-9].wav"), files("fluent/t6*.wav")),
+                          ("  loud", files("tune/h9[0-9][0-9].wav"), []),
                           ("held out", files("held/*.wav"), files("fluent/h*.wav", "fluent/h7*.wav")),
                           ("  slow", [], files("fluent/h7*.wav")),
                           ("loud", files("loud/*.wav"), [])]:
