@@ -43,8 +43,9 @@ constexpr double kFarBelowSpeechDb = 15.0;
 constexpr double kMostBelowSpeechDb = 25.0;
 
 // Weights of the judgement: a logistic model fitted on tuning material
-// (synthetic German speech with inserted hesitations and fluent speech), on
-// features standardised by the means and deviations it saw.
+// (synthetic German speech, slow and fast, with inserted hesitations from
+// softer than the words to louder, and fluent speech), on features
+// standardised by the means and deviations it saw.
 struct Weight {
   double mean, deviation, weight;
 };
@@ -56,27 +57,27 @@ struct Weight {
 // slow speaker holds stressed and phrase-final vowels long, and a stretch
 // must outlast those too. The bias holds a margin of 0.5 over the fitted one: fewer
 // false alarms in fluent speech for a little less recall.
-constexpr double kBias = -3.005 - 0.5;
+constexpr double kBias = -2.614 - 0.5;
 // A sound of two parts clears a higher bar: a word's vowel that closes into
 // its nasal at the end of a phrase ("Damen", "Herren") looks like "ähm".
 constexpr double kTwoPartMargin = 0.5;
 constexpr Weight kWeights[] = {
-    {0.2646, 0.1272, 0.857},    // seconds
-    {3.2381, 2.0750, 1.310},    // relative length
-    {0.2827, 0.3303, 0.735},    // quiet before
-    {0.2544, 0.3530, 0.346},    // quiet after
+    {0.2700, 0.1317, 0.786},    // seconds
+    {3.3526, 2.1492, 1.351},    // relative length
+    {0.2919, 0.3341, 0.843},    // quiet before
+    {0.2618, 0.3571, 0.365},    // quiet after
     {0.0000, 1.0000, 0.000},    // c1
     {0.0000, 1.0000, 0.000},    // c2
     {0.0000, 1.0000, 0.000},    // c3
     {0.0000, 1.0000, 0.000},    // c4
-    {3.2941, 2.2110, -0.828},   // level spread
-    {5.7699, 3.5875, 1.356},    // level below speech
-    {1.6197, 1.2536, -0.938},   // pitch range
+    {3.2837, 2.1927, -0.667},   // level spread
+    {5.7914, 3.5807, 1.204},    // level below speech
+    {1.6368, 1.2746, -0.975},   // pitch range
     {0.0000, 1.0000, 0.000},    // pitch slope
-    {-0.2148, 1.9611, 0.300},   // pitch below the speaker's
-    {0.1546, 1.1730, -0.412},   // level far below speech
-    {2.0274, 1.3893, 1.250},    // length against the speaker's long stretches
-    {1.2781, 0.4481, -1.012},   // parts
+    {-0.1867, 1.9876, 0.252},   // pitch below the speaker's
+    {0.1460, 1.1397, -0.385},   // level far below speech
+    {2.1046, 1.4368, 1.296},    // length against the speaker's long stretches
+    {1.2901, 0.4538, -0.929},   // parts
 };
 
 // Gaussian lag window of 60 Hz: smooths the model's spectrum a little, so
