@@ -20,11 +20,16 @@ constexpr double kMaxPitchFall = 1.0;   // semitones per frame
 constexpr double kMaxPitchRise = 0.6;   // semitones per frame
 constexpr double kMaxPitchRange = 5.0;  // semitones
 constexpr int32_t kMaxHoles = 3;        // frames a stretch may skip (a creak, a pitch drop-out)
-constexpr int32_t kMinRunFrames = 8;    // shorter steady stretches say nothing of the speaker's vowels
+// Shorter steady stretches say nothing of the speaker's vowels. Counted from
+// 40 ms on, a fast speaker's short vowels are in the median, and it follows
+// the rate of speech: from 80 ms on, most of them were left out and a slow
+// speaker's median hardly differed from a fast one's.
+constexpr int32_t kMinRunFrames = 4;
 constexpr int32_t kMinFrames = 15;      // 150 ms: shorter is never judged
 constexpr int32_t kMaxFrames = 200;     // 2 s: longer is a held tone, not a hesitation
 constexpr int32_t kRunsForMedian = 10;  // until then the speaker's vowels count as 120 ms
 constexpr double kDefaultRunFrames = 12.0;
+constexpr double kDefaultLongRunFrames = 20.0;  // the same for the speaker's long vowels
 constexpr double kSpeechLevelFallDb = 0.02;  // per frame: 2 dB/s
 constexpr double kNoiseSmoothing = 0.1;
 constexpr double kRoomLevelRiseDb = 0.05;  // per frame
@@ -38,36 +43,41 @@ constexpr double kFarBelowSpeechDb = 15.0;
 constexpr double kMostBelowSpeechDb = 25.0;
 
 // Weights of the judgement: a logistic model fitted on tuning material
-// (synthetic German speech with inserted hesitations and fluent speech), on
-// features standardised by the means and deviations it saw.
+// (synthetic German speech, slow and fast, with inserted hesitations from
+// softer than the words to louder, and fluent speech), on features
+// standardised by the means and deviations it saw.
 struct Weight {
   double mean, deviation, weight;
 };
 // The mean envelope (c1..c4) is left out of the judgement: it tells vowels
 // apart, but also microphones and voices, and a judgement fitted on a few
 // voices would learn those. So is the pitch's slope, which the pitch range
-// already holds. The bias holds a margin of 0.5 over the fitted one: fewer
+// already holds. Length is weighed three ways: in seconds, against the
+// speaker's usual vowel and against their long ones (the 80th percentile): a
+// slow speaker holds stressed and phrase-final vowels long, and a stretch
+// must outlast those too. The bias holds a margin of 0.5 over the fitted one: fewer
 // false alarms in fluent speech for a little less recall.
-constexpr double kBias = -1.539 - 0.5;
+constexpr double kBias = -2.614 - 0.5;
 // A sound of two parts clears a higher bar: a word's vowel that closes into
 // its nasal at the end of a phrase ("Damen", "Herren") looks like "ähm".
 constexpr double kTwoPartMargin = 0.5;
 constexpr Weight kWeights[] = {
-    {0.2825, 0.1483, 1.287},    // seconds
-    {2.4726, 1.3961, 2.093},    // relative length
-    {0.3543, 0.3610, 0.993},    // quiet before
-    {0.3162, 0.3858, 0.223},    // quiet after
+    {0.2700, 0.1317, 0.786},    // seconds
+    {3.3526, 2.1492, 1.351},    // relative length
+    {0.2919, 0.3341, 0.843},    // quiet before
+    {0.2618, 0.3571, 0.365},    // quiet after
     {0.0000, 1.0000, 0.000},    // c1
     {0.0000, 1.0000, 0.000},    // c2
     {0.0000, 1.0000, 0.000},    // c3
     {0.0000, 1.0000, 0.000},    // c4
-    {3.1863, 2.1412, -1.061},   // level spread
-    {6.3298, 3.5148, 1.895},    // level below speech
-    {1.5766, 1.2664, -0.935},   // pitch range
+    {3.2837, 2.1927, -0.667},   // level spread
+    {5.7914, 3.5807, 1.204},    // level below speech
+    {1.6368, 1.2746, -0.975},   // pitch range
     {0.0000, 1.0000, 0.000},    // pitch slope
-    {-0.0800, 1.9932, 0.168},   // pitch below the speaker's
-    {0.1383, 1.1032, -0.543},   // level far below speech
-    {1.2574, 0.4372, -0.827},   // parts
+    {-0.1867, 1.9876, 0.252},   // pitch below the speaker's
+    {0.1460, 1.1397, -0.385},   // level far below speech
+    {2.1046, 1.4368, 1.296},    // length against the speaker's long stretches
+    {1.2901, 0.4538, -0.929},   // parts
 };
 
 // Gaussian lag window of 60 Hz: smooths the model's spectrum a little, so
@@ -148,19 +158,22 @@ bool lpcCepstrum(const double* r, double* c) {
   return true;
 }
 
-double medianRunFrames(const HesitationDetector& d) {
+// The share-th quantile of the speaker's recent steady stretches, frames.
+double runFrames(const HesitationDetector& d, double share, double otherwise) {
   const int32_t n = std::min(d.recentRunCount, kRecentRuns);
-  if (n < kRunsForMedian) return kDefaultRunFrames;
+  if (n < kRunsForMedian) return otherwise;
   int32_t sorted[kRecentRuns];
   std::copy(d.recentRuns, d.recentRuns + n, sorted);
-  std::nth_element(sorted, sorted + n / 2, sorted + n);
-  return sorted[n / 2];
+  const int32_t k = static_cast<int32_t>(share * n);
+  std::nth_element(sorted, sorted + k, sorted + n);
+  return sorted[k];
 }
 
 void closeSegment(HesitationDetector& d) {
   HesitationDetector::Segment& s = d.segment;
   const int32_t frames = static_cast<int32_t>(s.end - s.start + 1);
-  const double speakersRun = medianRunFrames(d);  // of the stretches before this one
+  const double speakersRun = runFrames(d, 0.5, kDefaultRunFrames);  // of the stretches before this one
+  const double speakersLongRun = runFrames(d, 0.8, kDefaultLongRunFrames);
   if (frames >= kMinRunFrames) {
     d.recentRuns[d.recentRunCount % kRecentRuns] = frames;
     ++d.recentRunCount;
@@ -200,6 +213,7 @@ void closeSegment(HesitationDetector& d) {
   const int64_t length = p.end - p.start + 1;
   if (rest || (!chained && frames < kMinFrames) || length > kMaxFrames || d.pendingCount == kMaxPending) return;
   p.relativeLength = length / speakersRun;
+  p.longLength = length / speakersLongRun;
   d.pending[d.pendingCount++] = p;
 }
 
@@ -225,11 +239,12 @@ bool judge(HesitationDetector& d, const HesitationDetector::Pending& p) {
   x.pitchSlope = (p.lastPitch - p.firstPitch) / secondsOf(frames);
   x.pitchBelowSpeaker = d.speakerPitch - p.pitchSum / p.count;
   x.levelFarBelowDb = std::max(0.0, x.levelBelowSpeechDb - kFarBelowSpeechDb);
+  x.longLength = p.longLength;
   x.parts = p.parts;
   const double values[] = {x.seconds,       x.relativeLength,     x.quietBefore, x.quietAfter,
                            x.cepstrum[0],   x.cepstrum[1],        x.cepstrum[2], x.cepstrum[3],
                            x.levelSpreadDb, x.levelBelowSpeechDb, x.pitchRange,  x.pitchSlope,
-                           x.pitchBelowSpeaker, x.levelFarBelowDb, x.parts};
+                           x.pitchBelowSpeaker, x.levelFarBelowDb, x.longLength, x.parts};
   static_assert(std::size(values) == std::size(kWeights));
   double score = p.parts == 2 ? kBias - kTwoPartMargin : kBias;
   for (std::size_t i = 0; i < std::size(kWeights); ++i) {

@@ -9,7 +9,7 @@
 // the autocorrelation first. A vowel that closes into a quieter steady sound
 // without a pause ("ähm") makes one sound of two stretches. A stretch is judged
 // when it ends, by a weighted sum of its length (absolute and against the
-// speaker's recent vowels), the quiet around it, the steadiness of its level
+// speaker's recent vowels, usual and long), the quiet around it, the steadiness of its level
 // and its pitch, and how far below the speech it lies.
 #pragma once
 
@@ -45,6 +45,7 @@ struct HesitationFeatures {
   double pitchSlope;        // last minus first pitch over the stretch's length, semitones/s
   double pitchBelowSpeaker; // the speaker's recent mean pitch minus the stretch's, semitones
   double levelFarBelowDb;   // how far the level lies more than 15 dB under the speech, dB (a fading tail)
+  double longLength;        // length over the speaker's long steady stretches (the 80th percentile)
   double parts;             // 1, or 2 for a vowel that closes into a second steady sound ("ähm")
   double score;             // > 0: a hesitation
 };
@@ -58,7 +59,7 @@ struct HesitationDetector {
     int32_t parts;
     double cepMean[4];
     double levelMean, levelSpread;  // of the first part
-    double relativeLength;
+    double relativeLength, longLength;
     double quietBefore;
     float firstPitch, lastPitch, minPitch, maxPitch;
     double pitchSum;

@@ -10,6 +10,13 @@
 #   fluent/t*  fluent talks of the tuning voices (and t-real.wav: real English
 #              speech, 52 s, if pocketsphinx-testdata is installed)
 #   fluent/h*  fluent talks of the held-out voices
+#   tune/h6*, fluent/t6*  slow talks (80-95 words/min) of the tuning voices,
+#              with sounds and fluent: slow speech holds its vowels long
+#   fluent/h7* slow fluent talks (85-90 words/min) of the held-out voices
+#   tune/h9*   talks of the tuning voices whose sounds lie from as loud as the
+#              speech to 4 dB louder
+#   loud/      talks of the held-out voices whose sounds lie from as loud as
+#              the speech to 4 dB louder (never tuned on)
 #   fluent/long16k.wav  a 15-minute talk at 110-230 words/min (voice de, never
 #              tuned on)
 # usage: make_material.sh [FOLDER]   (default build/hesitation-material)
@@ -18,33 +25,33 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 out="$(realpath -m "${1:-$here/../../build/hesitation-material}")"
-mkdir -p "$out/tune" "$out/held" "$out/fluent"
+mkdir -p "$out/tune" "$out/held" "$out/fluent" "$out/loud"
 cd "$out"
 talk() { /usr/bin/python3 "$here/make_talk.py" "$@" 2>/dev/null; }
-i=0
-for v in de de+m3 de+f2; do for r in 120 150 185; do for cond in "- 0" "20 0" "- -22"; do
-  i=$((i + 1)); talk tune/h$i.wav $v $r $i 10 $cond &
-done; done; wait; done
-i=300
-for v in de+m1 de+f1 de+f3 de+m2; do for r in 100 135 165 210; do for cond in "- 0" "12 0" "25 -10" "- -28"; do
-  i=$((i + 1)); talk tune/h$i.wav $v $r $i 10 $cond &
-done; done; wait; done
-i=100
-for v in de+m5 de+f4 de+m7 de+f5; do for r in 105 140 170 200; do for cond in "- 0" "15 0" "p18 0" "- -18"; do
-  i=$((i + 1)); talk held/h$i.wav $v $r $i 10 $cond &
-done; done; wait; done
-i=200
-for v in de de+m3 de+f2; do for r in 90 130 175; do
-  i=$((i + 1)); talk fluent/t$i.wav $v $r $i 0 - 0 &
-done; done; wait
-i=400
-for v in de+m1 de+f1 de+f3 de+m2; do for r in 95 150; do
-  i=$((i + 1)); talk fluent/t$i.wav $v $r $i 0 - 0 &
-done; done; wait
-i=500
-for v in de+m5 de+f4 de+m7 de+f5; do for r in 100 140 185; do
-  i=$((i + 1)); talk fluent/h$i.wav $v $r $i 0 - 0 &
-done; done; wait
+# talks PREFIX FIRST "VOICES" "RATES" SOUNDS "CONDITIONS" [LOUDNESS]: a talk of
+# each voice at each rate in each condition ("NOISE GAIN_DB", comma-separated),
+# numbered (and seeded) from FIRST + 1.
+talks() {
+  local prefix=$1 i=$2 voices=$3 rates=$4 sounds=$5 loudness=${7:-} conditions v r cond
+  IFS=, read -ra conditions <<< "$6"
+  for v in $voices; do
+    for r in $rates; do for cond in "${conditions[@]}"; do
+      i=$((i + 1)); talk "$prefix$i.wav" "$v" "$r" "$i" "$sounds" $cond $loudness &
+    done; done
+    wait
+  done
+}
+talks tune/h 0 "de de+m3 de+f2" "120 150 185" 10 "- 0,20 0,- -22"
+talks tune/h 300 "de+m1 de+f1 de+f3 de+m2" "100 135 165 210" 10 "- 0,12 0,25 -10,- -28"
+talks held/h 100 "de+m5 de+f4 de+m7 de+f5" "105 140 170 200" 10 "- 0,15 0,p18 0,- -18"
+talks fluent/t 200 "de de+m3 de+f2" "90 130 175" 0 "- 0"
+talks fluent/t 400 "de+m1 de+f1 de+f3 de+m2" "95 150" 0 "- 0"
+talks fluent/h 500 "de+m5 de+f4 de+m7 de+f5" "100 140 185" 0 "- 0"
+talks tune/h 600 "de de+m3 de+f2 de+m1 de+f1 de+f3" "85 95" 10 "- 0,20 0"
+talks fluent/t 600 "de de+m3 de+f2 de+m1 de+f1 de+f3" "80 92" 0 "- 0"
+talks fluent/h 700 "de+m5 de+f4 de+m7 de+f5" "85 90" 0 "- 0"
+talks tune/h 900 "de de+m3 de+f2 de+m1 de+f1 de+f3" "110 160" 10 "- 0,20 0" 0.96,1.6
+talks loud/h 800 "de+m5 de+f4 de+m7 de+f5" "100 140 180" 10 "- 0" 0.96,1.6
 # Real read and spoken English from pocketsphinx-testdata, where installed:
 # fluent speech of real voices (tuned on: the judgement's floor of the level
 # was set with it).
@@ -78,4 +85,5 @@ if [ ! -f fluent/long16k.wav ]; then
   rm -rf "$tmp"
 fi
 echo "material in $out: $(ls tune/*.wav | wc -l) tuning talks, $(ls held/*.wav | wc -l) held out," \
-  "$(ls fluent/t*.wav | wc -l) + $(ls fluent/h*.wav | wc -l) fluent and the long talk"
+  "$(ls fluent/t*.wav | wc -l) + $(ls fluent/h*.wav | wc -l) fluent and the long talk," \
+  "$(ls loud/*.wav | wc -l) with loud sounds"

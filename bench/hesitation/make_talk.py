@@ -2,9 +2,10 @@
 """Makes hesitation test material: German espeak-ng phrases with inserted
 hesitation sounds (formant-synthesised and espeak's own, time-stretched),
 and the truth (start, end) of every inserted sound.
-usage: make_talk.py OUT.wav VOICE RATE SEED SOUNDS NOISE GAIN_DB
+usage: make_talk.py OUT.wav VOICE RATE SEED SOUNDS NOISE GAIN_DB [LOUDNESS]
   NOISE: "-" (none), the signal-to-noise ratio in dB of white noise, or
-  "pDB" for pink noise."""
+  "pDB" for pink noise. LOUDNESS: "LOW,HIGH", the range of the sounds' level
+  as a factor of the first phrase's (default 0.5,1.25)."""
 import numpy as np, subprocess, sys, os, json, random, tempfile, wave
 
 SR = 16000
@@ -99,7 +100,7 @@ def pink(n, rng):
     y = np.fft.irfft(spectrum, n)
     return y / np.sqrt(np.mean(y ** 2))
 
-def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, pink_noise=False):
+def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, pink_noise=False, loudness=(0.5, 1.25)):
     rng = random.Random(seed); nrng = np.random.default_rng(seed)
     # Drawn apart from the rest, so that a talk's phrases, pauses and
     # sounds stay where they were whatever is decided here.
@@ -132,9 +133,10 @@ def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, pink_noise=
                 h = espeak(word, voice, rate, pitch, intonation.uniform(0, 40) if flat else None)
                 h = stretch(h, dur / (len(h) / SR))
                 kind = ("espeak:" if flat else "espeak-fall:") + word
-            # From 6 dB softer than the first phrase to 2 dB louder: spoken
-            # as softly as an afterthought or as loudly as the words.
-            h = h / level(h) * speech_level * rng.uniform(0.5, 1.25)
+            # By default from 6 dB softer than the first phrase to 2 dB
+            # louder: spoken as softly as an afterthought or as loudly as the
+            # words.
+            h = h / level(h) * speech_level * rng.uniform(*loudness)
             truth.append((t, t + len(h) / SR, kind)); out.append(h); t += len(h) / SR
             if rng.random() < 0.5:
                 continue  # the next phrase follows the hesitation at once
@@ -150,4 +152,5 @@ def make(path, voice, rate, seed, n_hes, noise_db=None, gain_db=0.0, pink_noise=
 if __name__ == "__main__":
     noise = sys.argv[6]
     make(*sys.argv[1:3], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]),
-         None if noise == "-" else float(noise.lstrip("p")), float(sys.argv[7]), noise.startswith("p"))
+         None if noise == "-" else float(noise.lstrip("p")), float(sys.argv[7]), noise.startswith("p"),
+         tuple(map(float, sys.argv[8].split(","))) if len(sys.argv) > 8 else (0.5, 1.25))

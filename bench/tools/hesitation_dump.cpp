@@ -39,10 +39,10 @@ kw::PitchTracker tracker;
 kw::HesitationDetector detector;
 
 void print(void*, const kw::HesitationFeatures& x, int64_t start, int64_t end) {
-  std::printf("%.2f,%.2f,%.3f,%.3f,%.3f,%.3f,%.4f,%.4f,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.0f,%.3f\n", start / 100.0,
+  std::printf("%.2f,%.2f,%.3f,%.3f,%.3f,%.3f,%.4f,%.4f,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.0f,%.3f\n", start / 100.0,
               end / 100.0, x.seconds, x.relativeLength, x.quietBefore, x.quietAfter, x.cepstrum[0], x.cepstrum[1],
               x.cepstrum[2], x.cepstrum[3], x.levelSpreadDb, x.levelBelowSpeechDb, x.pitchRange, x.pitchSlope,
-              x.pitchBelowSpeaker, x.levelFarBelowDb, x.parts, x.score);
+              x.pitchBelowSpeaker, x.levelFarBelowDb, x.longLength, x.parts, x.score);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   tracker.init(16000);
   detector.init(16000);
   detector.onJudged = print;
-  std::printf("start,end,seconds,rel,quietBefore,quietAfter,c1,c2,c3,c4,levelSpread,levelBelow,pitchRange,pitchSlope,pitchBelow,levelFarBelow,parts,score\n");
+  std::printf("start,end,seconds,rel,quietBefore,quietAfter,c1,c2,c3,c4,levelSpread,levelBelow,pitchRange,pitchSlope,pitchBelow,levelFarBelow,longLength,parts,score\n");
   for (size_t i = 0; i < samples.size(); i += 800) {
     const int32_t n = static_cast<int32_t>(std::min<size_t>(800, samples.size() - i));
     tracker.process(samples.data() + i, n);

@@ -117,6 +117,37 @@ TEST(HesitationDetector, FluentSpeechLongVowelsAndHeldTonesAreNotCounted) {
   }
 }
 
+// The speaker's vowels that a stretch is measured against follow the rate
+// of speech: the same sound is longer against a fast speaker's short vowels
+// than against a slow speaker's long ones.
+TEST(HesitationDetector, TheSpeakersVowelsFollowTheRate) {
+  struct Seen {
+    double from;  // s: only a stretch that starts here or later is kept
+    double relativeLength, longLength;
+  };
+  auto judgedSound = [](double syllablesPerSecond) {
+    const double pitch = 120.0;
+    const Samples speech = test::formantSpeech(20.0, syllablesPerSecond, pitch, 0.3, 31);
+    const Samples sound = test::vowel(Vowel::E, 0.5, pitch, pitch, 0.25);
+    const Samples s = test::concat({speech, test::silence(0.3), sound, test::silence(0.3)});
+    Seen seen{speech.size() / 16000.0 + 0.25, 0.0, 0.0};
+    tracker.init(16000);
+    detector.init(16000);
+    detector.judgedContext = &seen;
+    detector.onJudged = [](void* context, const HesitationFeatures& x, int64_t start, int64_t) {
+      Seen& to = *static_cast<Seen*>(context);
+      if (secondsOf(start) >= to.from) to = {to.from, x.relativeLength, x.longLength};
+    };
+    tracker.process(s.data(), static_cast<int32_t>(s.size()));
+    detector.process(s.data(), static_cast<int32_t>(s.size()), tracker);
+    detector.finish();
+    return seen;
+  };
+  const Seen fast = judgedSound(6.0), slow = judgedSound(2.5);
+  EXPECT_GT(fast.relativeLength, 1.5 * slow.relativeLength);
+  EXPECT_GT(fast.longLength, 1.5 * slow.longLength);
+}
+
 // A sound is counted when it ends, whatever the blocks the samples came in,
 // and init forgets everything.
 TEST(HesitationDetector, SameEventsForAnyBlockSizeAndNoneAfterInit) {
