@@ -64,6 +64,7 @@ to_main() {
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
 
+day_begun="$(date +%Y-%m-%d)"
 kw_launch
 # ---- the default: nothing beside the settings file
 talk "$KW_RUN/a.wav"
@@ -110,7 +111,9 @@ for n in 1 2; do
     kw_fail "talk $n kept with $(column speakingMinutes "$n") min of speech"
 done
 [[ "$(column start 1)" < "$(column start 2)" ]] || kw_fail "the talks' starts are not in order: $(column start 1), $(column start 2)"
-[[ "$(column start 1)" == "$(date +%Y-%m-%d)T"* ]] || kw_fail "the first talk's start is $(column start 1)"
+# (the talk may have begun on the day before, when the test ran over midnight)
+[[ "$(column start 1)" == "$day_begun"T* || "$(column start 1)" == "$(date +%Y-%m-%d)T"* ]] ||
+  kw_fail "the first talk's start is $(column start 1), the test ran from $day_begun to $(date +%Y-%m-%d)"
 [ "$(beside_settings)" = "kadenzwacht.ini verlauf.csv " ] || kw_fail "beside the settings file: $(beside_settings)"
 
 # ---- turning it off asks: "Nein" keeps the file, "Ja" deletes it

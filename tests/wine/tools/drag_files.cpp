@@ -14,15 +14,18 @@
 
 namespace {
 
+// QueryInterface of an object with one interface besides IUnknown, living as
+// long as the tool (its counting frees nothing).
+template <typename Interface>
+HRESULT QueryOne(Interface* self, REFIID own, REFIID iid, void** out) {
+  *out = iid == IID_IUnknown || iid == own ? self : nullptr;
+  return *out ? S_OK : E_NOINTERFACE;
+}
+
 class DropSource final : public IDropSource {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IDropSource) {
-      *out = static_cast<IDropSource*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOne<IDropSource>(this, IID_IDropSource, iid, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
@@ -38,12 +41,7 @@ class FilesObject final : public IDataObject {
  public:
   explicit FilesObject(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IDataObject) {
-      *out = static_cast<IDataObject*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOne<IDataObject>(this, IID_IDataObject, iid, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
