@@ -403,7 +403,7 @@ std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const
   }
   page += "</tbody>\n</table>\n";
   if (!talks.empty()) {
-    const ProgressCharts charts = progressCharts(talks, settings, RectF{0, 0, kChartWidth, 2 * kChartHeight});
+    const ProgressCharts charts = progressCharts(talks, settings, RectF{0, 0, kChartWidth, 2 * kChartHeight}, true);
     page += svgChart(charts.tempo, "Tempo je Aufnahme");
     page += svgChart(charts.shares, "Anteil im Bereich und lebendige Melodie je Aufnahme");
   }
