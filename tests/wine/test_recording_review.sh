@@ -4,7 +4,8 @@
 # the menu (and dropped onto the main window from an OLE drag, as from
 # Explorer), each open the review of that file: headed by its name and date,
 # with the figures the Linux analyser's page gives for it; Ctrl+S saves that
-# very page. A cut file shows how far it was read. A two-hour memo is heard
+# very page. A cut file shows how far it was read; a file that is no
+# recording is told in a box. A two-hour memo is heard
 # in the background while the light follows speech from the microphone;
 # "Abbrechen" then leaves nothing behind and the window as it was. Files named
 # at a second start (one with umlauts in its name) reach the running program,
@@ -117,6 +118,18 @@ copy cut "abgebrochen.wav – "
   kw_fail "the cut file's review says »$(sed -n 2p "$KW_RUN/cut.txt")« below its heading"
 kw_screenshot recording-cut >/dev/null
 kw_log "ok: the WAV's review is the analyser's; the cut one says how far it was read"
+
+# ---- a file that is no recording: a box says why, the review stays as it was
+kw_focus "$KW_MAIN"
+kw_key a
+choose 'C:\Aufnahmen\kaputt.m4a'
+box="$(kw_box "$DIALOG")" || kw_fail "no box about the unreadable file"
+text="$(kw_box_text "$box")"
+[[ "$text" == "Die Aufnahme konnte nicht ausgewertet werden:"*"ist keine lesbare Audiodatei."* ]] ||
+  kw_fail "the box about the unreadable file says: $text"
+kw_press "$box" 1 "the box about the unreadable file"
+copy still-cut "abgebrochen.wav – "
+kw_log "ok: an unreadable file is told in a box and the review stays"
 
 # ---- a recording dragged from Explorer onto the light: dropped where the mouse is let go
 read -r mx my mw mh <<<"$(kw_wt rect "$KW_MAIN")"
