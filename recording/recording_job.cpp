@@ -1,5 +1,6 @@
 #include "recording/recording_job.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -78,10 +79,28 @@ RecordingProgress RecordingJob::progress() const {
   RecordingProgress p;
   p.index = index_.load();
   p.count = static_cast<int32_t>(results_.size());
+  // Names are set before the worker starts and never written by it.
+  if (p.index < p.count) p.name = results_[static_cast<std::size_t>(p.index)].name;
   p.heardSeconds = static_cast<double>(heardSamples_.load()) / kSampleRate;
   p.totalSeconds = totalSeconds_.load();
   p.done = done_.load();
   return p;
+}
+
+ReviewOverviewRow overviewRow(const RecordingResult& recording) {
+  ReviewOverviewRow row;
+  row.name = recording.name;
+  row.summary = recording.review.summary;
+  row.damage = recording.review.damage;
+  row.failure = recording.review.failure;
+  row.start = recording.review.start;
+  return row;
+}
+
+void putInOverviewOrder(std::vector<RecordingResult>& recordings) {
+  std::stable_sort(recordings.begin(), recordings.end(), [](const RecordingResult& a, const RecordingResult& b) {
+    return recordedBefore(overviewRow(a), overviewRow(b));
+  });
 }
 
 std::vector<RecordingResult> RecordingJob::take() {

@@ -13,6 +13,7 @@
 
 #include "app/app_settings.h"
 #include "recording/recording_review.h"
+#include "ui/review_html.h"
 
 namespace kw {
 
@@ -25,7 +26,8 @@ struct RecordingResult {
 
 // How far a job is, as the window shows it.
 struct RecordingProgress {
-  int32_t index = 0;        // the recording being heard, 0-based
+  std::string name;         // the recording being heard (its RecordingResult's name)
+  int32_t index = 0;        // and its place, 0-based
   int32_t count = 0;        // recordings in the job
   double heardSeconds = 0;  // of that recording
   double totalSeconds = -1; // its length as the container states it; -1 = not known (yet)
@@ -45,7 +47,6 @@ class RecordingJob {
   // results can be taken. False when a job is still running.
   bool start(const std::vector<std::string>& paths, const AppSettings& settings,
              std::function<void()> onThreadStart = {}, std::function<void()> onDone = {});
-  bool running() const { return worker_.joinable() && !done_.load(); }
   bool active() const { return worker_.joinable(); }  // started and not yet taken
   RecordingProgress progress() const;
   // Asks the worker to stop after the tick it is in; the results are then
@@ -71,5 +72,10 @@ class RecordingJob {
 // Names for the recordings of a job: each its file name, with " (2)", " (3)"
 // where names repeat.
 std::vector<std::string> recordingNames(const std::vector<std::string>& paths);
+
+// A reviewed recording as a row of the overview (no page of its own).
+ReviewOverviewRow overviewRow(const RecordingResult& recording);
+// The analyser's order of an overview: by recording date, then by name.
+void putInOverviewOrder(std::vector<RecordingResult>& recordings);
 
 }  // namespace kw

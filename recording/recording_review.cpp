@@ -231,11 +231,8 @@ void reviewRecording(const std::string& path, const AppSettings& settings, Host&
   initAppState(*state);
   startCapture(*state, host);
   out.samplesFed = 0;
-  feedRecording(input, *state, host, out.samplesFed, [] {}, [] {}, [&] {
-    if (!afterTick || afterTick(*state, input, out.samplesFed)) return true;
-    out.cancelled = true;
-    return false;
-  });
+  feedRecording(input, *state, host, out.samplesFed, [] {}, [] {},
+                [&] { return !afterTick || afterTick(*state, input, out.samplesFed); });
   countHeardFrames(*out.history, state->detector);  // those after the last tick were heard too
   finishHesitations(*state);  // and the sounds of its last moments
   out.unread = unreadText(input, path);

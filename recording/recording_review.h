@@ -81,7 +81,6 @@ ClockTime recordingStart(const AudioInput& input, const std::string& path);
 // A recording's review.
 struct RecordingReview {
   std::string failure;  // why it could not be analysed (one sentence); empty when it was
-  bool cancelled = false;  // afterTick ended the run: the figures cover only a part
   int64_t samplesFed = 0;  // 16 kHz samples heard
   std::string unread;   // unreadText
   std::string warnings; // damageText

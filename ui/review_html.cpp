@@ -106,6 +106,21 @@ std::string pageStart(std::string_view title, const std::string& data = {}) {
          "</style>\n</head>\n<body>\n";
 }
 
+}  // namespace
+
+// A recording without a measured rate has no tempo to show.
+std::string overviewRateText(const ReviewSummary& s) {
+  return s.secondsWithRate > 0 ? decimalComma(s.medianRate) + " Silben/s" : std::string(kOverviewNone);
+}
+std::string overviewInRangeText(const ReviewSummary& s) {
+  return s.secondsWithRate > 0 ? percentText(s.shareInRange) : std::string(kOverviewNone);
+}
+std::string overviewHesitationText(const ReviewSummary& s) {
+  return s.hesitationsPerMinute >= 0 ? decimalComma(s.hesitationsPerMinute) : std::string(kOverviewNone);
+}
+
+namespace {
+
 // "2.1.2027, 20:15" for the overview; "–" when not known.
 std::string shortStartText(const ClockTime& t) {
   if (!t.known()) return "–";
@@ -122,20 +137,10 @@ const OverviewColumn kOverviewColumns[] = {
     {"Aufgenommen", [](const ReviewOverviewRow& r) { return shortStartText(r.start); }},
     {"Zugehört", [](const ReviewOverviewRow& r) { return durationText(r.summary.listenedSeconds); }},
     {"Sprechzeit", [](const ReviewOverviewRow& r) { return percentText(r.summary.speakingShare); }},
-    // A recording without a measured rate has no tempo to show.
-    {"Tempo (Median)",
-     [](const ReviewOverviewRow& r) {
-       return r.summary.secondsWithRate > 0 ? decimalComma(r.summary.medianRate) + " Silben/s" : std::string("–");
-     }},
-    {"Im Bereich",
-     [](const ReviewOverviewRow& r) {
-       return r.summary.secondsWithRate > 0 ? percentText(r.summary.shareInRange) : std::string("–");
-     }},
+    {"Tempo (Median)", [](const ReviewOverviewRow& r) { return overviewRateText(r.summary); }},
+    {"Im Bereich", [](const ReviewOverviewRow& r) { return overviewInRangeText(r.summary); }},
     {"Pausen über 2 s", [](const ReviewOverviewRow& r) { return std::to_string(r.summary.pauseCount); }},
-    {"Äh-Laute pro Minute",
-     [](const ReviewOverviewRow& r) {
-       return r.summary.hesitationsPerMinute >= 0 ? decimalComma(r.summary.hesitationsPerMinute) : std::string("–");
-     }},
+    {"Äh-Laute pro Minute", [](const ReviewOverviewRow& r) { return overviewHesitationText(r.summary); }},
 };
 
 // The machine-readable part of a page: "kadenzwacht-rueckblick" holds

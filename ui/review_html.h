@@ -62,6 +62,14 @@ struct ReviewOverviewRow {
   // is named in its row.
   double lowerBound = -1, upperBound = -1;
 };
+// The overview's values that not every recording has: its median rate
+// ("4,4 Silben/s"), its share in range ("62 %") and its hesitation sounds per
+// minute ("1,2"), each kOverviewNone when it has none.
+constexpr const char* kOverviewNone = "–";
+std::string overviewRateText(const ReviewSummary& summary);
+std::string overviewInRangeText(const ReviewSummary& summary);
+std::string overviewHesitationText(const ReviewSummary& summary);
+
 // The page that compares several recordings, in the order given, with the
 // progress charts over those analysed.
 std::string reviewOverviewPage(const std::vector<ReviewOverviewRow>& rows, const AppSettings& settings);

@@ -369,12 +369,12 @@ ReviewView buildRecordingsView(const std::vector<ReviewOverviewRow>& rows, const
       continue;
     }
     talks.push_back(progressTalk(r.summary, r.start));
-    const ReviewSummary& s = r.summary;
-    std::string value = durationText(s.listenedSeconds);
-    if (s.secondsWithRate > 0) {
-      value += " · " + decimalComma(s.medianRate) + " Silben/s · " + percentText(s.shareInRange) + " im Bereich";
+    // The page's overview columns, those a recording lacks left out.
+    std::string value = durationText(r.summary.listenedSeconds);
+    if (const std::string rate = overviewRateText(r.summary); rate != kOverviewNone) {
+      value += " · " + rate + " · " + overviewInRangeText(r.summary) + " im Bereich";
     }
-    if (s.hesitationsPerMinute >= 0) value += " · " + decimalComma(s.hesitationsPerMinute) + " Äh-Laute/min";
+    if (const std::string h = overviewHesitationText(r.summary); h != kOverviewNone) value += " · " + h + " Äh-Laute/min";
     if (!r.damage.empty()) value += " · beschädigt";
     figures.push_back({r.name, value});
   }

@@ -70,7 +70,6 @@ RecordingJob g_job;
 ReviewPane g_paneBeforeJob = ReviewPane::Current;
 std::vector<RecordingResult> g_recordings;
 int32_t g_recordingIndex = 0;
-std::vector<std::string> g_jobNames;  // the names of the recordings being heard
 
 int Scale(int value) { return MulDiv(value, g_dpi, 96); }
 
@@ -172,19 +171,9 @@ const ReviewHistory& ShownTalk() {
   return g_pane == ReviewPane::Previous ? g_previousReview : g_review;
 }
 
-ReviewOverviewRow RowOf(const RecordingResult& r) {
-  ReviewOverviewRow row;
-  row.name = r.name;
-  row.summary = r.review.summary;
-  row.damage = r.review.damage;
-  row.failure = r.review.failure;
-  row.start = r.review.start;
-  return row;
-}
-
 std::vector<ReviewOverviewRow> RecordingRows() {
   std::vector<ReviewOverviewRow> rows;
-  for (const RecordingResult& r : g_recordings) rows.push_back(RowOf(r));
+  for (const RecordingResult& r : g_recordings) rows.push_back(overviewRow(r));
   return rows;
 }
 
@@ -192,8 +181,7 @@ std::vector<ReviewOverviewRow> RecordingRows() {
 ReviewView ShownView(float W, float H) {
   if (g_job.active()) {
     const RecordingProgress p = g_job.progress();
-    const std::string name = p.index < static_cast<int32_t>(g_jobNames.size()) ? g_jobNames[p.index] : "";
-    return buildRecordingProgressView(name, p.index, p.count, p.heardSeconds, p.totalSeconds, W, H);
+    return buildRecordingProgressView(p.name, p.index, p.count, p.heardSeconds, p.totalSeconds, W, H);
   }
   if (g_pane == ReviewPane::History) return buildHistoryView(g_loggedTalks, g_app.settings, W, H);
   if (g_pane == ReviewPane::Recordings) return buildRecordingsView(RecordingRows(), g_app.settings, W, H);
@@ -464,9 +452,7 @@ void FinishJob(HWND hwnd) {
     ShowMessageBox(hwnd, MessageKind::Warning, kRecordingTitle, recordingFailureText(results[0].review.failure));
     return;
   }
-  // In the overview's order, the analyser's: by date, then by name.
-  std::stable_sort(results.begin(), results.end(),
-                   [](const RecordingResult& a, const RecordingResult& b) { return recordedBefore(RowOf(a), RowOf(b)); });
+  putInOverviewOrder(results);
   g_recordings = std::move(results);
   g_recordingIndex = 0;
   ShowPane(hwnd, g_recordings.size() == 1 ? ReviewPane::Recording : ReviewPane::Recordings);
@@ -544,12 +530,11 @@ void ReviewRecordings(const std::vector<std::wstring>& paths) {
   }
   if (!g_reviewWindow) OpenReviewWindow();
   if (!g_reviewWindow) return;
-  std::vector<std::string> names;
-  for (const std::wstring& path : paths) names.push_back(Narrow(path));
-  g_jobNames = recordingNames(names);
+  std::vector<std::string> utf8Paths;
+  for (const std::wstring& path : paths) utf8Paths.push_back(Narrow(path));
   g_paneBeforeJob = g_pane;
   // The light goes on listening: the recordings take what the window's tick leaves.
-  g_job.start(names, g_app.settings, [] { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); });
+  g_job.start(utf8Paths, g_app.settings, [] { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); });
   SetTimer(g_reviewWindow, kProgressTimer, kProgressMs, nullptr);
   FollowPane();
   InvalidateRect(g_reviewWindow, nullptr, FALSE);
