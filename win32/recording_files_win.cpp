@@ -168,7 +168,13 @@ std::vector<std::wstring> RecordingsFromCommandLine() {
   int count = 0;
   LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!args) return paths;
-  for (int i = 1; i < count; ++i) paths.emplace_back(args[i]);
+  // Whole paths: a second start hands them to the first program, which
+  // runs in another folder.
+  for (int i = 1; i < count; ++i) {
+    wchar_t full[32768];
+    const DWORD length = GetFullPathNameW(args[i], 32768, full, nullptr);
+    paths.emplace_back(length > 0 && length < 32768 ? std::wstring(full, length) : std::wstring(args[i]));
+  }
   LocalFree(args);
   return paths;
 }

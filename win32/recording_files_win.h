@@ -25,7 +25,8 @@ void OnDropFiles(HDROP drop);
 // which then calls OnDroppedRecordings.
 constexpr UINT kDroppedRecordingsMessage = WM_APP + 1;
 void OnDroppedRecordings();
-// The files named on the command line after the program's own name.
+// The files named on the command line after the program's own name, as
+// whole paths (relative ones taken from the current folder).
 std::vector<std::wstring> RecordingsFromCommandLine();
 
 }  // namespace kw

@@ -8,7 +8,8 @@
 # recording is told in a box. A two-hour memo is heard
 # in the background while the light follows speech from the microphone;
 # "Abbrechen" then leaves nothing behind and the window as it was. Files named
-# at a second start (one with umlauts in its name) reach the running program,
+# at a second start (one with umlauts in its name, one relative to the folder
+# it was started in) reach the running program,
 # several side by side.
 # duration: about 90 s
 # usage: test_recording_review.sh KADENZWACHT_EXE WINTOOL_EXE LAYOUT_EXE
@@ -171,7 +172,8 @@ left="$(find "$KW_RUN/prefix/drive_c" -newer "$KW_RUN/before-cancel" -type f ! -
 kw_log "ok: Abbrechen went back to the review shown before and left nothing"
 
 # ---- a second start with several files: the running program shows them side by side
-(cd "$(dirname "$KW_EXE")" && timeout 20 wine "$KW_EXE" 'C:\Aufnahmen\Übung März.wav' 'C:\Aufnahmen\memo.m4a' \
+# (the first named from its own folder, as a shell in it would)
+(cd "$folder" && timeout 20 wine "$KW_EXE" 'Übung März.wav' 'C:\Aufnahmen\memo.m4a' \
   'C:\Aufnahmen\kaputt.m4a' </dev/null >>"$KW_RUN/second.log" 2>&1) || kw_fail "the second start failed"
 copy overview "Vergleich – 3 Aufnahmen (1 nicht analysiert), Ziel 1,0 – 9,0 Silben/s"
 # By date, the analyser's order: the memo of 1 January, the talk made today, the unreadable one.
